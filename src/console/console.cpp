@@ -1,0 +1,147 @@
+#include "console/console.h"
+
+#include <algorithm>
+
+#include "common/failure.h"
+#include "common/whole_number.h"
+#include "console/entry_parse.h"
+#include "console/line_editor.h"
+#include "console/number_text.h"
+#include "host/drives.h"
+#include "host/terminal.h"
+
+namespace morv {
+
+namespace {
+
+constexpr std::size_t kListingEntryWidth = 18;
+
+void upperCaseLetters(KeyText& key) {
+  if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
+}
+
+std::string padded(std::string_view text, std::size_t width) {
+  std::string out(text);
+  if (out.size() < width) out.append(width - out.size(), ' ');
+  return out;
+}
+
+// One entry of a listing: the name in 8 columns, the dot and extension in 4, the kind in 6. A host
+// name longer than that keeps its whole text and takes the next multiple of 18 columns, so the
+// entries after it stay aligned.
+std::string listingEntry(const DirectoryEntry& entry) {
+  std::string text = padded(entry.name, 8);
+  text += entry.extension.empty() ? std::string(4, ' ') : "." + padded(entry.extension, 3);
+  text += entry.isDirectory ? "<DIR> " : "      ";
+  const std::size_t width =
+      (text.size() + kListingEntryWidth - 1) / kListingEntryWidth * kListingEntryWidth;
+  return padded(text, width);
+}
+
+}  // namespace
+
+Console::Console(Terminal& terminal, Drives& drives) : terminal_(terminal), drives_(drives) {}
+
+void Console::ClearScreen() { screen_.clear(); }
+
+void Console::MoveCursor(int row, int column) { screen_.moveCursor(row, column); }
+
+void Console::SetColours(double foreground, double background) {
+  screen_.setColours(toInt16(foreground), toInt16(background));
+}
+
+void Console::PrintText(std::string_view text, Ending ending) { screen_.printItem(text, ending); }
+
+void Console::PrintNumber(double value, Ending ending) {
+  std::string text = NumberText(value);
+  text += ' ';
+  screen_.printItem(text, ending);
+}
+
+const KeyText& Console::WaitKey() {
+  keyText_ = terminal_.waitKey(screen_);
+  upperCaseLetters(keyText_);
+  return keyText_;
+}
+
+const KeyText& Console::AskChoice(std::initializer_list<std::string_view> keys) {
+  for (;;) {
+    WaitKey();
+    if (std::find(keys.begin(), keys.end(), std::string_view(keyText_)) != keys.end()) {
+      return keyText_;
+    }
+  }
+}
+
+const KeyText& Console::AskChoiceBetween(std::string_view lower, std::string_view upper) {
+  for (;;) {
+    // std::string_view compares as unsigned bytes, then by length: the program's text order.
+    const std::string_view key(WaitKey());
+    if (lower < key && key < upper) return keyText_;
+  }
+}
+
+std::string Console::readEntryLine() { return LineEditor(screen_, terminal_).readLine(); }
+
+double Console::AskNumber(std::string_view prompt) {
+  for (;;) {
+    screen_.printItem(std::string(prompt) + "? ", Ending::None);
+    const NumberEntry entry = ParseNumberEntry(readEntryLine());
+    if (entry.outcome == EntryOutcome::Value) return entry.value;
+    if (entry.outcome == EntryOutcome::EntryOverflow) {
+      screen_.lineEnd();
+      screen_.printItem("Overflow", Ending::None);
+    }
+    screen_.lineEnd();
+    screen_.printItem("Redo from start", Ending::LineEnd);
+  }
+}
+
+std::string Console::AskText(std::string_view prompt) {
+  for (;;) {
+    screen_.printItem(std::string(prompt) + "? ", Ending::None);
+    TextEntry entry = ParseTextEntry(readEntryLine());
+    if (entry.outcome == EntryOutcome::Value) return std::move(entry.text);
+    screen_.lineEnd();
+    screen_.printItem("Redo from start", Ending::LineEnd);
+  }
+}
+
+std::string Console::AskLine(std::string_view prompt) {
+  screen_.printItem(prompt, Ending::None);
+  return readEntryLine();
+}
+
+void Console::ClearField(int row, int column, int width) {
+  screen_.moveCursor(row, column);
+  screen_.write(std::string(static_cast<std::size_t>(std::max(width, 0)), ' '));
+  screen_.moveCursor(row, column);
+}
+
+void Console::Beep(double frequencyHz, double ticks) { terminal_.tone(frequencyHz, ticks); }
+
+void Console::Bell() { terminal_.bell(); }
+
+void Console::ShowDirectoryListing(std::string_view driveText) {
+  guard_ = ErrorGuard::ListingGuard;
+  try {
+    const DirectoryListing listing = drives_.list(driveText);
+    screen_.printItem(listing.directory, Ending::LineEnd);
+    if (listing.entries.empty()) throw Failure("No files");
+    for (const DirectoryEntry& entry : listing.entries) {
+      screen_.printItem(listingEntry(entry), Ending::None);
+    }
+    screen_.lineEnd();
+    PrintNumber(listing.freeBytes, Ending::None);
+    screen_.printItem("Bytes free", Ending::LineEnd);
+  } catch (const Failure&) {
+    // The listing's own failures (nothing listed, a drive that cannot be read) are not the
+    // program's: the dialogue goes on to its file name prompt.
+    screen_.printItem("No Files Found", Ending::None);
+  }
+  guard_ = ErrorGuard::GeneralErrorScreen;
+}
+
+bool Console::TakeWaitingKey() { return terminal_.pollKey(screen_).has_value(); }
+
+}  // namespace morv

@@ -1,0 +1,79 @@
+#pragma once
+// The dialogue operations every screen of the program uses, over the screen model: printing with
+// the fit rule and the three endings, the key wait and the answer loops, typed entries with
+// "Redo from start", the directory listing under its guard, tones.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "console/key_text.h"
+#include "console/screen.h"
+
+namespace morv {
+
+class Terminal;
+class Drives;
+
+// Which error screen a failure leads to. Unarmed until the first directory listing; while a
+// listing runs its own failures print "No Files Found"; after it the general error screen.
+enum class ErrorGuard { Unarmed, ListingGuard, GeneralErrorScreen };
+
+class Console final {
+ public:
+  Console(Terminal& terminal, Drives& drives);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  void ClearScreen();
+  void MoveCursor(int row, int column);
+  // Colour numbers arrive as doubles from the colour scheme and are rounded to integers.
+  void SetColours(double foreground, double background);
+  void PrintText(std::string_view text, Ending ending = Ending::LineEnd);
+  // NumberText of the value followed by one blank, as one item.
+  void PrintNumber(double value, Ending ending = Ending::LineEnd);
+
+  // Waits for a key; letters a-z become A-Z. The result is also kept as keyText().
+  const KeyText& WaitKey();
+  // Repeats WaitKey until the key is one of `keys`.
+  const KeyText& AskChoice(std::initializer_list<std::string_view> keys);
+  // Repeats WaitKey until the key lies strictly between `lower` and `upper` in text order.
+  const KeyText& AskChoiceBetween(std::string_view lower, std::string_view upper);
+  // Typed entries: the prompt and "? ", a line read with the line editor, re-asked after
+  // "Redo from start" (and "Overflow") when it does not parse.
+  double AskNumber(std::string_view prompt);
+  std::string AskText(std::string_view prompt);
+  // The prompt without "? ", then the whole line as typed.
+  std::string AskLine(std::string_view prompt);
+  // `width` blanks at (row, column) without a line end; the cursor goes back to the cell.
+  void ClearField(int row, int column, int width);
+  void Beep(double frequencyHz, double ticks);
+  // The console bell.
+  void Bell();
+  // The listing of the drive's current directory, guarded: a drive that cannot be read or an
+  // empty directory shows "No Files Found".
+  void ShowDirectoryListing(std::string_view driveText);
+
+  // The non-waiting key check of loops that run until a key is pressed: takes a waiting key and
+  // discards it. Cheap enough to call once per generator step.
+  bool TakeWaitingKey();
+
+  const KeyText& keyText() const { return keyText_; }
+  ErrorGuard errorGuard() const { return guard_; }
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+  Terminal& terminal() { return terminal_; }
+  Drives& drives() { return drives_; }
+
+ private:
+  std::string readEntryLine();
+
+  Terminal& terminal_;
+  Drives& drives_;
+  Screen screen_;
+  KeyText keyText_;
+  ErrorGuard guard_ = ErrorGuard::Unarmed;
+};
+
+}  // namespace morv

@@ -1,0 +1,64 @@
+#pragma once
+// Lettered drives: "A:" to "Z:" each name a directory of the host, or no drive at all. File names
+// are given as the user typed them: an optional drive text, then a DOS-style path.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morv {
+
+struct DirectoryEntry {
+  std::string name;       // the name without its extension
+  std::string extension;  // without the dot; empty when there is none
+  bool isDirectory = false;
+};
+
+struct DirectoryListing {
+  std::string directory;  // the drive text, a backslash and the path of the current directory
+  std::vector<DirectoryEntry> entries;  // hidden entries excepted, in name order
+  double freeBytes = 0;
+};
+
+// Who may read a file the program creates.
+enum class FileAccess {
+  Shared,     // as the user's umask allows
+  OwnerOnly,  // mode 0600: the file holds keys in clear text
+};
+
+// A text file being written. Nothing reaches the named file until close(); a writer destroyed
+// without close() leaves the file as it was.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  virtual ~OutputFile() = default;
+  // Appends bytes. Throws Failure when they cannot be written.
+  virtual void write(std::string_view bytes) = 0;
+  // Puts the written bytes in place of the named file's old contents. Throws Failure on error.
+  virtual void close() = 0;
+};
+
+class Drives {
+ public:
+  Drives() = default;
+  Drives(const Drives&) = delete;
+  Drives& operator=(const Drives&) = delete;
+  virtual ~Drives() = default;
+
+  // The listing of the current directory of the drive ("C:"). Throws Failure when the text names
+  // no drive or the directory cannot be read.
+  virtual DirectoryListing list(std::string_view driveText) = 0;
+
+  // All bytes of the named file. Throws Failure when the name is malformed, names no file or the
+  // file cannot be read.
+  virtual std::string readFile(std::string_view typedName) = 0;
+
+  // Starts writing the named file (created, or replaced on close). Throws Failure when the name
+  // is malformed or the file cannot be created there.
+  virtual std::unique_ptr<OutputFile> createFile(std::string_view typedName, FileAccess access) = 0;
+};
+
+}  // namespace morv

@@ -1,0 +1,41 @@
+#pragma once
+// The terminal the program runs in: shows the screen model, delivers key presses, sounds tones.
+// The program never talks to a real terminal except through this interface.
+
+#include <optional>
+
+#include "console/key_text.h"
+#include "console/screen.h"
+
+namespace morv {
+
+class Terminal {
+ public:
+  Terminal() = default;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+  virtual ~Terminal() = default;
+
+  // Takes a key press that is already waiting, without waiting for one; nullopt when none is.
+  // May show the screen when it changed, at a bounded rate. Called once per iteration by loops
+  // that run until a key is pressed, so it must cost no system call on most calls.
+  virtual std::optional<KeyText> pollKey(const Screen& screen) = 0;
+
+  // Shows the screen as it is now and waits for the next key press.
+  virtual KeyText waitKey(const Screen& screen) = 0;
+
+  // A tone of the given frequency lasting the given number of clock ticks (18.2 a second).
+  virtual void tone(double frequencyHz, double ticks) = 0;
+
+  // The console bell.
+  virtual void bell() = 0;
+};
+
+// Thrown by a terminal when the program must stop at once: a signal asked it to end (Ctrl-C,
+// SIGTERM, SIGHUP) or the terminal went away. It is not one of the program's failures: main
+// restores the terminal and ends the way the signal asks.
+struct TerminalStop {
+  int signal = 0;  // the signal to re-raise after restoring the terminal; 0 when the input closed
+};
+
+}  // namespace morv

@@ -1,0 +1,41 @@
+#pragma once
+// The set of keys in force: eight generator parameters, the warm-up offset, the block size and
+// two choices about the encrypted file.
+
+#include <string>
+
+
+namespace morv {
+
+struct KeySet {
+  double M = 0;
+  double O = 0;
+  double R = 0;
+  double B = 0;
+  double D = 0;
+  double X = 0;
+  double Y = 0;
+  double Z = 0;
+  double Begin = 0;
+  double BlockSize = 0;
+  std::string Printable;  // "Y" for a printable encrypted file; any other text counts as "N"
+  std::string Bits;       // "8" enciphers whole bytes; any other text counts as 7 bits
+  double BitsPerBlock = 0;  // derived at acceptance: BlockSize x 8 or x 7, not rounded
+
+  bool printable() const { return Printable == "Y"; }
+  bool eightBits() const { return Bits == "8"; }
+};
+
+}  // namespace morv
+
+namespace morv {
+
+// The last bit position of the scramble table for these keys: BlockSize x 8 rounded to the
+// nearest integer (halves to even), with 8 even for 7-bit keys. Throws a Failure when it falls
+// outside 0 to 8191 (the table's 16-bit slots may take at most 65536 bytes) or the 16-bit range.
+int scrambleTableLastPosition(const KeySet& keys);
+
+// BlockSize x 8 for 8-bit keys, x 7 otherwise; not rounded.
+double bitsPerBlockFor(const KeySet& keys);
+
+}  // namespace morv

@@ -1,0 +1,103 @@
+// morvathelin: with no subcommand, the interactive program in this terminal; with a subcommand,
+// the batch tool.
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "batch/batch.h"
+#include "console/console.h"
+#include "host/disk_drives.h"
+#include "host/screen_text.h"
+#include "host/system_clock.h"
+#include "host/system_random.h"
+#include "host/terminal_ncurses.h"
+#include "shell/program.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: morvathelin [--drive L=DIR]...\n"
+    "       morvathelin check --keys KEYFILE --iterations N\n"
+    "       morvathelin --help | --version\n"
+    "\n"
+    "Without a subcommand, runs the interactive program in this terminal (80 x 25).\n"
+    "Drive C: is the directory the program was started in; --drive maps another\n"
+    "letter to a directory (for example --drive A=/media/usb). Other letters name\n"
+    "no drive.\n"
+    "\n"
+    "Subcommands:\n"
+    "  check   loads and accepts a key file, warms the generator up, runs the\n"
+    "          negative stream check for exactly N iterations and prints the counts\n"
+    "          and the summary row.\n";
+
+int runInteractive(const std::map<char, std::filesystem::path>& extraDrives) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::cerr << "morvathelin: the interactive program needs a terminal for its input and "
+                 "output; for scripts and pipes use a subcommand (morvathelin --help)\n";
+    return 2;
+  }
+  morv::DiskDrives drives(std::filesystem::current_path(), extraDrives);
+  morv::SystemClock clock;
+  morv::SystemRandom random;
+  morv::NcursesTerminal terminal;
+  morv::Console console(terminal, drives);
+  morv::Program program(console, clock, random);
+  morv::RunOutcome outcome;
+  try {
+    outcome = program.RunProgram();
+  } catch (const morv::TerminalStop& stop) {
+    terminal.close();
+    if (stop.signal != 0) {
+      std::signal(stop.signal, SIG_DFL);
+      std::raise(stop.signal);
+    }
+    return 1;
+  }
+  terminal.close();
+  // Leaving the terminal's alternate screen wipes what the program showed last; print it again
+  // on the normal screen so the exit screen (or the error screen) stays readable.
+  std::cout << morv::plainScreenText(console.screen()) << std::flush;
+  if (!outcome.report.empty()) std::cerr << outcome.report << '\n';
+  return outcome.exitStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    if (!args.empty() && args[0] == "--help") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (!args.empty() && args[0] == "--version") {
+      std::cout << "morvathelin " << MORV_VERSION << '\n';
+      return 0;
+    }
+    if (!args.empty() && args[0].rfind("-", 0) != 0) {
+      return morv::RunBatch(args, std::cout, std::cerr);
+    }
+    std::map<char, std::filesystem::path> extraDrives;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      if (args[i] == "--drive" && i + 1 < args.size()) {
+        const auto drive = morv::parseDriveOption(args[++i]);
+        extraDrives[drive.first] = drive.second;
+      } else {
+        std::cerr << "morvathelin: unknown argument '" << args[i] << "'\n\n" << kUsage;
+        return 2;
+      }
+    }
+    return runInteractive(extraDrives);
+  } catch (const std::exception& e) {
+    std::cerr << "morvathelin: " << e.what() << '\n';
+    return 1;
+  }
+}

@@ -1,0 +1,132 @@
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include "support/null_drives.h"
+#include "support/scripted_terminal.h"
+
+namespace morv {
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  std::string row(int r) const {
+    std::string t = console.screen().rowText(r);
+    t.erase(t.find_last_not_of(' ') + 1);
+    return t;
+  }
+  void enter(std::string_view line) {
+    terminal.type(line);
+    terminal.type("\r");
+  }
+
+  test::ScriptedTerminal terminal;
+  test::NullDrives drives;
+  Console console{terminal, drives};
+};
+
+TEST_F(ConsoleTest, NumberPromptIsAskedAgainTwoRowsBelowAfterRedo) {
+  console.MoveCursor(11, 1);
+  enter("12abc");
+  enter("12");
+  EXPECT_EQ(console.AskNumber("     Key   M     = "), 12);
+  EXPECT_EQ(row(11), "     Key   M     = ? 12abc");
+  EXPECT_EQ(row(12), "");
+  EXPECT_EQ(row(13), "Redo from start");
+  EXPECT_EQ(row(14), "     Key   M     = ? 12");
+  EXPECT_EQ(console.screen().row(), 15);
+}
+
+TEST_F(ConsoleTest, OverflowIsShownBeforeRedo) {
+  console.MoveCursor(5, 1);
+  enter("1e999");
+  enter("");
+  EXPECT_EQ(console.AskNumber("N"), 0);  // an empty line is 0
+  EXPECT_EQ(row(6), "");
+  EXPECT_EQ(row(7), "Overflow");
+  EXPECT_EQ(row(8), "Redo from start");
+  EXPECT_EQ(row(9), "N?");
+}
+
+TEST_F(ConsoleTest, TextWithACommaIsRedoneAndQuotedTextKeepsIt) {
+  enter("a,b");
+  enter("  \" a, b \"  ");
+  EXPECT_EQ(console.AskText("Name "), " a, b ");
+  EXPECT_EQ(row(3), "Redo from start");
+}
+
+TEST_F(ConsoleTest, LineEditorEditsAndIgnoresControlAndFunctionKeys) {
+  terminal.type("abd");
+  terminal.press(extendedKey(scan::kLeft));
+  terminal.type("c");  // abcd
+  terminal.press(extendedKey(scan::kHome));
+  terminal.press(extendedKey(scan::kDelete));  // bcd
+  terminal.press(extendedKey(scan::kEnd));
+  terminal.type("\b");  // bc
+  terminal.press(extendedKey(scan::kF1));
+  terminal.type("\x01\x1f\t");
+  terminal.type("\r");
+  EXPECT_EQ(console.AskLine("> "), "bc");
+  EXPECT_EQ(row(1), "> bc");
+  EXPECT_EQ(console.screen().row(), 2);
+}
+
+TEST_F(ConsoleTest, LineEditorTakesAtMost255CharactersAndWrapsAndScrolls) {
+  console.MoveCursor(24, 1);
+  terminal.type(std::string(300, '7'));
+  terminal.type("\r");
+  const std::string line = console.AskLine("");
+  EXPECT_EQ(line, std::string(255, '7'));
+  // 255 characters from row 24 take four rows, which scrolls three times; Enter then one more.
+  EXPECT_EQ(console.screen().scrollCount(), 4u);
+  EXPECT_EQ(row(20), std::string(80, '7'));
+  EXPECT_EQ(row(23), std::string(15, '7'));
+  EXPECT_EQ(console.screen().row(), 24);
+}
+
+TEST_F(ConsoleTest, EscapeEmptiesTheLine) {
+  terminal.type("12345");
+  terminal.press(KeyText(1, key::kEscape));
+  terminal.type("9\r");
+  EXPECT_EQ(console.AskNumber(""), 9);
+  EXPECT_EQ(row(1), "? 9");
+}
+
+TEST_F(ConsoleTest, ChoicesIgnoreOtherKeysAndExtendedKeys) {
+  terminal.press(extendedKey(scan::kF1));
+  terminal.press(extendedKey('Y'));  // an extended key whose scan code is a letter
+  terminal.type("xy");
+  EXPECT_EQ(console.AskChoice({"Y", "N"}), "Y");
+  terminal.press(extendedKey(scan::kUp));
+  terminal.type("08a3");
+  EXPECT_EQ(console.AskChoiceBetween("0", "8"), "3");
+  terminal.type("@gG[f");
+  EXPECT_EQ(console.AskChoiceBetween("@", "G"), "F");
+  EXPECT_EQ(terminal.keysLeft(), 0u);
+}
+
+TEST_F(ConsoleTest, ClearFieldBlanksAndReturnsTheCursor) {
+  console.MoveCursor(20, 1);
+  console.PrintText(std::string(70, 'x'), Ending::None);
+  console.ClearField(20, 1, 60);
+  EXPECT_EQ(row(20), std::string(60, ' ') + std::string(10, 'x'));
+  EXPECT_EQ(console.screen().row(), 20);
+  EXPECT_EQ(console.screen().column(), 1);
+}
+
+TEST_F(ConsoleTest, UnreadableDriveListsNoFilesFoundAndArmsTheErrorScreen) {
+  EXPECT_EQ(console.errorGuard(), ErrorGuard::Unarmed);
+  console.ShowDirectoryListing("Q:");
+  EXPECT_EQ(row(1), "No Files Found");
+  EXPECT_EQ(console.errorGuard(), ErrorGuard::GeneralErrorScreen);
+}
+
+TEST_F(ConsoleTest, PrintNumberAddsTheBlankAfterTheNumberText) {
+  console.PrintText("Iterations = ", Ending::None);
+  console.PrintNumber(150, Ending::None);
+  console.PrintText("|", Ending::None);
+  EXPECT_EQ(row(1), "Iterations =  150 |");
+}
+
+}  // namespace
+}  // namespace morv

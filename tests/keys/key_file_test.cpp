@@ -1,0 +1,128 @@
+#include "keys/key_file.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+
+#include "common/failure.h"
+
+namespace morv {
+namespace {
+
+std::string vectorFile(const std::string& name) {
+  std::ifstream in(std::string(MORV_VECTORS) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+KeySet suggestedKeys() {
+  KeySet k;
+  k.M = 1000003;
+  k.O = 10;
+  k.R = 28;
+  k.B = 2.6667;
+  k.D = 0.01;
+  k.X = 500000;
+  k.Y = 1000;
+  k.Z = 10;
+  k.Begin = 1;
+  k.BlockSize = 16;
+  k.Printable = "Y";
+  k.Bits = "8";
+  return k;
+}
+
+TEST(KeyFile, WritesTheThirteenLinesToTheByte) {
+  EXPECT_EQ(formatKeyFile("v1: suggested keys, block 16, printable, 8 bits", suggestedKeys()),
+            vectorFile("v1_b16_py8.key"));
+  KeySet k = suggestedKeys();
+  k.M = -0.25;
+  k.X = 1e15;
+  k.Printable = "N";
+  const std::string file = formatKeyFile("", k);
+  EXPECT_EQ(file.substr(0, 2), "\r\n");
+  EXPECT_NE(file.find("\"Key   M     = \",-.25\r\n"), std::string::npos);
+  EXPECT_NE(file.find("\"Key   X     = \",1D+15\r\n"), std::string::npos);
+  EXPECT_NE(file.find("\"Printable   = \",\"N\"\r\n"), std::string::npos);
+  EXPECT_EQ(file.substr(file.size() - 2), "\r\n");
+}
+
+TEST(KeyFile, ReadsEveryVectorKeyFile) {
+  for (const char* name : {"v1_b16_py8", "v2_b17_py7", "v3_b100_pn8", "v4_b1000_pn7",
+                           "v5_m1e15_py8"}) {
+    const std::string bytes = vectorFile(std::string(name) + ".key");
+    const KeyFileContents read = parseKeyFile(bytes);
+    EXPECT_EQ(formatKeyFile(read.comment, read.keys), bytes) << name;
+  }
+  const KeyFileContents v1 = parseKeyFile(vectorFile("v1_b16_py8.key"));
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(v1.keys.B), 0x40055566cf41f213ULL);
+  EXPECT_EQ(v1.keys.Printable, "Y");
+  EXPECT_EQ(v1.keys.Bits, "8");
+}
+
+TEST(KeyFile, RoundTripKeepsKeysOfAtMost15DigitsBitForBit) {
+  KeySet k = suggestedKeys();
+  const double values[] = {0.1, 1.0 / 3.0 /* rounded to 15 digits below */, 123456789012345.0,
+                           1.5e-15, 9.99999999999999e300, -2.718281828459045, 4.9e-324, 1e22};
+  for (double v : values) {
+    k.D = v;
+    const KeySet back = parseKeyFile(formatKeyFile(" , comment, \"quoted\"", k)).keys;
+    if (v == 1.0 / 3.0 || v == -2.718281828459045) {
+      EXPECT_NE(back.D, v);  // more than 15 digits: comes back as its 15-digit rounding
+      EXPECT_EQ(parseKeyFile(formatKeyFile("", back)).keys.D, back.D);
+    } else {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(back.D), std::bit_cast<std::uint64_t>(v)) << v;
+    }
+  }
+  EXPECT_EQ(parseKeyFile(formatKeyFile("  leading, and, commas", k)).comment,
+            "  leading, and, commas");
+}
+
+TEST(KeyFile, ReaderTakesItemsTheOldWay) {
+  const std::string file =
+      "comment\r\n"
+      "anything,12abc\r\n"             // an unquoted label; the number's tail is ignored
+      "\"Key   O     = \",  abc\r\n"   // not a number: 0
+      "\"Key   R     = \",\r\n"        // empty item: 0
+      "\"B\",1 2\r\n"                  // the item ends at the blank
+      "\"D\",&H10\r\n"
+      "\"X\",1D3\r\n"
+      "\"Y\",-5e-1\r\n"
+      "\"Z\",7\r\n"
+      "\"Begin\",0\r\n"
+      "\"Block Size\",5\r\n"
+      "\"Printable\",\"maybe, yes\"\r\n"
+      "\"Bits\", 9 \r\n";
+  const KeySet k = parseKeyFile(file).keys;
+  EXPECT_EQ(k.M, 12);
+  EXPECT_EQ(k.O, 0);
+  EXPECT_EQ(k.R, 0);
+  EXPECT_EQ(k.B, 1);
+  EXPECT_EQ(k.D, 16);
+  EXPECT_EQ(k.X, 1000);
+  EXPECT_EQ(k.Y, -0.5);
+  EXPECT_EQ(k.Begin, 0);
+  EXPECT_EQ(k.BlockSize, 5);
+  EXPECT_EQ(k.Printable, "maybe, yes");
+  EXPECT_EQ(k.Bits, "9");
+}
+
+TEST(KeyFile, ShortFileIsAFailure) {
+  const std::string full = vectorFile("v1_b16_py8.key");
+  const std::size_t lastLine = full.rfind("\"Bits");
+  for (const std::string& cut : {std::string(), full.substr(0, 9), full.substr(0, lastLine)}) {
+    EXPECT_THROW(parseKeyFile(cut), Failure) << cut.size();
+  }
+  EXPECT_NO_THROW(parseKeyFile(full.substr(0, full.size() - 2)));  // no last line end
+}
+
+TEST(KeyFile, NumberBeyondTheDoubleRangeIsAFailure) {
+  std::string file = vectorFile("v1_b16_py8.key");
+  file.replace(file.find("1000003"), 7, "1D400");
+  EXPECT_THROW(parseKeyFile(file), Failure);
+}
+
+}  // namespace
+}  // namespace morv

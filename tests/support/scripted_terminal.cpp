@@ -1,0 +1,37 @@
+#include "support/scripted_terminal.h"
+
+namespace morv::test {
+
+void ScriptedTerminal::type(std::string_view keys) {
+  for (char c : keys) script_.push_back({0, KeyText(1, c)});
+}
+
+void ScriptedTerminal::press(const KeyText& key) { script_.push_back({0, key}); }
+
+void ScriptedTerminal::pressAtPoll(std::uint64_t poll, const KeyText& key) {
+  script_.push_back({poll, key});
+}
+
+std::optional<KeyText> ScriptedTerminal::pollKey(const Screen&) {
+  ++polls_;
+  if (script_.empty() || script_.front().poll > polls_) return std::nullopt;
+  KeyText key = std::move(script_.front().key);
+  script_.pop_front();
+  return key;
+}
+
+KeyText ScriptedTerminal::waitKey(const Screen& screen) {
+  screens_.push_back(screen);
+  if (script_.empty()) throw ScriptExhausted();
+  KeyText key = std::move(script_.front().key);
+  script_.pop_front();
+  return key;
+}
+
+void ScriptedTerminal::tone(double frequencyHz, double ticks) {
+  tones_.push_back({frequencyHz, ticks});
+}
+
+void ScriptedTerminal::bell() { ++bells_; }
+
+}  // namespace morv::test
