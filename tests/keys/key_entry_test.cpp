@@ -1,0 +1,140 @@
+#include "keys/key_entry.h"
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "support/key_script.h"
+#include "support/null_drives.h"
+#include "support/scripted_terminal.h"
+
+namespace morv {
+namespace {
+
+std::string row(const Screen& s, int r) {
+  std::string t = s.rowText(r);
+  t.erase(t.find_last_not_of(' ') + 1);
+  return t;
+}
+
+class CountingAcceptor final : public KeyAcceptor {
+ public:
+  void AcceptKeySet() override { ++accepted; }
+  int accepted = 0;
+};
+
+class KeyEntryTest : public ::testing::Test {
+ protected:
+  void enterKeys() { EnterKeySet(console, keys, acceptor); }
+  // The screen at the wait that took the script's key number `i` (from 0).
+  const Screen& at(std::size_t i) const { return terminal.screensAtWait().at(i); }
+  std::size_t waits() const { return terminal.screensAtWait().size(); }
+
+  test::ScriptedTerminal terminal;
+  test::NullDrives drives;
+  Console console{terminal, drives};
+  KeySet keys;
+  CountingAcceptor acceptor;
+};
+
+TEST_F(KeyEntryTest, TypedKeysAreConfirmedWithTheirNumberTexts) {
+  terminal.press(extendedKey(scan::kF2));
+  terminal.type("k");
+  test::enterLines(terminal, {"-1000003", "10", "28", "2.6667", ".01", "500000", "1000", "10",
+                              "-5", "100.3"});
+  terminal.type("y8Yn");
+  enterKeys();
+  EXPECT_EQ(acceptor.accepted, 1);
+  EXPECT_EQ(keys.Begin, 1);
+  EXPECT_EQ(keys.BlockSize, 100.3);
+  EXPECT_EQ(keys.Printable, "Y");
+  EXPECT_EQ(keys.Bits, "8");
+
+  const Screen& question = at(0);
+  EXPECT_EQ(row(question, 5),
+            "   Do You Want To Use A File, Or Keyboard Input For Initialization [ F / K ] ?");
+
+  const Screen& typing = at(2);
+  EXPECT_EQ(row(typing, 5), "         Enter The Set Of Encryption / Decryption Keys");
+  EXPECT_EQ(row(typing, 9), "     Block Size - Integer > 15 And < 1001  (All Keys To Be Positive)");
+  EXPECT_EQ(row(typing, 11), "     Key   M     = ?");
+
+  const Screen& confirmation = at(waits() - 2);
+  EXPECT_EQ(row(confirmation, 2), "     These Are The Keys That Will Be Used");
+  EXPECT_EQ(row(confirmation, 4), "     Key     M         = -1000003");
+  EXPECT_EQ(row(confirmation, 7), "     Key     B         =  2.6667");
+  EXPECT_EQ(row(confirmation, 8), "     Key     D         =  .01");
+  EXPECT_EQ(row(confirmation, 12), "     Begin Key         =  1");
+  EXPECT_EQ(row(confirmation, 13), "     Block Size        =  100.3");
+  EXPECT_EQ(row(confirmation, 14), "     Printable         =  Y");
+  EXPECT_EQ(row(confirmation, 15), "     Bits 7 / 8        =  8");
+  EXPECT_EQ(row(confirmation, 17),
+            "Are You Absolutely Sure These Are The Keys You Want To Use [ Y / N ] ?");
+  EXPECT_EQ(row(at(waits() - 1), 20),
+            "   ( For The Best Security We Advise Against This, But.... )");
+}
+
+TEST_F(KeyEntryTest, BlockSizeOutsideTheRangeBeepsAndIsAskedAgainOnRow20) {
+  terminal.type("K");
+  std::vector<std::string> lines = test::suggestedKeyLines();
+  lines.pop_back();
+  lines.insert(lines.end(), {"15", "1001", "", "1000.5"});
+  test::enterLines(terminal, lines);
+  terminal.type("N7YN");
+  enterKeys();
+  EXPECT_EQ(keys.BlockSize, 1000.5);
+  EXPECT_EQ(keys.Bits, "7");
+  const test::RecordedTone tone{100, 0.1};
+  EXPECT_EQ(terminal.tones(), std::vector<test::RecordedTone>(4, tone));
+  // Each new ask blanks row 20 first: the previous answer is gone from it.
+  int asks = 0;
+  for (const Screen& s : terminal.screensAtWait()) asks += row(s, 20) == "     Block Size  = ?";
+  EXPECT_EQ(asks, 4);
+}
+
+TEST_F(KeyEntryTest, BlockSizesAtTheBoundsAreTakenWithoutATone) {
+  for (const char* size : {"16", "1000", "15.5"}) {
+    test::ScriptedTerminal t;
+    Console c(t, drives);
+    t.type("K");
+    std::vector<std::string> lines = test::suggestedKeyLines();
+    lines.back() = size;
+    test::enterLines(t, lines);
+    t.type("Y8YN");
+    KeySet k;
+    EnterKeySet(c, k, acceptor);
+    EXPECT_EQ(t.tones().size(), std::string(size) == "15.5" ? 1u : 0u) << size;
+  }
+}
+
+TEST_F(KeyEntryTest, DecliningTheConfirmationAsksFileOrKeyboardAgain) {
+  terminal.type("K");
+  test::enterLines(terminal, test::suggestedKeyLines());
+  terminal.type("Y8N");
+  terminal.type("K");
+  test::enterLines(terminal, test::suggestedKeyLines());
+  terminal.type("N7YN");
+  enterKeys();
+  EXPECT_EQ(acceptor.accepted, 1);
+  EXPECT_EQ(keys.Printable, "N");
+  int questions = 0;
+  for (const Screen& s : terminal.screensAtWait()) {
+    questions += row(s, 5) ==
+                 "   Do You Want To Use A File, Or Keyboard Input For Initialization [ F / K ] ?";
+  }
+  EXPECT_EQ(questions, 2);
+}
+
+TEST_F(KeyEntryTest, BitsQuestionScrollsTheScreen) {
+  terminal.type("K");
+  test::enterLines(terminal, test::suggestedKeyLines());
+  terminal.type("Y8YN");
+  enterKeys();
+  // Waits: F/K, 10 entries of several keys each, then Printable, Bits.
+  const Screen& bits = at(waits() - 3);
+  EXPECT_EQ(row(bits, 23), "   - Binary ( Non Text ) - Files --> Must <-- Use 8 Bit.)");
+  EXPECT_EQ(row(bits, 18), "   Is The File To Be Encrypted 7, Or 8, Bit [ 7 / 8 ] ?");
+  EXPECT_EQ(bits.row(), 24);
+}
+
+}  // namespace
+}  // namespace morv

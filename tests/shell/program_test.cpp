@@ -1,0 +1,141 @@
+#include "shell/program.h"
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "support/key_script.h"
+#include "support/null_drives.h"
+#include "support/scripted_terminal.h"
+
+namespace morv {
+namespace {
+
+class FixedClock final : public Clock {
+ public:
+  double secondsSinceMidnight() override { return 45296.0; }
+  std::string timeOfDay() override { return "12:34:56"; }
+  std::string date() override { return "01-02-2003"; }
+};
+
+class FixedRandom final : public RandomSource {
+ public:
+  double next() override { return 0.5; }
+};
+
+std::string row(const Screen& s, int r) {
+  std::string t = s.rowText(r);
+  t.erase(t.find_last_not_of(' ') + 1);
+  return t;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  RunOutcome run() { return program.RunProgram(); }
+  // The screens at each key wait, from the first.
+  const Screen& shown(std::size_t i) const { return terminal.screensAtWait().at(i); }
+  const Screen& last() const { return terminal.screensAtWait().back(); }
+
+  test::ScriptedTerminal terminal;
+  test::NullDrives drives;
+  Console console{terminal, drives};
+  FixedClock clock;
+  FixedRandom random;
+  Program program{console, clock, random};
+};
+
+TEST_F(ProgramTest, StartsAndLeavesThroughTheExitConfirmation) {
+  terminal.type("xy");  // x is ignored; lower-case y answers the colour question
+  terminal.press(extendedKey(scan::kF1));  // any key leaves the welcome screen
+  terminal.type("7n");
+  terminal.type("7Y");
+  const RunOutcome outcome = run();
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_TRUE(outcome.report.empty());
+
+  const Screen& question = shown(0);
+  EXPECT_EQ(row(question, 10), std::string(19, ' ') + "Do You Have A Color Monitor [ Y / N ] ?");
+  EXPECT_EQ(row(question, 25), "{Press Y Or N}");
+  EXPECT_EQ(question.cell(10, 20), (Cell{'D', 7, 0}));
+
+  const Screen& welcome = shown(2);
+  EXPECT_EQ(row(welcome, 2), "                   Welcome To The - Morvathelin - Program");
+  EXPECT_EQ(row(welcome, 11),
+            "   * This Program Must Not Be Used In Violation Of Any Lawful Regulations *");
+  EXPECT_EQ(welcome.cell(11, 4), (Cell{'*', 29, 1}));
+  EXPECT_EQ(welcome.cell(11, 6), (Cell{'T', 14, 1}));
+  EXPECT_EQ(welcome.cell(11, 75), (Cell{'*', 29, 1}));
+  EXPECT_EQ(welcome.rowText(23).substr(0, 3), "   ");
+  EXPECT_NE(row(welcome, 23), "");
+  EXPECT_EQ(row(welcome, 22), "");
+  EXPECT_EQ(row(welcome, 25), " {Press Any Key When Ready}");
+
+  const Screen& menu = shown(3);
+  EXPECT_EQ(row(menu, 2), "    Please Select:");
+  EXPECT_EQ(row(menu, 4), "    Initialize  - Enter Keys     -----------------       1");
+  EXPECT_EQ(row(menu, 5), "    Exit To System     ---------------------------       7");
+  EXPECT_EQ(row(menu, 25), "{Press 1 Or 7}");
+
+  const Screen& exitQuestion = shown(4);
+  EXPECT_EQ(row(exitQuestion, 20),
+            "    Are You Sure That You Want To Leave - Morvathelin -  [ Y / N ] ?");
+  EXPECT_EQ(exitQuestion.rowText(25).substr(0, 29), "{Press Y Or N}               ");
+  EXPECT_EQ(row(shown(5), 25), "{Press 1 Or 7}");  // "n" redrew the menu
+  EXPECT_EQ(row(console.screen(), 2), "     Thanks For Using Morvathelin - Hope It Was Useful");
+  EXPECT_EQ(terminal.keysLeft(), 0u);
+}
+
+TEST_F(ProgramTest, MenuWithoutKeysIgnoresEverythingBut1And7) {
+  terminal.type("NN");
+  terminal.type("234560x8");
+  terminal.press(extendedKey(scan::kF10));
+  terminal.type("7Y");
+  EXPECT_EQ(run().exitStatus, 0);
+  // The menu waited for each ignored key with nothing changed on it.
+  const auto& screens = terminal.screensAtWait();
+  ASSERT_EQ(screens.size(), 2u + 9u + 2u);
+  for (std::size_t i = 3; i < 11; ++i) EXPECT_EQ(screens[i].toString(), screens[2].toString());
+}
+
+TEST_F(ProgramTest, AcceptedKeysOpenTheFullMenu) {
+  terminal.type("NN");
+  test::typeKeySet(terminal, test::suggestedKeyLines());
+  terminal.type("09");
+  terminal.press(extendedKey(scan::kF1));
+  terminal.type("7Y");
+  EXPECT_EQ(run().exitStatus, 0);
+  EXPECT_TRUE(program.keysReady());
+  EXPECT_EQ(program.keySet().BitsPerBlock, 128);
+  EXPECT_EQ(program.scrambleTable().lastPosition(), 128);
+  const Screen& menu = terminal.screensAtWait().at(terminal.screensAtWait().size() - 3);
+  EXPECT_EQ(row(menu, 6), "    Encrypt A File     ---------------------------       2");
+  EXPECT_EQ(row(menu, 14), "    Check An Input Key Set For Negative Stream Errors    6");
+  EXPECT_EQ(row(menu, 16), "    Exit To System     ---------------------------       7");
+  EXPECT_EQ(row(menu, 25), "{Press 1,...7}");
+}
+
+TEST_F(ProgramTest, FailureBeforeAnyListingEndsWithAShortReport) {
+  terminal.type("NN");
+  std::vector<std::string> keys = test::suggestedKeyLines();
+  keys[0] = "0";  // M of zero: the first warm-up step divides by zero
+  test::typeKeySet(terminal, keys);
+  terminal.type("6");
+  const RunOutcome outcome = run();
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_NE(outcome.report.find("Division by zero"), std::string::npos);
+  EXPECT_EQ(console.screen().toString().find("An Error Has Occured"), std::string::npos);
+  EXPECT_EQ(terminal.keysLeft(), 0u);
+}
+
+TEST_F(ProgramTest, WarmUpCountBeyond16BitsIsAnOverflow) {
+  terminal.type("NN");
+  std::vector<std::string> keys = test::suggestedKeyLines();
+  keys[8] = "32736.5";  // + 31 is 32767.5, which rounds to the even 32768
+  test::typeKeySet(terminal, keys);
+  terminal.type("6");
+  const RunOutcome outcome = run();
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_NE(outcome.report.find("Overflow"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace morv
