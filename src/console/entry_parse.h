@@ -20,8 +20,10 @@ struct TextEntry {
 
 // A typed number: blanks and tabs anywhere are ignored, letters in either case; an optional sign,
 // digits with an optional point, an optional E or D exponent; &H hexadecimal and &O octal whole
-// numbers. An empty line is 0. Anything else after the number is EntryRedo; a number beyond the
-// range of a double is EntryOverflow.
+// numbers. An empty line is 0, and so is a sign or a point without digits; an exponent letter
+// without digits after it adds nothing ("1e" is 1), but one without digits or a point before it is
+// no number ("e5"). Anything else after the number is EntryRedo; a number beyond the range of a
+// double is EntryOverflow, one below the smallest double reads as 0, never as a negative zero.
 NumberEntry ParseNumberEntry(std::string_view line);
 
 // A typed text item: leading blanks and tabs dropped; a quoted text is what stands between the

@@ -18,7 +18,8 @@ std::string NumberTextSingle(float value);
 // after it (no point when `decimals` is 0). The value is taken to 16 significant digits, then
 // rounded half up at the last decimal. A value below 1 shows a 0 before the point when there is
 // room for it; a minus sign takes a digit position. A value that needs more positions than the
-// field has is written whole with "%" in front.
+// field has is written whole with "%" in front. A negative value keeps its "-" even when it rounds
+// to zero in the field.
 std::string FormatField(double value, int integerDigits, int decimals);
 
 }  // namespace morv

@@ -106,9 +106,8 @@ class ItemReader final {
     if (!atEnd() && peek() == '\n') ++position_;
   }
 
-  // Blanks and the line ends of empty lines before an item belong to no item.
   void skipSeparatingBlanks() {
-    while (!atEnd() && (peek() == ' ' || isLineEnd(peek()))) ++position_;
+    while (!atEnd() && peek() == ' ') ++position_;
   }
 
   // After an item: anything up to its separator is dropped, then the separator itself.

@@ -30,7 +30,9 @@ TEST(Screen, FitRuleStartsAnItemThatDoesNotFitOnTheNextRow) {
     s.moveCursor(22, c.column);
     s.printItem(std::string(c.length, 'x'), Ending::None);
     EXPECT_EQ(s.cell(c.expectRow, c.expectColumn).ch, 'x') << c.column << " " << c.length;
-    if (c.expectColumn > 1) EXPECT_EQ(s.cell(c.expectRow, c.expectColumn - 1).ch, ' ');
+    if (c.expectColumn > 1) {
+      EXPECT_EQ(s.cell(c.expectRow, c.expectColumn - 1).ch, ' ');
+    }
   }
 }
 

@@ -37,7 +37,7 @@ class KeyEntryTest : public ::testing::Test {
 };
 
 TEST_F(KeyEntryTest, TypedKeysAreConfirmedWithTheirNumberTexts) {
-  terminal.press(extendedKey(scan::kF2));
+  terminal.press(extendedKey(scan::kF1 + 1));
   terminal.type("k");
   test::enterLines(terminal, {"-1000003", "10", "28", "2.6667", ".01", "500000", "1000", "10",
                               "-5", "100.3"});
