@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < args.size(); ++i) {
       if (args[i] == "--drive" && i + 1 < args.size()) {
         const auto drive = morv::parseDriveOption(args[++i]);
-        extraDrives[drive.first] = drive.second;
+        extraDrives[drive.letter] = drive.directory;
       } else {
         std::cerr << "morvathelin: unknown argument '" << args[i] << "'\n\n" << kUsage;
         return 2;
