@@ -1,0 +1,46 @@
+#pragma once
+// The real terminal: renders the screen model with ncurses, reads keys, rings the bell. One per
+// process, because the terminal and the signal handlers that restore it are process-wide.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "host/terminal.h"
+
+namespace morv {
+
+class NcursesTerminal final : public Terminal {
+ public:
+  enum class Sound { Bell, Silent };
+
+  // Takes over the terminal on standard input and output. Throws std::runtime_error with a
+  // message for the user when they are not a terminal or the terminal type is unknown, and
+  // std::logic_error when another NcursesTerminal is open in the process.
+  explicit NcursesTerminal(Sound sound = Sound::Bell);
+  ~NcursesTerminal() override;
+
+  // Cheap on nearly every call: only every so many calls it reads the clock, and only after about
+  // 10 ms it reads the keyboard, and after about 16 ms it draws a changed screen. Throws
+  // TerminalStop when a signal asked the program to end or the terminal went away.
+  std::optional<KeyText> pollKey(const Screen& screen) override;
+  // Draws the screen, shows the cursor and waits; throws TerminalStop as pollKey does.
+  KeyText waitKey(const Screen& screen) override;
+  // Short progress tones (500 Hz and up, under one tick) are not sounded; refusal tones and long
+  // tones ring the terminal bell.
+  void tone(double frequencyHz, double ticks) override;
+  void bell() override;
+
+  // Gives the terminal back as it was found and puts the signal handlers back. Idempotent; the
+  // destructor calls it. Afterwards pollKey finds no key and waitKey throws TerminalStop{0}.
+  void close() noexcept;
+
+ private:
+  class Impl;
+  std::optional<KeyText> pollSlowly(const Screen& screen);
+
+  std::unique_ptr<Impl> impl_;
+  std::uint32_t pollsUntilCheck_ = 1;
+};
+
+}  // namespace morv
