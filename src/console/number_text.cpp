@@ -214,4 +214,10 @@ std::string FormatField(double value, int integerDigits, int decimals) {
   return out;
 }
 
+std::string NumberTextBare(double value) {
+  std::string text = NumberText(value);
+  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  return text;
+}
+
 }  // namespace morv

@@ -11,6 +11,10 @@ namespace morv {
 // exponent ("1D+15", "1.5D-15", "1D+300"). Zero is " 0".
 std::string NumberText(double value);
 
+// The number's text without the blank of the sign position: what files and reports write, where
+// a positive value has nothing before it and a negative one starts with its minus sign.
+std::string NumberTextBare(double value);
+
 // The same for a single-precision value: 7 significant digits and the letter E.
 std::string NumberTextSingle(float value);
 

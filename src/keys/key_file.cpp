@@ -42,14 +42,6 @@ constexpr std::array<TextLine, 2> kTextLines = {{
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-// The file's number form: the number text without its sign position, so a positive value has no
-// blank before it and a negative one starts with its minus sign.
-std::string fileNumber(double value) {
-  std::string text = NumberText(value);
-  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
-  return text;
-}
-
 // Reads items the way the key file was always read: items are separated by commas and line ends,
 // a quoted item runs to its closing quote, and leading blanks are skipped.
 class ItemReader final {
@@ -131,7 +123,7 @@ std::string formatKeyFile(std::string_view comment, const KeySet& keys) {
   std::string file(comment);
   file += kLineEnd;
   for (const NumberLine& line : kNumberLines) {
-    file += quoted(line.label) + "," + fileNumber(keys.*line.field);
+    file += quoted(line.label) + "," + NumberTextBare(keys.*line.field);
     file += kLineEnd;
   }
   for (const TextLine& line : kTextLines) {

@@ -3,24 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "support/fixed_host.h"
 #include "support/key_script.h"
 #include "support/null_drives.h"
 #include "support/scripted_terminal.h"
 
 namespace morv {
 namespace {
-
-class FixedClock final : public Clock {
- public:
-  double secondsSinceMidnight() override { return 45296.0; }
-  std::string timeOfDay() override { return "12:34:56"; }
-  std::string date() override { return "01-02-2003"; }
-};
-
-class FixedRandom final : public RandomSource {
- public:
-  double next() override { return 0.5; }
-};
 
 std::string row(const Screen& s, int r) {
   std::string t = s.rowText(r);
@@ -38,8 +27,8 @@ class ProgramTest : public ::testing::Test {
   test::ScriptedTerminal terminal;
   test::NullDrives drives;
   Console console{terminal, drives};
-  FixedClock clock;
-  FixedRandom random;
+  test::FixedClock clock;
+  test::FixedRandom random;
   Program program{console, clock, random};
 };
 

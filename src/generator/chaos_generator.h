@@ -1,0 +1,122 @@
+#pragma once
+// The chaotic generator: a fixed-step integration of the Lorenz equations on X, Y and Z, each
+// folded back into 0 to M and rounded down after every step, with the two partner positions and
+// the flip value derived from the new values. Encryption and decryption meet only because both
+// sides take exactly the same steps, so every operation below, its order and its grouping are
+// part of the encrypted file format.
+
+#include <cmath>
+
+#include "common/failure.h"
+#include "common/ieee_double.h"
+#include "keys/key_set.h"
+
+namespace morv {
+
+class ChaosGenerator final {
+ public:
+  // Copies the parameters, the start values and BlockSize; takes no step.
+  void resetFromKeys(const KeySet& keys) {
+    M_ = keys.M;
+    O_ = keys.O;
+    R_ = keys.R;
+    B_ = keys.B;
+    D_ = keys.D;
+    X_ = keys.X;
+    Y_ = keys.Y;
+    Z_ = keys.Z;
+    BlockSize_ = keys.BlockSize;
+    d1_ = d2_ = d3_ = 0;
+  }
+
+  // One step: X, Y and Z move on and d1, d2, d3 are replaced. Throws "Overflow" when a value
+  // leaves the double range and "Division by zero" when M is zero; the state is then of no use,
+  // because a failure ends the command.
+  // Inline so that the loops which take millions of steps keep the state in registers.
+  void step() {
+    // All three changes use the values from before the step.
+    const double x = X_;
+    const double y = Y_;
+    const double z = Z_;
+    double t1 = y - x;
+    t1 = t1 * O_;
+    const double dX = t1 * D_;
+    double t2 = R_ * x;
+    t2 = t2 - y;
+    const double u2 = x * z;
+    t2 = t2 - u2;
+    const double dY = t2 * D_;
+    double t3 = x * y;
+    const double u3 = B_ * z;
+    t3 = t3 - u3;
+    const double dZ = t3 * D_;
+    const double movedX = x + dX;
+    const double movedY = y + dY;
+    const double movedZ = z + dZ;
+    // The values before the step are finite, and an infinity or a not-a-number never turns
+    // finite again under +, - and x (inf x 0 and inf - inf give a not-a-number), so checking
+    // the three sums catches an overflow anywhere in the changes. It must come before the
+    // division check: with M zero, an overflow in the changes is still the failure reported.
+    if (!allFinite(movedX, movedY, movedZ)) throw Failure(kOverflow);
+    if (M_ == 0) throw Failure(kDivisionByZero);
+    X_ = fold(movedX);
+    Y_ = fold(movedY);
+    Z_ = fold(movedZ);
+    // The product comes before the division, the division before the doubling, and the 1 is
+    // added after the floor.
+    d1_ = std::floor((X_ * BlockSize_) / M_) + 1;
+    d2_ = std::floor((Y_ / M_) * 2);
+    d3_ = std::floor((Z_ * BlockSize_) / M_) + 1;
+    // Same argument for the fold and the derived values: an overflow in any of their operations
+    // (a tiny M makes V / M infinite) leaves its result non-finite.
+    if (!allFinite(X_, Y_, Z_) || !allFinite(d1_, d2_, d3_)) throw Failure(kOverflow);
+  }
+
+  double X() const { return X_; }
+  double Y() const { return Y_; }
+  double Z() const { return Z_; }
+  double M() const { return M_; }
+  // First swap partner, flip value and second swap partner of the last step, as computed: the
+  // fold's rounding can put them below 1, 0 and 1 (or above BlockSize and 1).
+  double d1() const { return d1_; }
+  double d2() const { return d2_; }
+  double d3() const { return d3_; }
+
+ private:
+  // Back into 0 to M and rounded down. When V / M rounds up to a whole number, or q x M rounds
+  // above V, the difference is negative and the result is -1 or lower; when q x M rounds below
+  // V - M, the result is M or more. Both are kept: the cipher depends on them being reproduced.
+  double fold(double v) const {
+    const double q = std::floor(v / M_);
+    const double p = q * M_;
+    return std::floor(v - p);
+  }
+
+  static bool allFinite(double a, double b, double c) {
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
+  }
+
+  double M_ = 0;
+  double O_ = 0;
+  double R_ = 0;
+  double B_ = 0;
+  double D_ = 0;
+  double X_ = 0;
+  double Y_ = 0;
+  double Z_ = 0;
+  double BlockSize_ = 0;
+  double d1_ = 0;
+  double d2_ = 0;
+  double d3_ = 0;
+};
+
+namespace detail {
+
+// a x b + c written as the step writes its products and sums, compiled in the generator's own
+// translation unit: a test compares it with a case where a fused multiply-add gives another
+// result, so a build that contracts the generator's arithmetic fails its tests.
+double productThenSum(double a, double b, double c);
+
+}  // namespace detail
+
+}  // namespace morv

@@ -1,0 +1,56 @@
+#pragma once
+// The negative stream error check: steps the generator until a key is pressed and counts, for
+// each derived value, the steps in which the fold's rounding put it below the lower bound that
+// the cipher engines enforce (d1 below 1, d2 below 0, d3 below 1).
+
+#include <string>
+#include <vector>
+
+#include "generator/chaos_generator.h"
+
+namespace morv {
+
+class Console;
+
+// The counts of one run of the check, all doubles as the summary prints them.
+class NegativeStreamCounts final {
+ public:
+  // Counts one iteration and the derived values of the step just taken that are below their
+  // bounds; one step can raise more than one count.
+  void record(const ChaosGenerator& generator) {
+    iterations_ = iterations_ + 1;
+    if (generator.d1() < 1) errorsX_ = errorsX_ + 1;
+    if (generator.d2() < 0) errorsY_ = errorsY_ + 1;
+    if (generator.d3() < 1) errorsZ_ = errorsZ_ + 1;
+  }
+
+  double iterations() const { return iterations_; }
+  double errorsX() const { return errorsX_; }
+  double errorsY() const { return errorsY_; }
+  double errorsZ() const { return errorsZ_; }
+  double total() const { return (errorsX_ + errorsY_) + errorsZ_; }
+
+ private:
+  double iterations_ = 0;
+  double errorsX_ = 0;
+  double errorsY_ = 0;
+  double errorsZ_ = 0;
+};
+
+// Whether the running display is refreshed after this iteration: every 100th. The count is taken
+// as a 64-bit integer, so the check runs on past 2^31 iterations.
+bool refreshDue(double iterations);
+
+// The items of the summary row in print order: texts, and numbers in their print form (the
+// number's text and a blank). The dialogue prints each under the fit rule; joined they are the
+// row, "There Were No Errors In 10000  Iterations" or "There Were 9  In 60000  Iterations, Or
+// 0.0150%".
+std::vector<std::string> summaryRowItems(const NegativeStreamCounts& counts);
+std::string summaryRowText(const NegativeStreamCounts& counts);
+
+// Menu choice 6, on the generator as the warm-up left it: the running counts until a key is
+// pressed, then the summary, the notes when there were errors, and a key wait. The generator is
+// left where the check stopped.
+void RunNegativeStreamCheck(Console& console, ChaosGenerator& generator);
+
+}  // namespace morv
