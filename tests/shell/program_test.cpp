@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "host/disk_drives.h"
 #include "support/fixed_host.h"
 #include "support/key_script.h"
 #include "support/null_drives.h"
 #include "support/scripted_terminal.h"
+#include "support/temp_dir.h"
 
 namespace morv {
 namespace {
@@ -124,6 +126,36 @@ TEST_F(ProgramTest, WarmUpCountBeyond16BitsIsAnOverflow) {
   const RunOutcome outcome = run();
   EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_NE(outcome.report.find("Overflow"), std::string::npos);
+}
+
+TEST(ProgramAfterListing, FailureShowsTheGeneralErrorScreenAndWaitsForAKey) {
+  test::TempDir dir;
+  // A loaded key set gets no checks: M of zero is only found out at the first warm-up step.
+  dir.write("ZERO.KEY", "zero\r\n\"M\",0\r\n\"O\",1\r\n\"R\",1\r\n\"B\",1\r\n\"D\",1\r\n"
+                        "\"X\",1\r\n\"Y\",1\r\n\"Z\",1\r\n\"Begin\",1\r\n\"Block Size\",16\r\n"
+                        "\"P\",\"Y\"\r\n\"B\",\"8\"\r\n");
+  DiskDrives drives(dir.path(), {{'A', dir.path()}});
+  test::ScriptedTerminal terminal;
+  Console console(terminal, drives);
+  test::FixedClock clock;
+  test::FixedRandom random;
+  Program program(console, clock, random);
+  terminal.type("NN1FA");
+  test::enterLines(terminal, {"zero.key", "Y"});
+  terminal.type("5");  // any command warms up first
+  terminal.press(extendedKey(scan::kF1));
+  const RunOutcome outcome = program.RunProgram();
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_NE(outcome.report.find("Division by zero"), std::string::npos);
+  const Screen& error = terminal.screensAtWait().back();
+  // Printed at the cursor, which the menu left on the status line, without clearing the screen:
+  // the menu scrolls up and the status line stays.
+  EXPECT_EQ(row(error, 9), "    Exit To System     ---------------------------       7");
+  EXPECT_EQ(row(error, 25), "{Press 1,...7}");
+  EXPECT_EQ(row(error, 18), "An Error Has Occured. If You Are Unable To Determine What The Source");
+  EXPECT_EQ(row(error, 21), "Can Think Of. We Will Do Our Best To Help You.");
+  EXPECT_EQ(row(error, 23), "Press Any Key To End.");
+  EXPECT_EQ(terminal.keysLeft(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+#include "batch/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "support/temp_dir.h"
+
+namespace morv {
+namespace {
+
+struct BatchRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+BatchRun run(const std::vector<std::string>& args) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = RunBatch(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+const std::string kVectors = MORV_VECTORS;
+
+TEST(BatchCheck, ReportsCountsAndTheSummaryRowOfTheScreen) {
+  const BatchRun errors = run({"check", "--keys", kVectors + "/v5_m1e15_py8.key", "--iterations",
+                               "60000"});
+  EXPECT_EQ(errors.status, 0) << errors.err;
+  EXPECT_EQ(errors.out,
+            "Iterations: 60000\nErrors: X 0 Y 3 Z 6\n"
+            "There Were 9  In 60000  Iterations, Or 0.0150%\n");
+  const BatchRun none = run({"check", "--iterations", "0", "--keys", kVectors + "/v2_b17_py7.key"});
+  EXPECT_EQ(none.out, "Iterations: 0\nErrors: X 0 Y 0 Z 0\nThere Were No Errors In 0  Iterations\n");
+}
+
+TEST(BatchCheck, KeyFilesThatCannotBeUsedAreOneLineAndStatus1) {
+  test::TempDir dir;
+  dir.write("short.key", "comment\r\n\"Key   M     = \",1\r\n");
+  dir.write("zero.key", "\r\n\"M\",0\r\n\"O\",1\r\n\"R\",1\r\n\"B\",1\r\n\"D\",1\r\n\"X\",1\r\n"
+                        "\"Y\",1\r\n\"Z\",1\r\n\"Begin\",1\r\n\"Block Size\",16\r\n\"P\",\"Y\"\r\n"
+                        "\"B\",\"8\"\r\n");
+  dir.write("big.key", "\r\n\"M\",7\r\n\"O\",1\r\n\"R\",1\r\n\"B\",1\r\n\"D\",1\r\n\"X\",1\r\n"
+                       "\"Y\",1\r\n\"Z\",1\r\n\"Begin\",1\r\n\"Block Size\",2000\r\n\"P\",\"Y\"\r\n"
+                       "\"B\",\"8\"\r\n");
+  const struct {
+    std::string file;
+    std::string message;
+  } cases[] = {{"missing.key", "cannot read"},
+               {"short.key", "Input past end of file"},
+               {"zero.key", "Division by zero"},
+               {"big.key", "Subscript out of range"}};
+  for (const auto& c : cases) {
+    const BatchRun r = run({"check", "--keys", (dir.path() / c.file).string(), "--iterations", "5"});
+    EXPECT_EQ(r.status, 1) << c.file;
+    EXPECT_TRUE(r.out.empty()) << c.file;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+}
+
+TEST(BatchCheck, BadArgumentsPrintTheUsageAndStatus2) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{},
+                                             {"crack"},
+                                             {"check"},
+                                             {"check", "--keys", "k"},
+                                             {"check", "--keys", "k", "--iterations", "-1"},
+                                             {"check", "--keys", "k", "--iterations", "12x"},
+                                             {"check", "--keys", "k", "--iterations"},
+                                             {"check", "--keys", "k", "--iterations", "1", "-v"}}) {
+    const BatchRun r = run(args);
+    EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args.back());
+    EXPECT_NE(r.err.find("Usage: morvathelin check"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace morv
