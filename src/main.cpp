@@ -88,8 +88,13 @@ int main(int argc, char** argv) {
     std::map<char, std::filesystem::path> extraDrives;
     for (std::size_t i = 0; i < args.size(); ++i) {
       if (args[i] == "--drive" && i + 1 < args.size()) {
-        const auto drive = morv::parseDriveOption(args[++i]);
-        extraDrives[drive.letter] = drive.directory;
+        try {
+          const auto drive = morv::parseDriveOption(args[++i]);
+          extraDrives[drive.letter] = drive.directory;
+        } catch (const std::exception& e) {
+          std::cerr << "morvathelin: " << e.what() << "\n\n" << kUsage;
+          return 2;
+        }
       } else {
         std::cerr << "morvathelin: unknown argument '" << args[i] << "'\n\n" << kUsage;
         return 2;
