@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/null_drives.h"
+#include "support/screen_rows.h"
 #include "support/scripted_terminal.h"
 
 namespace morv {
@@ -10,11 +11,7 @@ namespace {
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  std::string row(int r) const {
-    std::string t = console.screen().rowText(r);
-    t.erase(t.find_last_not_of(' ') + 1);
-    return t;
-  }
+  std::string row(int r) const { return test::row(console.screen(), r); }
   void enter(std::string_view line) {
     terminal.type(line);
     terminal.type("\r");

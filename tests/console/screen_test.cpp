@@ -4,14 +4,12 @@
 
 #include <string>
 
+#include "support/screen_rows.h"
+
 namespace morv {
 namespace {
 
-std::string trimmed(const Screen& s, int row) {
-  std::string t = s.rowText(row);
-  t.erase(t.find_last_not_of(' ') + 1);
-  return t;
-}
+using test::row;
 
 TEST(Screen, FitRuleStartsAnItemThatDoesNotFitOnTheNextRow) {
   const struct {
@@ -47,9 +45,9 @@ TEST(Screen, LineEndOnRows24And25ScrollsRows1To24AndKeepsRow25) {
     s.printItem("{status}", Ending::None);
     s.moveCursor(startRow, 5);
     s.lineEnd();
-    EXPECT_EQ(trimmed(s, 1), "second") << startRow;
-    EXPECT_EQ(trimmed(s, 24), "");
-    EXPECT_EQ(trimmed(s, 25), "{status}");
+    EXPECT_EQ(row(s, 1), "second") << startRow;
+    EXPECT_EQ(row(s, 24), "");
+    EXPECT_EQ(row(s, 25), "{status}");
     EXPECT_EQ(s.row(), 24);
     EXPECT_EQ(s.column(), 1);
   }
@@ -60,7 +58,7 @@ TEST(Screen, TextFillingARowAndALineEndMoveDownOnce) {
   s.printItem(std::string(80, 'a'), Ending::LineEnd);
   EXPECT_EQ(s.row(), 2);
   s.printItem(std::string(81, 'b'), Ending::LineEnd);
-  EXPECT_EQ(trimmed(s, 3), "b");
+  EXPECT_EQ(row(s, 3), "b");
   EXPECT_EQ(s.row(), 4);
   s.moveCursor(25, 1);
   s.printItem(std::string(80, 's'), Ending::None);  // a full status line does not scroll

@@ -3,24 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "support/counting_acceptor.h"
 #include "support/key_script.h"
 #include "support/null_drives.h"
+#include "support/screen_rows.h"
 #include "support/scripted_terminal.h"
 
 namespace morv {
 namespace {
 
-std::string row(const Screen& s, int r) {
-  std::string t = s.rowText(r);
-  t.erase(t.find_last_not_of(' ') + 1);
-  return t;
-}
-
-class CountingAcceptor final : public KeyAcceptor {
- public:
-  void AcceptKeySet() override { ++accepted; }
-  int accepted = 0;
-};
+using test::row;
 
 class KeyEntryTest : public ::testing::Test {
  protected:
@@ -33,7 +25,7 @@ class KeyEntryTest : public ::testing::Test {
   test::NullDrives drives;
   Console console{terminal, drives};
   KeySet keys;
-  CountingAcceptor acceptor;
+  test::CountingAcceptor acceptor;
 };
 
 TEST_F(KeyEntryTest, TypedKeysAreConfirmedWithTheirNumberTexts) {

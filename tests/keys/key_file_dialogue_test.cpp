@@ -7,24 +7,16 @@
 #include "host/disk_drives.h"
 #include "keys/key_entry.h"
 #include "keys/key_file.h"
+#include "support/counting_acceptor.h"
 #include "support/key_script.h"
+#include "support/screen_rows.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 
 namespace morv {
 namespace {
 
-std::string row(const Screen& s, int r) {
-  std::string t = s.rowText(r);
-  t.erase(t.find_last_not_of(' ') + 1);
-  return t;
-}
-
-class CountingAcceptor final : public KeyAcceptor {
- public:
-  void AcceptKeySet() override { ++accepted; }
-  int accepted = 0;
-};
+using test::row;
 
 class KeyFileDialogueTest : public ::testing::Test {
  protected:
@@ -41,7 +33,7 @@ class KeyFileDialogueTest : public ::testing::Test {
   test::ScriptedTerminal terminal;
   Console console{terminal, drives};
   KeySet keys;
-  CountingAcceptor acceptor;
+  test::CountingAcceptor acceptor;
 };
 
 TEST_F(KeyFileDialogueTest, SavedKeysLoadBackAndAreShownWithTheComment) {

@@ -7,17 +7,14 @@
 #include "support/fixed_host.h"
 #include "support/key_script.h"
 #include "support/null_drives.h"
+#include "support/screen_rows.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 
 namespace morv {
 namespace {
 
-std::string row(const Screen& s, int r) {
-  std::string t = s.rowText(r);
-  t.erase(t.find_last_not_of(' ') + 1);
-  return t;
-}
+using test::row;
 
 class ProgramTest : public ::testing::Test {
  protected:
