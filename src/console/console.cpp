@@ -53,9 +53,7 @@ void Console::SetColours(double foreground, double background) {
 void Console::PrintText(std::string_view text, Ending ending) { screen_.printItem(text, ending); }
 
 void Console::PrintNumber(double value, Ending ending) {
-  std::string text = NumberText(value);
-  text += ' ';
-  screen_.printItem(text, ending);
+  screen_.printItem(NumberPrintForm(value), ending);
 }
 
 const KeyText& Console::WaitKey() {

@@ -214,6 +214,12 @@ std::string FormatField(double value, int integerDigits, int decimals) {
   return out;
 }
 
+std::string NumberPrintForm(double value) {
+  std::string text = NumberText(value);
+  text += ' ';
+  return text;
+}
+
 std::string NumberTextBare(double value) {
   std::string text = NumberText(value);
   if (!text.empty() && text[0] == ' ') text.erase(0, 1);

@@ -11,6 +11,9 @@ namespace morv {
 // exponent ("1D+15", "1.5D-15", "1D+300"). Zero is " 0".
 std::string NumberText(double value);
 
+// The number as it is printed: its text followed by one blank, so 1000 prints as " 1000 ".
+std::string NumberPrintForm(double value);
+
 // The number's text without the blank of the sign position: what files and reports write, where
 // a positive value has nothing before it and a negative one starts with its minus sign.
 std::string NumberTextBare(double value);

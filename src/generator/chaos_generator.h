@@ -31,8 +31,8 @@ class ChaosGenerator final {
 
   // One step: X, Y and Z move on and d1, d2, d3 are replaced. Throws "Overflow" when a value
   // leaves the double range and "Division by zero" when M is zero; the state is then of no use,
-  // because a failure ends the command.
-  // Inline so that the loops which take millions of steps keep the state in registers.
+  // because a failure ends the command. Inline, so that the loops taking millions of steps do
+  // not pay a call for each.
   void step() {
     // All three changes use the values from before the step.
     const double x = X_;
@@ -53,12 +53,7 @@ class ChaosGenerator final {
     const double movedX = x + dX;
     const double movedY = y + dY;
     const double movedZ = z + dZ;
-    // The values before the step are finite, and an infinity or a not-a-number never turns
-    // finite again under +, - and x (inf x 0 and inf - inf give a not-a-number), so checking
-    // the three sums catches an overflow anywhere in the changes. It must come before the
-    // division check: with M zero, an overflow in the changes is still the failure reported.
-    if (!allFinite(movedX, movedY, movedZ)) throw Failure(kOverflow);
-    if (M_ == 0) throw Failure(kDivisionByZero);
+    if (M_ == 0) failDivision(movedX, movedY, movedZ);
     X_ = fold(movedX);
     Y_ = fold(movedY);
     Z_ = fold(movedZ);
@@ -67,9 +62,11 @@ class ChaosGenerator final {
     d1_ = std::floor((X_ * BlockSize_) / M_) + 1;
     d2_ = std::floor((Y_ / M_) * 2);
     d3_ = std::floor((Z_ * BlockSize_) / M_) + 1;
-    // Same argument for the fold and the derived values: an overflow in any of their operations
-    // (a tiny M makes V / M infinite) leaves its result non-finite.
-    if (!allFinite(X_, Y_, Z_) || !allFinite(d1_, d2_, d3_)) throw Failure(kOverflow);
+    // An infinity or a not-a-number never turns finite again on its way to d1, d2 and d3
+    // (inf x 0 and inf - inf give a not-a-number, and the only divisor is M), so these three
+    // cover an overflow anywhere in the step: in the changes, in the fold (a tiny M makes V / M
+    // infinite) or in the derived values.
+    if (!(std::isfinite(d1_) & std::isfinite(d2_) & std::isfinite(d3_))) fail(kOverflow);
   }
 
   double X() const { return X_; }
@@ -92,9 +89,11 @@ class ChaosGenerator final {
     return std::floor(v - p);
   }
 
-  static bool allFinite(double a, double b, double c) {
-    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
-  }
+  // Kept out of line so that the step stays small enough to be inlined into its loops.
+  [[noreturn, gnu::cold]] static void fail(const char* text);
+  // With M zero the first division of the step fails, unless an overflow came first in the
+  // changes before it.
+  [[noreturn, gnu::cold]] static void failDivision(double movedX, double movedY, double movedZ);
 
   double M_ = 0;
   double O_ = 0;
@@ -112,9 +111,10 @@ class ChaosGenerator final {
 
 namespace detail {
 
-// a x b + c written as the step writes its products and sums, compiled in the generator's own
-// translation unit: a test compares it with a case where a fused multiply-add gives another
-// result, so a build that contracts the generator's arithmetic fails its tests.
+// a x b + c written as the step writes its products and sums, built with the generator's flags:
+// a test compares it with a case where a fused multiply-add gives another result, so a build that
+// would contract the step's arithmetic fails its tests (the step itself, inline in its callers,
+// is pinned by the known-answer tests).
 double productThenSum(double a, double b, double c);
 
 }  // namespace detail

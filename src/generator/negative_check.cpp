@@ -1,18 +1,11 @@
 #include "generator/negative_check.h"
 
-#include <cstdint>
-#include <string_view>
-
-#include "common/whole_number.h"
 #include "console/console.h"
 #include "console/number_text.h"
 
 namespace morv {
 
 namespace {
-
-// A number as PrintNumber shows it.
-std::string printForm(double value) { return NumberText(value) + ' '; }
 
 void ShowHeading(Console& console) {
   console.ClearScreen();
@@ -45,7 +38,7 @@ NegativeStreamCounts CountUntilKey(Console& console, ChaosGenerator& generator) 
   while (!console.TakeWaitingKey()) {
     generator.step();
     counts.record(generator);
-    if (refreshDue(counts.iterations())) ShowRunningCounts(console, counts);
+    if (refreshDue(counts.iterationNumber())) ShowRunningCounts(console, counts);
   }
   return counts;
 }
@@ -64,7 +57,7 @@ void ShowSummary(Console& console, const NegativeStreamCounts& counts) {
   const std::vector<std::string> items = summaryRowItems(counts);
   // The row with errors ends its line so that the notes follow it; the row without ends at the
   // cursor, and the status line comes next.
-  const bool errorsFound = counts.total() != 0;
+  const bool errorsFound = counts.errorsFound();
   for (std::size_t i = 0; i < items.size(); ++i) {
     const bool last = i + 1 == items.size();
     console.PrintText(items[i], last && errorsFound ? Ending::LineEnd : Ending::None);
@@ -74,14 +67,13 @@ void ShowSummary(Console& console, const NegativeStreamCounts& counts) {
 
 }  // namespace
 
-bool refreshDue(double iterations) { return toInt64(iterations) % 100 == 0; }
-
 std::vector<std::string> summaryRowItems(const NegativeStreamCounts& counts) {
-  const double total = counts.total();
   const double iterations = counts.iterations();
-  if (total == 0) return {"There Were No Errors In", printForm(iterations), " Iterations"};
+  if (!counts.errorsFound())
+    return {"There Were No Errors In", NumberPrintForm(iterations), " Iterations"};
+  const double total = counts.total();
   const double percent = (total / iterations) * 100;
-  return {"There Were",      printForm(total),         " In", printForm(iterations),
+  return {"There Were",      NumberPrintForm(total),           " In", NumberPrintForm(iterations),
           " Iterations, Or", FormatField(percent, 2, 4), "%"};
 }
 

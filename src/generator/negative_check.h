@@ -3,6 +3,7 @@
 // each derived value, the steps in which the fold's rounding put it below the lower bound that
 // the cipher engines enforce (d1 below 1, d2 below 0, d3 below 1).
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ class NegativeStreamCounts final {
   // bounds; one step can raise more than one count.
   void record(const ChaosGenerator& generator) {
     iterations_ = iterations_ + 1;
+    ++iterationNumber_;
     if (generator.d1() < 1) errorsX_ = errorsX_ + 1;
     if (generator.d2() < 0) errorsY_ = errorsY_ + 1;
     if (generator.d3() < 1) errorsZ_ = errorsZ_ + 1;
@@ -29,17 +31,22 @@ class NegativeStreamCounts final {
   double errorsY() const { return errorsY_; }
   double errorsZ() const { return errorsZ_; }
   double total() const { return (errorsX_ + errorsY_) + errorsZ_; }
+  // Decides the form of the summary row and whether the notes follow it.
+  bool errorsFound() const { return total() != 0; }
+  // The iteration count as an integer, for the refresh test: no conversion in the loop.
+  std::int64_t iterationNumber() const { return iterationNumber_; }
 
  private:
   double iterations_ = 0;
   double errorsX_ = 0;
   double errorsY_ = 0;
   double errorsZ_ = 0;
+  std::int64_t iterationNumber_ = 0;
 };
 
-// Whether the running display is refreshed after this iteration: every 100th. The count is taken
-// as a 64-bit integer, so the check runs on past 2^31 iterations.
-bool refreshDue(double iterations);
+// Whether the running display is refreshed after this iteration: every 100th. The count is a
+// 64-bit integer, so the check runs on past 2^31 iterations.
+inline bool refreshDue(std::int64_t iterationNumber) { return iterationNumber % 100 == 0; }
 
 // The items of the summary row in print order: texts, and numbers in their print form (the
 // number's text and a blank). The dialogue prints each under the fit rule; joined they are the

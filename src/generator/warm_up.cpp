@@ -19,8 +19,6 @@ void warmUp(ChaosGenerator& generator, const KeySet& keys) {
   stepTimes(generator, warmUpCount(keys));
 }
 
-void takeSteps(ChaosGenerator& generator, double count) {
-  stepTimes(generator, toInt16(count));
-}
+void takeSteps(ChaosGenerator& generator, double count) { stepTimes(generator, toInt16(count)); }
 
 }  // namespace morv

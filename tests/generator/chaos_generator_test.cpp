@@ -1,0 +1,356 @@
+#include "generator/chaos_generator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/failure.h"
+#include "generator/negative_check.h"
+#include "generator/warm_up.h"
+#include "keys/key_set.h"
+
+namespace morv {
+namespace {
+
+// The keys of the known-answer vectors, as exact hexadecimal doubles.
+struct Vector {
+  const char* name;
+  KeySet keys;
+  int warmUpSteps;
+  double iterations;  // of the negative stream check after the warm-up
+  double errorsX, errorsY, errorsZ;
+  std::vector<int> errorIterations;
+  const char* summary;
+};
+
+KeySet keysOf(double M, double O, double R, double B, double D, double X, double Y, double Z,
+              double Begin, double BlockSize) {
+  KeySet keys;
+  keys.M = M;
+  keys.O = O;
+  keys.R = R;
+  keys.B = B;
+  keys.D = D;
+  keys.X = X;
+  keys.Y = Y;
+  keys.Z = Z;
+  keys.Begin = Begin;
+  keys.BlockSize = BlockSize;
+  keys.Printable = "Y";
+  keys.Bits = "8";
+  return keys;
+}
+
+constexpr double kO = 0x1.4p+3;              // 10
+constexpr double kR = 0x1.cp+4;              // 28
+constexpr double kB = 0x1.55566cf41f213p+1;  // 2.6667
+constexpr double kD = 0x1.47ae147ae147bp-7;  // .01
+constexpr double kM = 0x1.e8486p+19;         // 1000003
+
+const std::vector<Vector>& vectors() {
+  static const std::vector<Vector> all = {
+      {"v1_b16_py8",
+       keysOf(kM, kO, kR, kB, kD, 0x1.e848p+18, 0x1.f4p+9, 0x1.4p+3, 1, 16),
+       32,
+       10000,
+       0,
+       0,
+       0,
+       {},
+       "There Were No Errors In 10000  Iterations"},
+      {"v2_b17_py7",
+       keysOf(kM, kO, kR, kB, kD, 0x1.3f7e2p+19, 0x1.f4p+10, 0x1.4p+4, 5, 17),
+       36,
+       10000,
+       0,
+       0,
+       0,
+       {},
+       "There Were No Errors In 10000  Iterations"},
+      {"v3_b100_pn8",
+       keysOf(0x1.e845ep+19, kO, kR, kB, kD, 0x1.e848p+18, 0x1.f4p+9, 0x1.4p+3, 10, 100),
+       41,
+       10000,
+       0,
+       0,
+       0,
+       {},
+       "There Were No Errors In 10000  Iterations"},
+      {"v4_b1000_pn7",
+       keysOf(kM, kO, kR, kB, 0x1.47ae147ae147bp-6, 0x1.e848p+18, 0x1.77p+11, 0x1.cp+2, 3, 1000),
+       34,
+       10000,
+       0,
+       0,
+       0,
+       {},
+       "There Were No Errors In 10000  Iterations"},
+      {"v5_m1e15_py8",
+       keysOf(0x1.c6bf52633fff8p+49, kO, kR, kB, kD, 0x1.c6bf52634p+48, 0x1.d1a94a2p+39,
+              0x1.dcd65p+29, 1, 16),
+       32,
+       60000,
+       0,
+       3,
+       6,
+       {4558, 14758, 19193, 29060, 29184, 36592, 39541, 54609, 59399},
+       "There Were 9  In 60000  Iterations, Or 0.0150%"},
+  };
+  return all;
+}
+
+void expectFailure(const std::function<void()>& action, const char* text) {
+  try {
+    action();
+    ADD_FAILURE() << "no failure, expected " << text;
+  } catch (const Failure& failure) {
+    EXPECT_STREQ(failure.what(), text);
+  }
+}
+
+bool sameState(const ChaosGenerator& a, const ChaosGenerator& b) {
+  return a.X() == b.X() && a.Y() == b.Y() && a.Z() == b.Z() && a.d1() == b.d1() &&
+         a.d2() == b.d2() && a.d3() == b.d3();
+}
+
+TEST(ChaosGenerator, BuildKeepsProductsAndSumsSeparatelyRounded) {
+  // (1 + 2^-30)(1 - 2^-30) = 1 - 2^-60 rounds to 1, so the sum is 0; fused it would be -2^-60.
+  EXPECT_EQ(detail::productThenSum(1 + 0x1p-30, 1 - 0x1p-30, -1), 0.0);
+}
+
+TEST(ChaosGenerator, WarmUpCountsOfTheVectors) {
+  for (const Vector& v : vectors()) EXPECT_EQ(warmUpCount(v.keys), v.warmUpSteps) << v.name;
+}
+
+// Every vector's check after the warm-up: the counts, the exact iterations at which errors fell,
+// and that each error is a folded value below zero with its derived value below the bound.
+TEST(ChaosGenerator, NegativeStreamErrorsOfTheVectors) {
+  for (const Vector& v : vectors()) {
+    SCOPED_TRACE(v.name);
+    ChaosGenerator generator;
+    warmUp(generator, v.keys);
+    NegativeStreamCounts counts;
+    std::vector<int> errorIterations;
+    for (int i = 1; i <= v.iterations; ++i) {
+      generator.step();
+      const double before = counts.total();
+      counts.record(generator);
+      if (counts.total() == before) continue;
+      errorIterations.push_back(i);
+      EXPECT_EQ(generator.d1() < 1, generator.X() < 0) << i;
+      EXPECT_EQ(generator.d2() < 0, generator.Y() < 0) << i;
+      EXPECT_EQ(generator.d3() < 1, generator.Z() < 0) << i;
+    }
+    EXPECT_EQ(counts.iterations(), v.iterations);
+    EXPECT_EQ(counts.errorsX(), v.errorsX);
+    EXPECT_EQ(counts.errorsY(), v.errorsY);
+    EXPECT_EQ(counts.errorsZ(), v.errorsZ);
+    EXPECT_EQ(errorIterations, v.errorIterations);
+    EXPECT_EQ(summaryRowText(counts), v.summary);
+  }
+}
+
+// The raw stream file shows X / M, Y / M, Z / M to ten decimals for the 20 steps that follow the
+// warm-up and a further Begin + 101 steps.
+TEST(ChaosGenerator, RawStreamsOfTheVectors) {
+  for (const Vector& v : vectors()) {
+    SCOPED_TRACE(v.name);
+    std::ifstream file(std::string(MORV_VECTORS) + "/" + v.name + ".stream_raw.txt");
+    ASSERT_TRUE(file) << "vector file missing";
+    std::string line;
+    for (int heading = 0; heading < 4; ++heading) std::getline(file, line);
+    ChaosGenerator generator;
+    warmUp(generator, v.keys);
+    takeSteps(generator, v.keys.Begin + 101);
+    for (int i = 1; i <= 20; ++i) {
+      ASSERT_TRUE(std::getline(file, line));
+      std::istringstream fields(line);
+      int number = 0;
+      char equals = 0;
+      double raw[3] = {};
+      fields >> number >> equals >> raw[0] >> raw[1] >> raw[2];
+      ASSERT_EQ(number, i) << line;
+      generator.step();
+      const double shown[3] = {generator.X() / generator.M(), generator.Y() / generator.M(),
+                               generator.Z() / generator.M()};
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(shown[k], raw[k], 0.5e-10 + 1e-15) << line;
+    }
+  }
+}
+
+// A step rounds folded values above the range too: the v5 encryption meets one step that folds Y
+// to M or more, in block 220 of 16 bytes (the flip value of 2 that changes byte 3509).
+TEST(ChaosGenerator, FoldCanReachMOrMore) {
+  const Vector& v5 = vectors()[4];
+  ChaosGenerator generator;
+  warmUp(generator, v5.keys);
+  std::vector<int> high;
+  for (int i = 1; i <= 250 * 128; ++i) {
+    generator.step();
+    if (generator.d2() >= 2) {
+      high.push_back(i);
+      EXPECT_GE(generator.Y(), generator.M());
+    }
+  }
+  ASSERT_EQ(high.size(), 1u);
+  EXPECT_GE(high[0], 219 * 128 + 1);
+  EXPECT_LE(high[0], 220 * 128);
+}
+
+// With the suggested kind of keys the values stay whole and in range, and the derived values
+// within their bounds, also for block size 16 (bit count 128).
+TEST(ChaosGenerator, SuggestedKeysStayInRange) {
+  for (const Vector& v : vectors()) {
+    if (v.keys.M > 1e7) continue;
+    SCOPED_TRACE(v.name);
+    ChaosGenerator generator;
+    generator.resetFromKeys(v.keys);
+    for (int i = 0; i < 5000; ++i) {
+      generator.step();
+      for (double value : {generator.X(), generator.Y(), generator.Z()}) {
+        ASSERT_EQ(value, std::floor(value));
+        ASSERT_GE(value, 0);
+        ASSERT_LE(value, v.keys.M - 1);
+      }
+      ASSERT_GE(generator.d1(), 1);
+      ASSERT_LE(generator.d1(), v.keys.BlockSize);
+      ASSERT_TRUE(generator.d2() == 0 || generator.d2() == 1);
+      ASSERT_GE(generator.d3(), 1);
+      ASSERT_LE(generator.d3(), v.keys.BlockSize);
+    }
+  }
+}
+
+// With D = 0 the changes are zero and a step is the fold of the start values alone.
+ChaosGenerator foldedOnce(double M, double X, double Y, double Z, double BlockSize = 16) {
+  ChaosGenerator generator;
+  generator.resetFromKeys(keysOf(M, kO, kR, kB, 0, X, Y, Z, 1, BlockSize));
+  generator.step();
+  return generator;
+}
+
+TEST(ChaosGenerator, FoldAndDerivedValues) {
+  const double odd = 1000003;
+  const struct {
+    double M, V, folded;
+  } folds[] = {
+      {odd, -0.5, odd - 1},      // floor(-0.5 / M) is -1, -0.5 + M rounds down to M - 1
+      {1, -0.5, 0},              // the same with M = 1
+      {odd, 2 * odd + 7.75, 7},  // a value that is not whole is rounded down after the fold
+      {odd, -3 * odd, 0},
+  };
+  for (const auto& c : folds) {
+    const ChaosGenerator g = foldedOnce(c.M, c.V, c.V, c.V);
+    EXPECT_EQ(g.X(), c.folded) << c.M << " " << c.V;
+    EXPECT_EQ(g.Y(), c.folded) << c.M << " " << c.V;
+    EXPECT_EQ(g.Z(), c.folded) << c.M << " " << c.V;
+  }
+  // d2 at the middle of an odd M, and the partners at both ends of the range.
+  EXPECT_EQ(foldedOnce(odd, 0, (odd - 1) / 2, 0).d2(), 0);
+  EXPECT_EQ(foldedOnce(odd, 0, (odd + 1) / 2, 0).d2(), 1);
+  const ChaosGenerator ends = foldedOnce(odd, 0, 0, odd - 1);
+  EXPECT_EQ(ends.d1(), 1);
+  EXPECT_EQ(ends.d3(), 16);
+  // The product comes before the division: (1 / 49) x 49 would round below 1.
+  const ChaosGenerator productFirst = foldedOnce(49, 1, 0, 1, 49);
+  EXPECT_EQ(productFirst.d1(), 2);
+  EXPECT_EQ(productFirst.d3(), 2);
+}
+
+// V / M rounds up to a whole number although V is below it times M: all three values fold to -2
+// and all three derived values fall below their bounds in the same step.
+TEST(ChaosGenerator, RoundingFoldsBelowZero) {
+  const double V = 13510798882111490;  // 3 x 2^52 + 2
+  const ChaosGenerator g = foldedOnce(3, V, V, V);
+  EXPECT_EQ(g.X(), -2);
+  EXPECT_EQ(g.d1(), -10);  // floor(-32 / 3) + 1
+  EXPECT_EQ(g.d2(), -2);
+  EXPECT_EQ(g.d3(), -10);
+  NegativeStreamCounts counts;
+  counts.record(g);
+  counts.record(foldedOnce(3, 1, 1, 1));
+  EXPECT_EQ(counts.total(), 3);
+  EXPECT_EQ(summaryRowText(counts), "There Were 3  In 2  Iterations, Or%150.0000%");
+}
+
+TEST(ChaosGenerator, Failures) {
+  const KeySet suggested = vectors()[0].keys;
+  KeySet zeroM = suggested;
+  zeroM.M = 0;
+  // No check of the keys comes first: the first warm-up step fails.
+  expectFailure(
+      [&] {
+        ChaosGenerator g;
+        warmUp(g, zeroM);
+      },
+      kDivisionByZero);
+  KeySet noWarmUp = zeroM;
+  noWarmUp.Begin = -31;
+  ChaosGenerator idle;
+  EXPECT_NO_THROW(warmUp(idle, noWarmUp));
+  EXPECT_EQ(idle.X(), noWarmUp.X);
+
+  const struct {
+    const char* what;
+    KeySet keys;
+  } overflows[] = {
+      // X x Y leaves the double range; it comes before the division, so M = 0 does not matter.
+      {"changes", keysOf(0, kO, kR, kB, kD, 1e300, 1e300, 1, 1, 16)},
+      // V / M is infinite for a tiny M.
+      {"fold", keysOf(1e-310, kO, kR, kB, 0, 1e10, 1, 1, 1, 16)},
+      // X x BlockSize is infinite.
+      {"derived", keysOf(1e300, kO, kR, kB, 0, 5e299, 1, 1, 1, 1e300)},
+  };
+  for (const auto& c : overflows) {
+    SCOPED_TRACE(c.what);
+    expectFailure(
+        [&] {
+          ChaosGenerator g;
+          g.resetFromKeys(c.keys);
+          g.step();
+        },
+        kOverflow);
+  }
+}
+
+// The warm-up takes Begin + 31 steps rounded half to even, none when that is 0 or less, and fails
+// outside the 16-bit range.
+TEST(ChaosGenerator, WarmUpStepCount) {
+  const KeySet suggested = vectors()[0].keys;
+  const struct {
+    double Begin;
+    int count;
+  } counts[] = {{1, 32},    {0.5, 32},   {1.5, 32},      {2.5, 34},        {-31, 0},
+                {-31.5, 0}, {-100, -69}, {32736, 32767}, {32736.49, 32767}};
+  for (const auto& c : counts) {
+    KeySet keys = suggested;
+    keys.Begin = c.Begin;
+    EXPECT_EQ(warmUpCount(keys), c.count) << c.Begin;
+    ChaosGenerator warm;
+    warmUp(warm, keys);
+    ChaosGenerator stepped;
+    stepped.resetFromKeys(keys);
+    for (int i = 0; i < c.count; ++i) stepped.step();
+    EXPECT_TRUE(sameState(warm, stepped)) << c.Begin;
+    stepped.step();
+    EXPECT_FALSE(sameState(warm, stepped)) << c.Begin;
+  }
+  for (double Begin : {32736.5, 32737.0, -32800.0}) {
+    KeySet keys = suggested;
+    keys.Begin = Begin;
+    expectFailure(
+        [&] {
+          ChaosGenerator g;
+          warmUp(g, keys);
+        },
+        kOverflow);
+  }
+}
+
+}  // namespace
+}  // namespace morv

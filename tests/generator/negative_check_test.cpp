@@ -1,0 +1,151 @@
+#include "generator/negative_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "console/console.h"
+#include "generator/chaos_generator.h"
+#include "generator/warm_up.h"
+#include "support/null_drives.h"
+#include "support/scripted_terminal.h"
+
+namespace morv {
+namespace {
+
+KeySet suggestedKeys() {
+  KeySet keys;
+  keys.M = 1000003;
+  keys.O = 10;
+  keys.R = 28;
+  keys.B = 2.6667;
+  keys.D = .01;
+  keys.X = 500000;
+  keys.Y = 1000;
+  keys.Z = 10;
+  keys.Begin = 1;
+  keys.BlockSize = 16;
+  keys.Printable = "Y";
+  keys.Bits = "8";
+  return keys;
+}
+
+// The keys with a modulus of about 10^15 that give negative stream errors: 9 in the first 60000
+// iterations (Y 3, Z 6), the first at iteration 4558.
+KeySet errorKeys() {
+  KeySet keys = suggestedKeys();
+  keys.M = 999999999999999;
+  keys.X = 500000000000000;
+  keys.Y = 1000000000000;
+  keys.Z = 1000000000;
+  return keys;
+}
+
+// A screen as rows of texts at columns; rows not named are blank.
+std::string picture(const std::map<int, std::map<int, std::string>>& rows) {
+  std::string all;
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    std::string text;
+    if (const auto found = rows.find(row); found != rows.end()) {
+      for (const auto& [column, piece] : found->second) {
+        if (text.size() < static_cast<std::size_t>(column - 1)) text.resize(column - 1, ' ');
+        text.replace(column - 1, piece.size(), piece);
+      }
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    all += text + '\n';
+  }
+  return all;
+}
+
+std::map<int, std::map<int, std::string>> heading() {
+  return {{5, {{1, "     Now Checking For Negative Stream Errors"}}},
+          {6, {{1, "     (Ideally, Check A Minimum Of 10 Times The Number Of Bytes In A "}}},
+          {7, {{1, "          Typical Plain Text File, But At Least 10,000)"}}}};
+}
+
+class NegativeCheckDialogue : public ::testing::Test {
+ protected:
+  // One run of the check after a warm-up, with the key that ends it seen by the poll that comes
+  // after `iterations` steps; returns the screen at the final key wait.
+  Screen run(const KeySet& keys, std::uint64_t iterations) {
+    warmUp(generator, keys);
+    terminal.pressAtPoll(terminal.polls() + iterations + 1, "q");
+    terminal.type(" ");
+    RunNegativeStreamCheck(console, generator);
+    EXPECT_EQ(terminal.keysLeft(), 0u);
+    return terminal.screensAtWait().back();
+  }
+
+  test::ScriptedTerminal terminal;
+  test::NullDrives drives;
+  Console console{terminal, drives};
+  ChaosGenerator generator;
+};
+
+TEST_F(NegativeCheckDialogue, KeyBeforeTheFirstIteration) {
+  const Screen atWait = run(suggestedKeys(), 0);
+  auto rows = heading();
+  rows[17] = {{10, "There Were No Errors In 0  Iterations"}};
+  rows[25] = {{1, "{Press Any Key To Return}"}};
+  EXPECT_EQ(atWait.toString(), picture(rows));
+  // No step was taken, and the screen is cleared on the way back to the menu.
+  ChaosGenerator warm;
+  warmUp(warm, suggestedKeys());
+  EXPECT_EQ(generator.X(), warm.X());
+  EXPECT_EQ(console.screen().toString(), picture({}));
+}
+
+// The display is refreshed at multiples of 100 only; the summary has the true count, and the
+// generator has moved on by one step per iteration.
+TEST_F(NegativeCheckDialogue, KeyAfter150Iterations) {
+  const Screen atWait = run(suggestedKeys(), 150);
+  auto rows = heading();
+  rows[10] = {{10, "Iterations =  100"}};
+  rows[12] = {{10, "Errors     ="}, {29, "X  0"}, {43, "Y  0"}, {57, "Z  0"}};
+  rows[17] = {{10, "There Were No Errors In 150  Iterations"}};
+  rows[25] = {{1, "{Press Any Key To Return}"}};
+  EXPECT_EQ(atWait.toString(), picture(rows));
+  ChaosGenerator stepped;
+  warmUp(stepped, suggestedKeys());
+  for (int i = 0; i < 150; ++i) stepped.step();
+  EXPECT_EQ(generator.X(), stepped.X());
+  EXPECT_EQ(generator.Y(), stepped.Y());
+  EXPECT_EQ(generator.Z(), stepped.Z());
+}
+
+TEST_F(NegativeCheckDialogue, ErrorsGiveThePercentageAndTheNotes) {
+  const Screen atWait = run(errorKeys(), 60000);
+  auto rows = heading();
+  rows[10] = {{10, "Iterations =  60000"}};
+  rows[12] = {{10, "Errors     ="}, {29, "X  0"}, {43, "Y  3"}, {57, "Z  6"}};
+  rows[17] = {{10, "There Were 9  In 60000  Iterations, Or 0.0150%"}};
+  rows[20] = {{1, "        Note: Negative Stream Errors Are Forced Positive During Use,"}};
+  rows[21] = {{1, "        Are Caused By Inherent Internal Computer Rounding Errors,"}};
+  rows[22] = {{1, "        And Less Than About 0.25% Should Not Be Considered Serious."}};
+  rows[23] = {{1, "        If There Are An Excessive Number, Change One, Or More, Key Values."}};
+  rows[25] = {{1, "{Press Any Key To Return}"}};
+  EXPECT_EQ(atWait.toString(), picture(rows));
+}
+
+// The counts of a second run start from zero although the first found errors.
+TEST_F(NegativeCheckDialogue, SecondRunStartsFromZero) {
+  run(errorKeys(), 60000);
+  const Screen atWait = run(errorKeys(), 5000);
+  EXPECT_EQ(atWait.rowText(17).substr(9, 45), "There Were 1  In 5000  Iterations, Or 0.0200%");
+}
+
+TEST(NegativeCheckRefresh, EveryHundredthIterationAlsoBeyond32Bits) {
+  const struct {
+    std::int64_t iterations;
+    bool due;
+  } cases[] = {{1, false},         {99, false},         {100, true},
+               {150, false},       {2147483600, true},  {2147483648, false},
+               {2147483700, true}, {2147483701, false}, {9007199254740900, true}};
+  for (const auto& c : cases) EXPECT_EQ(refreshDue(c.iterations), c.due) << c.iterations;
+}
+
+}  // namespace
+}  // namespace morv
