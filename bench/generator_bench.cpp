@@ -14,29 +14,13 @@
 #include "generator/warm_up.h"
 #include "support/null_drives.h"
 #include "support/scripted_terminal.h"
+#include "support/key_sets.h"
 
 namespace {
 
-morv::KeySet suggestedKeys() {
-  morv::KeySet keys;
-  keys.M = 1000003;
-  keys.O = 10;
-  keys.R = 28;
-  keys.B = 2.6667;
-  keys.D = .01;
-  keys.X = 500000;
-  keys.Y = 1000;
-  keys.Z = 10;
-  keys.Begin = 1;
-  keys.BlockSize = 16;
-  keys.Printable = "Y";
-  keys.Bits = "8";
-  return keys;
-}
-
 void BM_Step(benchmark::State& state) {
   morv::ChaosGenerator generator;
-  morv::warmUp(generator, suggestedKeys());
+  morv::warmUp(generator, morv::test::suggestedKeys());
   for (auto _ : state) {
     generator.step();
     benchmark::DoNotOptimize(generator.d1());
@@ -50,7 +34,7 @@ BENCHMARK(BM_Step);
 // The same operations with the same dependencies on plain locals, without the class and without
 // the failure checks: the latency floor a step can reach.
 void BM_BareChain(benchmark::State& state) {
-  const morv::KeySet k = suggestedKeys();
+  const morv::KeySet k = morv::test::suggestedKeys();
   const double M = k.M, O = k.O, R = k.R, B = k.B, D = k.D, size = k.BlockSize;
   double x = k.X, y = k.Y, z = k.Z;
   benchmark::DoNotOptimize(x);
@@ -82,7 +66,7 @@ void BM_NegativeStreamCheck(benchmark::State& state) {
   morv::Console console(terminal, drives);
   morv::ChaosGenerator generator;
   for (auto _ : state) {
-    morv::warmUp(generator, suggestedKeys());
+    morv::warmUp(generator, morv::test::suggestedKeys());
     terminal.pressAtPoll(terminal.polls() + iterations + 1, "q");
     terminal.type(" ");
     morv::RunNegativeStreamCheck(console, generator);

@@ -36,7 +36,7 @@ class DiskDrives final : public Drives {
 
   // Texts of the failures, shown to the user as they stand.
   static constexpr const char* kBadFileName = "Bad file name";
-  static constexpr const char* kInvalidDrive = "Invalid drive specification";
+  static constexpr const char* kInvalidDrive = "Invalid drive";
   static constexpr const char* kPathNotFound = "Path not found";
   static constexpr const char* kFileNotFound = "File not found";
   static constexpr const char* kAccessDenied = "Access denied";

@@ -11,31 +11,15 @@
 #include "generator/warm_up.h"
 #include "support/null_drives.h"
 #include "support/scripted_terminal.h"
+#include "support/key_sets.h"
 
 namespace morv {
 namespace {
 
-KeySet suggestedKeys() {
-  KeySet keys;
-  keys.M = 1000003;
-  keys.O = 10;
-  keys.R = 28;
-  keys.B = 2.6667;
-  keys.D = .01;
-  keys.X = 500000;
-  keys.Y = 1000;
-  keys.Z = 10;
-  keys.Begin = 1;
-  keys.BlockSize = 16;
-  keys.Printable = "Y";
-  keys.Bits = "8";
-  return keys;
-}
-
 // The keys with a modulus of about 10^15 that give negative stream errors: 9 in the first 60000
 // iterations (Y 3, Z 6), the first at iteration 4558.
 KeySet errorKeys() {
-  KeySet keys = suggestedKeys();
+  KeySet keys = test::suggestedKeys();
   keys.M = 999999999999999;
   keys.X = 500000000000000;
   keys.Y = 1000000000000;
@@ -86,14 +70,14 @@ class NegativeCheckDialogue : public ::testing::Test {
 };
 
 TEST_F(NegativeCheckDialogue, KeyBeforeTheFirstIteration) {
-  const Screen atWait = run(suggestedKeys(), 0);
+  const Screen atWait = run(test::suggestedKeys(), 0);
   auto rows = heading();
   rows[17] = {{10, "There Were No Errors In 0  Iterations"}};
   rows[25] = {{1, "{Press Any Key To Return}"}};
   EXPECT_EQ(atWait.toString(), picture(rows));
   // No step was taken, and the screen is cleared on the way back to the menu.
   ChaosGenerator warm;
-  warmUp(warm, suggestedKeys());
+  warmUp(warm, test::suggestedKeys());
   EXPECT_EQ(generator.X(), warm.X());
   EXPECT_EQ(console.screen().toString(), picture({}));
 }
@@ -101,7 +85,7 @@ TEST_F(NegativeCheckDialogue, KeyBeforeTheFirstIteration) {
 // The display is refreshed at multiples of 100 only; the summary has the true count, and the
 // generator has moved on by one step per iteration.
 TEST_F(NegativeCheckDialogue, KeyAfter150Iterations) {
-  const Screen atWait = run(suggestedKeys(), 150);
+  const Screen atWait = run(test::suggestedKeys(), 150);
   auto rows = heading();
   rows[10] = {{10, "Iterations =  100"}};
   rows[12] = {{10, "Errors     ="}, {29, "X  0"}, {43, "Y  0"}, {57, "Z  0"}};
@@ -109,7 +93,7 @@ TEST_F(NegativeCheckDialogue, KeyAfter150Iterations) {
   rows[25] = {{1, "{Press Any Key To Return}"}};
   EXPECT_EQ(atWait.toString(), picture(rows));
   ChaosGenerator stepped;
-  warmUp(stepped, suggestedKeys());
+  warmUp(stepped, test::suggestedKeys());
   for (int i = 0; i < 150; ++i) stepped.step();
   EXPECT_EQ(generator.X(), stepped.X());
   EXPECT_EQ(generator.Y(), stepped.Y());

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "common/failure.h"
+#include "support/key_sets.h"
 
 namespace morv {
 namespace {
@@ -17,27 +18,10 @@ std::string vectorFile(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-KeySet suggestedKeys() {
-  KeySet k;
-  k.M = 1000003;
-  k.O = 10;
-  k.R = 28;
-  k.B = 2.6667;
-  k.D = 0.01;
-  k.X = 500000;
-  k.Y = 1000;
-  k.Z = 10;
-  k.Begin = 1;
-  k.BlockSize = 16;
-  k.Printable = "Y";
-  k.Bits = "8";
-  return k;
-}
-
 TEST(KeyFile, WritesTheThirteenLinesToTheByte) {
-  EXPECT_EQ(formatKeyFile("v1: suggested keys, block 16, printable, 8 bits", suggestedKeys()),
+  EXPECT_EQ(formatKeyFile("v1: suggested keys, block 16, printable, 8 bits", test::suggestedKeys()),
             vectorFile("v1_b16_py8.key"));
-  KeySet k = suggestedKeys();
+  KeySet k = test::suggestedKeys();
   k.M = -0.25;
   k.X = 1e15;
   k.Printable = "N";
@@ -63,7 +47,7 @@ TEST(KeyFile, ReadsEveryVectorKeyFile) {
 }
 
 TEST(KeyFile, RoundTripKeepsKeysOfAtMost15DigitsBitForBit) {
-  KeySet k = suggestedKeys();
+  KeySet k = test::suggestedKeys();
   const double values[] = {0.1, 1.0 / 3.0 /* rounded to 15 digits below */, 123456789012345.0,
                            1.5e-15, 9.99999999999999e300, -2.718281828459045, 4.9e-324, 1e22};
   for (double v : values) {
