@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/ascii.h"
 #include "common/failure.h"
 #include "common/whole_number.h"
 #include "console/entry_parse.h"
@@ -15,10 +16,7 @@ namespace morv {
 namespace {
 
 constexpr std::size_t kListingEntryWidth = 18;
-
-void upperCaseLetters(KeyText& key) {
-  if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
-}
+constexpr std::string_view kNoFilesFound = "No Files Found";
 
 std::string padded(std::string_view text, std::size_t width) {
   std::string out(text);
@@ -57,8 +55,9 @@ void Console::PrintNumber(double value, Ending ending) {
 }
 
 const KeyText& Console::WaitKey() {
+  // An extended key's scan code is not a letter, even where its byte is one.
   keyText_ = terminal_.waitKey(screen_);
-  upperCaseLetters(keyText_);
+  if (keyText_.size() == 1) keyText_[0] = asciiUpper(keyText_[0]);
   return keyText_;
 }
 
@@ -125,17 +124,20 @@ void Console::ShowDirectoryListing(std::string_view driveText) {
   try {
     const DirectoryListing listing = drives_.list(driveText);
     screen_.printItem(listing.directory, Ending::LineEnd);
-    if (listing.entries.empty()) throw Failure("No files");
-    for (const DirectoryEntry& entry : listing.entries) {
-      screen_.printItem(listingEntry(entry), Ending::None);
+    if (listing.entries.empty()) {
+      screen_.printItem(kNoFilesFound, Ending::None);
+    } else {
+      for (const DirectoryEntry& entry : listing.entries) {
+        screen_.printItem(listingEntry(entry), Ending::None);
+      }
+      screen_.lineEnd();
+      PrintNumber(listing.freeBytes, Ending::None);
+      screen_.printItem("Bytes free", Ending::LineEnd);
     }
-    screen_.lineEnd();
-    PrintNumber(listing.freeBytes, Ending::None);
-    screen_.printItem("Bytes free", Ending::LineEnd);
   } catch (const Failure&) {
-    // The listing's own failures (nothing listed, a drive that cannot be read) are not the
-    // program's: the dialogue goes on to its file name prompt.
-    screen_.printItem("No Files Found", Ending::None);
+    // A drive that cannot be read is not one of the program's failures: the dialogue goes on to
+    // its file name prompt.
+    screen_.printItem(kNoFilesFound, Ending::None);
   }
   guard_ = ErrorGuard::GeneralErrorScreen;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "common/ascii.h"
 #include "common/failure.h"
 
 namespace morv {
@@ -24,8 +25,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string WithoutBlanks(std::string_view line) {
   std::string compact;
@@ -121,7 +120,7 @@ Scan ScanDecimal(const std::string& s, std::size_t pos, bool negative, bool hadS
     return {ScanKind::Number, 0, pos};
   }
   long long exponent = 0;
-  if (pos < s.size() && (Upper(s[pos]) == 'E' || Upper(s[pos]) == 'D')) {
+  if (pos < s.size() && (asciiUpper(s[pos]) == 'E' || asciiUpper(s[pos]) == 'D')) {
     ++pos;
     exponent = ReadExponent(s, pos);
   }
@@ -159,7 +158,7 @@ Scan ScanNumber(const std::string& s) {
     ++pos;
   }
   if (pos + 1 < s.size() && s[pos] == '&') {
-    const char radix = Upper(s[pos + 1]);
+    const char radix = asciiUpper(s[pos + 1]);
     if (radix == 'H' || radix == 'O') return ScanRadix(s, pos + 2, negative, radix == 'H');
   }
   return ScanDecimal(s, pos, negative, hadSign);

@@ -4,7 +4,6 @@
 
 #include <string>
 
-
 namespace morv {
 
 struct KeySet {
@@ -25,10 +24,6 @@ struct KeySet {
   bool printable() const { return Printable == "Y"; }
   bool eightBits() const { return Bits == "8"; }
 };
-
-}  // namespace morv
-
-namespace morv {
 
 // The last bit position of the scramble table for these keys: BlockSize x 8 rounded to the
 // nearest integer (halves to even), with 8 even for 7-bit keys. Throws a Failure when it falls

@@ -1,6 +1,7 @@
 #include "shell/program.h"
 
 #include <array>
+#include <exception>
 #include <string_view>
 
 #include "common/failure.h"
@@ -39,12 +40,18 @@ RunOutcome Program::RunProgram() {
     showWelcomeScreen();
     for (;;) {
       drawMenu();
-      if (!runChoice(console_.keyText())) break;
+      // A copy: the command's own key reads replace the console's last key.
+      const std::string menuChoice = console_.keyText();
+      if (!runChoice(menuChoice)) break;
     }
     showExitScreen();
     return {};
   } catch (const Failure& failure) {
     return endAfterFailure(failure.what());
+  } catch (const std::exception& unexpected) {
+    // Anything else that stops a command (memory running out, the host refusing a resource) is a
+    // failure no dialogue handles as well.
+    return endAfterFailure(unexpected.what());
   }
 }
 
