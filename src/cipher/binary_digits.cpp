@@ -36,7 +36,9 @@ void BinaryDigitTable::build() {
 }
 
 std::string_view BinaryDigitTable::digitsOf(int width, int value) const {
-  return width == 8 ? digits8_[value] : digits7_[value];
+  // Masked to the table, so a value out of range can never read past it: a byte of 128 or more
+  // under 7 bits gives the text of its low 7 bits.
+  return width == 8 ? digits8_[value & 0xFF] : digits7_[value & 0x7F];
 }
 
 int BinaryDigitTable::valueOf(int width, std::string_view digits) const {

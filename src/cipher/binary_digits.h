@@ -13,8 +13,8 @@ class BinaryDigitTable final {
   // Fills the tables; called once at start-up.
   void build();
 
-  // The digit text of `value` for width 8 (0 to 255) or 7 (0 to 127). The caller keeps to the
-  // range.
+  // The digit text of `value` for width 8 (0 to 255) or 7 (0 to 127); a value outside the range
+  // gives the text of its low 8 or 7 bits.
   std::string_view digitsOf(int width, int value) const;
 
   // The value a full-width text of '0' and '1' spells: its entry's position in the joined text,

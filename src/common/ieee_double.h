@@ -11,7 +11,3 @@ static_assert(FLT_EVAL_METHOD == 0, "no excess precision may be used for double 
 #if defined(__FAST_MATH__)
 #error "fast-math reorders and fuses double operations; build without it"
 #endif
-#if defined(__FP_FAST_FMA) && !defined(MORV_FP_CONTRACT_OFF_CHECKED)
-// Fused multiply-add being available is fine; contracting into it is not. The build passes
-// -ffp-contract=off, and the generator's tests pin results that a contraction would change.
-#endif

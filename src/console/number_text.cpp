@@ -157,7 +157,7 @@ std::string RoundedUnits(double magnitude, int decimals) {
   const long long kept = static_cast<long long>(digits.exponent) + 1 + decimals;
   if (kept < 0) return units;  // the first digit lies below the first dropped position
   if (kept == 0) {             // the first digit is the first dropped one
-    if (digits.text[0] >= '5') units = "1";
+    if (digits.text[0] >= '5') units.assign(1, '1');
     return units;
   }
   const auto keptCount = static_cast<std::size_t>(kept);
@@ -196,7 +196,7 @@ std::string FormatField(double value, int integerDigits, int decimals) {
   const std::size_t sign = negative ? 1 : 0;
   // A field without decimals must still show a digit; with decimals the 0 before the point is
   // shown only when a position is left for it.
-  if (whole.empty() && (decimals == 0 || whole.size() + sign < width)) whole = "0";
+  if (whole.empty() && (decimals == 0 || whole.size() + sign < width)) whole.assign(1, '0');
 
   std::string out;
   const bool fits = whole.size() + sign <= width;

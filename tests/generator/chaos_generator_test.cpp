@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -121,6 +122,44 @@ bool sameState(const ChaosGenerator& a, const ChaosGenerator& b) {
 TEST(ChaosGenerator, BuildKeepsProductsAndSumsSeparatelyRounded) {
   // (1 + 2^-30)(1 - 2^-30) = 1 - 2^-60 rounds to 1, so the sum is 0; fused it would be -2^-60.
   EXPECT_EQ(detail::productThenSum(1 + 0x1p-30, 1 - 0x1p-30, -1), 0.0);
+}
+
+TEST(ChaosGenerator, FirstStepsAfterTheResetBitForBit) {
+  // X, Y, Z, d1, d2, d3 of the first four steps, worked out separately with every operation
+  // rounded on its own: v1 (suggested keys) and v5 (M of about 10^15, where every low bit counts).
+  const struct {
+    const char* vector;
+    double expected[4][6];
+  } cases[] = {
+      {"v1_b16_py8",
+       {{0x1.b78d000000000p+18, 0x1.636e000000000p+16, 0x1.e847a00000000p+19, 0x1p+3, 0, 0x1p+4},
+        {0x1.947b400000000p+18, 0x1.dad5000000000p+17, 0x1.f9f2800000000p+18, 0x1.cp+2, 0,
+         0x1.2p+3},
+        {0x1.83c6400000000p+18, 0x1.dfc9c00000000p+18, 0x1.ba16800000000p+18, 0x1.cp+2, 0, 0x1p+3},
+        {0x1.8cf9c00000000p+18, 0x1.8a08000000000p+14, 0x1.2a79800000000p+18, 0x1.cp+2, 0,
+         0x1.4p+2}}},
+      {"v5_m1e15_py8",
+       {{0x1.995d129d08000p+48, 0x1.0075952000000p+47, 0x1.8000000000000p+32, 0x1p+3, 0, 0x1p+0},
+        {0x1.7d400b6887330p+48, 0x1.01b0612000000p+49, 0x1.6ae0000000000p+49, 0x1.cp+2, 1,
+         0x1.ap+3},
+        {0x1.8aa9b74ae0140p+48, 0x1.0100000000000p+47, 0x1.5100000000000p+49, 0x1.cp+2, 0,
+         0x1.8p+3},
+        {0x1.700bf1c363450p+48, 0x1.7840000000000p+49, 0x1.5f20000000000p+49, 0x1.cp+2, 1,
+         0x1.ap+3}}},
+  };
+  for (const auto& c : cases) {
+    const auto vector = std::find_if(vectors().begin(), vectors().end(),
+                                     [&](const Vector& v) { return std::string_view(c.vector) == v.name; });
+    ASSERT_NE(vector, vectors().end());
+    ChaosGenerator generator;
+    generator.resetFromKeys(vector->keys);
+    for (const auto& e : c.expected) {
+      generator.step();
+      const double got[6] = {generator.X(),  generator.Y(),  generator.Z(),
+                             generator.d1(), generator.d2(), generator.d3()};
+      for (int i = 0; i < 6; ++i) EXPECT_EQ(got[i], e[i]) << c.vector << " value " << i;
+    }
+  }
 }
 
 TEST(ChaosGenerator, WarmUpCountsOfTheVectors) {
