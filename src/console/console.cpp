@@ -29,7 +29,12 @@ std::string padded(std::string_view text, std::size_t width) {
 // entries after it stay aligned.
 std::string listingEntry(const DirectoryEntry& entry) {
   std::string text = padded(entry.name, 8);
-  text += entry.extension.empty() ? std::string(4, ' ') : "." + padded(entry.extension, 3);
+  if (entry.extension.empty()) {
+    text.append(4, ' ');
+  } else {
+    text += '.';
+    text += padded(entry.extension, 3);
+  }
   text += entry.isDirectory ? "<DIR> " : "      ";
   const std::size_t width =
       (text.size() + kListingEntryWidth - 1) / kListingEntryWidth * kListingEntryWidth;
