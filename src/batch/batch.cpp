@@ -1,8 +1,7 @@
 #include "batch/batch.h"
 
 #include <charconv>
-#include <fstream>
-#include <iterator>
+#include <cstddef>
 #include <ostream>
 #include <string_view>
 
@@ -12,6 +11,7 @@
 #include "generator/chaos_generator.h"
 #include "generator/negative_check.h"
 #include "generator/warm_up.h"
+#include "host/disk_drives.h"
 #include "keys/key_file.h"
 
 namespace morv {
@@ -60,28 +60,28 @@ CheckArguments parseCheckArguments(const std::vector<std::string>& args) {
   return parsed;
 }
 
-std::string readKeyFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure("cannot read the key file " + path);
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw Failure("cannot read the key file " + path);
-  return bytes;
-}
-
-int runCheck(const CheckArguments& arguments, std::ostream& out) {
-  KeyFileContents loaded = parseKeyFile(readKeyFile(arguments.keyFile));
+NegativeStreamCounts countNegativeStream(const CheckArguments& arguments) {
+  KeyFileContents loaded = parseKeyFile(readRegularFile(arguments.keyFile, kKeyFileMaxBytes));
   ScrambleTable table;
   deriveFromKeys(loaded.keys, table);
   ChaosGenerator generator;
   warmUp(generator, loaded.keys);
   NegativeStreamCounts counts;
-  for (std::uint64_t i = 0; i < arguments.iterations; ++i) {
-    generator.step();
-    counts.record(generator);
+  for (std::uint64_t i = 0; i < arguments.iterations; ++i) checkIteration(generator, counts);
+  return counts;
+}
+
+int runCheck(const CheckArguments& arguments, std::ostream& out) {
+  NegativeStreamCounts counts;
+  try {
+    counts = countNegativeStream(arguments);
+  } catch (const Failure& failure) {
+    // Whatever fails here, the key file is the cause: reading it, its items, or the keys in it.
+    throw Failure(arguments.keyFile + ": " + failure.what());
   }
   std::string summary = summaryRowText(counts);
   summary.erase(summary.find_last_not_of(' ') + 1);
-  out << "Iterations: " << NumberTextBare(counts.iterations()) << '\n'
+  out << "Iterations: " << arguments.iterations << '\n'
       << "Errors: X " << NumberTextBare(counts.errorsX()) << " Y "
       << NumberTextBare(counts.errorsY()) << " Z " << NumberTextBare(counts.errorsZ()) << '\n'
       << summary << '\n';

@@ -36,8 +36,7 @@ void ShowRunningCounts(Console& console, const NegativeStreamCounts& counts) {
 NegativeStreamCounts CountUntilKey(Console& console, ChaosGenerator& generator) {
   NegativeStreamCounts counts;
   while (!console.TakeWaitingKey()) {
-    generator.step();
-    counts.record(generator);
+    checkIteration(generator, counts);
     if (refreshDue(counts.iterationNumber())) ShowRunningCounts(console, counts);
   }
   return counts;

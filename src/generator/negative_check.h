@@ -44,6 +44,12 @@ class NegativeStreamCounts final {
   std::int64_t iterationNumber_ = 0;
 };
 
+// One iteration of the check: a step, then the derived values it gave counted.
+inline void checkIteration(ChaosGenerator& generator, NegativeStreamCounts& counts) {
+  generator.step();
+  counts.record(generator);
+}
+
 // Whether the running display is refreshed after this iteration: every 100th. The count is a
 // 64-bit integer, so the check runs on past 2^31 iterations.
 inline bool refreshDue(std::int64_t iterationNumber) { return iterationNumber % 100 == 0; }

@@ -16,7 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/ascii.h"
 #include "common/failure.h"
+#include "host/cp437.h"
 
 namespace morv {
 
@@ -25,13 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kWriteBufferBytes = 64 * 1024;
+constexpr std::size_t kReadChunkBytes = 64 * 1024;
 constexpr int kTemporaryNameAttempts = 100;
-
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -149,9 +146,73 @@ std::optional<std::string> findEntry(const fs::path& directory, const std::strin
   return match;
 }
 
+// The host's UTF-8 spelling of a typed name, whose bytes above 127 are code page glyphs.
+std::string hostSpelling(std::string_view typed) {
+  std::string host;
+  for (const char c : typed) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      host += c;
+    } else {
+      host += cp437ToUtf8(byte);
+    }
+  }
+  return host;
+}
+
+struct Utf8Character {
+  std::size_t length = 0;
+  char32_t codePoint = 0;
+};
+
+// The UTF-8 character at the start of `text`; nothing when its first byte does not begin a
+// well-formed sequence (a stray or missing continuation, an overlong form, a surrogate).
+std::optional<Utf8Character> firstUtf8Character(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text.front());
+  if (lead < 0x80) return Utf8Character{1, lead};
+  Utf8Character character;
+  char32_t least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    character = {2, static_cast<char32_t>(lead & 0x1F)};
+    least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    character = {3, static_cast<char32_t>(lead & 0x0F)};
+    least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    character = {4, static_cast<char32_t>(lead & 0x07)};
+    least = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (text.size() < character.length) return std::nullopt;
+  for (std::size_t i = 1; i < character.length; ++i) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    character.codePoint = static_cast<char32_t>((character.codePoint << 6) | (next & 0x3Fu));
+  }
+  const char32_t c = character.codePoint;
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  return character;
+}
+
+// A host name as the code page bytes the user would type for it. A character the code page has
+// no byte for, and each byte that is not part of valid UTF-8, shows as '?': no typed name may
+// hold one, so the user sees such a name but cannot open it.
+std::string typedSpelling(std::string_view host) {
+  std::string typed;
+  while (!host.empty()) {
+    const auto character = firstUtf8Character(host);
+    const auto byte = character ? unicodeToCp437(character->codePoint) : std::nullopt;
+    typed += byte ? static_cast<char>(*byte) : '?';
+    host.remove_prefix(character ? character->length : 1);
+  }
+  return typed;
+}
+
 struct TypedName {
   char drive = 'C';
-  std::vector<std::string> parts;  // ".", ".." and empty parts already taken out
+  // In the host's spelling; ".", ".." and empty parts already taken out.
+  std::vector<std::string> parts;
 };
 
 // Splits a typed name into its drive and the parts of its path below the drive root. Without a
@@ -177,7 +238,7 @@ TypedName parseTypedName(std::string_view typed) {
     if (part == "..") {
       if (!name.parts.empty()) name.parts.pop_back();
     } else if (!part.empty() && part != ".") {
-      name.parts.emplace_back(part);
+      name.parts.push_back(hostSpelling(part));
     }
     start = end + 1;
   }
@@ -265,18 +326,19 @@ class ReplacingFile final : public OutputFile {
   bool replaced_ = false;
 };
 
-std::string readAll(const FileDescriptor& fd) {
+std::string readUpTo(const FileDescriptor& fd, std::size_t maxBytes) {
   std::string bytes;
-  char chunk[64 * 1024];
-  for (;;) {
-    const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
-    if (got == 0) return bytes;
+  char chunk[kReadChunkBytes];
+  while (bytes.size() < maxBytes) {
+    const ssize_t got = ::read(fd.get(), chunk, std::min(sizeof chunk, maxBytes - bytes.size()));
+    if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
       failWithErrno(errno, DiskDrives::kFileNotFound);
     }
     bytes.append(chunk, static_cast<std::size_t>(got));
   }
+  return bytes;
 }
 
 fs::path absoluteOrAsGiven(const fs::path& directory) {
@@ -285,16 +347,28 @@ fs::path absoluteOrAsGiven(const fs::path& directory) {
   return error ? directory : absolute;
 }
 
-DirectoryEntry entryFor(const fs::path& directory, const std::string& fileName) {
+DirectoryEntry entryFor(const fs::path& directory, const std::string& hostName) {
   DirectoryEntry entry;
-  const std::size_t dot = fileName.rfind('.');
-  entry.name = fileName.substr(0, dot);
-  if (dot != std::string::npos) entry.extension = fileName.substr(dot + 1);
-  entry.isDirectory = isDirectory(directory / fileName);
+  const std::string shown = typedSpelling(hostName);
+  const std::size_t dot = shown.rfind('.');
+  entry.name = shown.substr(0, dot);
+  if (dot != std::string::npos) entry.extension = shown.substr(dot + 1);
+  entry.isDirectory = isDirectory(directory / hostName);
   return entry;
 }
 
 }  // namespace
+
+std::string readRegularFile(const fs::path& path, std::size_t maxBytes) {
+  // Non-blocking, so that a pipe under the name cannot hang the program before the check below
+  // refuses it.
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) failWithErrno(errno, DiskDrives::kFileNotFound);
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) failWithErrno(errno, DiskDrives::kFileNotFound);
+  if (!S_ISREG(status.st_mode)) throw Failure(DiskDrives::kAccessDenied);
+  return readUpTo(fd, maxBytes);
+}
 
 DriveMapping parseDriveOption(std::string_view text) {
   if (text.size() < 3 || !isAsciiLetter(text[0]) || text[1] != '=') {
@@ -353,17 +427,10 @@ DirectoryListing DiskDrives::list(std::string_view driveText) {
   return listing;
 }
 
-std::string DiskDrives::readFile(std::string_view typedName) {
+std::string DiskDrives::readFile(std::string_view typedName, std::size_t maxBytes) {
   const ResolvedName target = resolve(typedName);
   if (!target.exists) throw Failure(kFileNotFound);
-  // Non-blocking, so that a pipe under a file's name cannot hang the program before the check
-  // below refuses it.
-  const FileDescriptor fd(::open(target.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) failWithErrno(errno, kFileNotFound);
-  struct stat status {};
-  if (::fstat(fd.get(), &status) != 0) failWithErrno(errno, kFileNotFound);
-  if (!S_ISREG(status.st_mode)) throw Failure(kAccessDenied);
-  return readAll(fd);
+  return readRegularFile(target.path, maxBytes);
 }
 
 std::unique_ptr<OutputFile> DiskDrives::createFile(std::string_view typedName, FileAccess access) {

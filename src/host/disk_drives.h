@@ -7,10 +7,15 @@
 // Names are taken as users type them on a DOS machine: backslashes or slashes, any letter case.
 // Each part of a path finds the entry that matches it exactly, else the one entry that matches it
 // ignoring case; where two entries differ only in case, only the exact spelling finds either.
+// Only a to z have a case. Host names are UTF-8: a typed byte above 127 stands for its code page
+// 437 glyph, and a listing shows each character of a host name as its byte, or as "?" where the
+// code page has none (such a name cannot be typed) or the name is not valid UTF-8.
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "host/drives.h"
@@ -25,6 +30,11 @@ struct DriveMapping {
 // Parses the text of one "--drive" option: a drive letter (either case), "=" and a directory.
 // Throws Failure quoting the text when it is not of that form.
 DriveMapping parseDriveOption(std::string_view text);
+
+// The bytes of a regular file of the host, but no more than the first maxBytes of them. The file
+// is opened without blocking and refused unless it is a regular file, so that a pipe or a device
+// under the name cannot hang the program. Fails with the texts of DiskDrives.
+std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
 
 class DiskDrives final : public Drives {
  public:
@@ -43,7 +53,7 @@ class DiskDrives final : public Drives {
   static constexpr const char* kDiskFull = "Disk full";
 
   DirectoryListing list(std::string_view driveText) override;
-  std::string readFile(std::string_view typedName) override;
+  std::string readFile(std::string_view typedName, std::size_t maxBytes) override;
   // The file is written under a hidden temporary name in the target's directory and renamed over
   // the target by close(), so a failed or abandoned write never leaves half a key file behind.
   // A name that matches an existing file ignoring case replaces that file. Everything that can

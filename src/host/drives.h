@@ -1,7 +1,9 @@
 #pragma once
 // Lettered drives: "A:" to "Z:" each name a directory of the host, or no drive at all. File names
-// are given as the user typed them: an optional drive text, then a DOS-style path.
+// are given as the user typed them: an optional drive text, then a DOS-style path, in the code
+// page 437 bytes the keyboard gives; the names of a listing are in those bytes too.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,9 +54,11 @@ class Drives {
   // no drive or the directory cannot be read.
   virtual DirectoryListing list(std::string_view driveText) = 0;
 
-  // All bytes of the named file. Throws Failure when the name is malformed, names no file or the
-  // file cannot be read.
-  virtual std::string readFile(std::string_view typedName) = 0;
+  // The bytes of the named file, but no more than the first maxBytes of them, so that a huge file
+  // picked by mistake costs no more than the caller is ready to hold. A caller that must refuse a
+  // file too large asks for one byte more than it accepts. Throws Failure when the name is
+  // malformed, names no regular file or the file cannot be read.
+  virtual std::string readFile(std::string_view typedName, std::size_t maxBytes) = 0;
 
   // Starts writing the named file (created, or replaced on close). Throws Failure when the name
   // is malformed or the file cannot be created there.

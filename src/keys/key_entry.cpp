@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "common/ascii.h"
 #include "console/console.h"
 #include "host/drives.h"
 #include "keys/key_file.h"
@@ -89,8 +90,7 @@ void typeKeys(Console& c, KeySet& keys) {
   // A Begin below 1 is raised silently; the typed value stays on the screen.
   if (keys.Begin < 1) keys.Begin = 1;
   for (;;) {
-    c.ClearField(20, 1, 60);
-    c.MoveCursor(20, 1);
+    c.ClearField(20, 1, 60);  // leaves the cursor at row 20, column 1 for the prompt
     keys.BlockSize = c.AskNumber("     Block Size  = ");
     if (keys.BlockSize < 16 || keys.BlockSize > 1000) c.Beep(kBlockSizeToneHz, kShortTone);
     if (keys.BlockSize > 15 && keys.BlockSize < 1001) break;
@@ -144,11 +144,7 @@ bool confirmLoadedKeys(Console& c, const KeyFileContents& loaded) {
   c.ClearField(25, 1, 50);
   c.PrintText("{Press Y Or N Then <Cr>}", Ending::None);
   c.MoveCursor(21, 30);
-  std::string answer = c.AskText("           [ Y / N ]   ");
-  for (char& ch : answer) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
-  }
-  return answer == "Y";
+  return asciiUpperCase(c.AskText("           [ Y / N ]   ")) == "Y";
 }
 
 }  // namespace
@@ -188,7 +184,9 @@ bool LoadKeySetFromFile(Console& console, KeySet& keys, KeyAcceptor& acceptor) {
   c.ShowDirectoryListing(drive);
   c.PrintText("");
   const std::string name = c.AskText("    What File Would You Like To Use [ Filenam.Ext ] ");
-  const KeyFileContents loaded = parseKeyFile(c.drives().readFile(drive + name));
+  // The whole file is read before any key changes; a file that ends early ends the program, so
+  // no half-loaded key set can be seen.
+  const KeyFileContents loaded = parseKeyFile(c.drives().readFile(drive + name, kKeyFileMaxBytes));
   keys = loaded.keys;
   if (!confirmLoadedKeys(c, loaded)) return false;
   acceptor.AcceptKeySet();

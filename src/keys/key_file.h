@@ -10,6 +10,10 @@
 
 namespace morv {
 
+// A key file is 13 short lines; readers take at most this much, so that a huge file picked by
+// mistake is not read whole.
+inline constexpr std::size_t kKeyFileMaxBytes = 64 * 1024;
+
 struct KeyFileContents {
   std::string comment;
   KeySet keys;  // BitsPerBlock is not stored: it is derived when the keys are accepted

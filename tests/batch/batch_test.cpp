@@ -1,7 +1,9 @@
 #include "batch/batch.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "support/temp_dir.h"
@@ -25,38 +27,43 @@ BatchRun run(const std::vector<std::string>& args) {
 const std::string kVectors = MORV_VECTORS;
 
 TEST(BatchCheck, ReportsCountsAndTheSummaryRowOfTheScreen) {
-  const BatchRun errors = run({"check", "--keys", kVectors + "/v5_m1e15_py8.key", "--iterations",
-                               "60000"});
+  const BatchRun errors =
+      run({"check", "--keys", kVectors + "/v5_m1e15_py8.key", "--iterations", "60000"});
   EXPECT_EQ(errors.status, 0) << errors.err;
   EXPECT_EQ(errors.out,
             "Iterations: 60000\nErrors: X 0 Y 3 Z 6\n"
             "There Were 9  In 60000  Iterations, Or 0.0150%\n");
   const BatchRun none = run({"check", "--iterations", "0", "--keys", kVectors + "/v2_b17_py7.key"});
-  EXPECT_EQ(none.out, "Iterations: 0\nErrors: X 0 Y 0 Z 0\nThere Were No Errors In 0  Iterations\n");
+  EXPECT_EQ(none.out,
+            "Iterations: 0\nErrors: X 0 Y 0 Z 0\nThere Were No Errors In 0  Iterations\n");
 }
 
-TEST(BatchCheck, KeyFilesThatCannotBeUsedAreOneLineAndStatus1) {
+TEST(BatchCheck, KeyFilesThatCannotBeUsedAreOneLineNamingTheFileAndStatus1) {
   test::TempDir dir;
+  std::filesystem::create_directory(dir.path() / "folder.key");
+  // Opening a pipe that no one writes would block for ever.
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe.key").c_str(), 0600), 0);
   dir.write("short.key", "comment\r\n\"Key   M     = \",1\r\n");
-  dir.write("zero.key", "\r\n\"M\",0\r\n\"O\",1\r\n\"R\",1\r\n\"B\",1\r\n\"D\",1\r\n\"X\",1\r\n"
-                        "\"Y\",1\r\n\"Z\",1\r\n\"Begin\",1\r\n\"Block Size\",16\r\n\"P\",\"Y\"\r\n"
-                        "\"B\",\"8\"\r\n");
-  dir.write("big.key", "\r\n\"M\",7\r\n\"O\",1\r\n\"R\",1\r\n\"B\",1\r\n\"D\",1\r\n\"X\",1\r\n"
-                       "\"Y\",1\r\n\"Z\",1\r\n\"Begin\",1\r\n\"Block Size\",2000\r\n\"P\",\"Y\"\r\n"
-                       "\"B\",\"8\"\r\n");
+  dir.write("zero.key",
+            "\r\n\"M\",0\r\n\"O\",1\r\n\"R\",1\r\n\"B\",1\r\n\"D\",1\r\n\"X\",1\r\n"
+            "\"Y\",1\r\n\"Z\",1\r\n\"Begin\",1\r\n\"Block Size\",16\r\n\"P\",\"Y\"\r\n"
+            "\"B\",\"8\"\r\n");
+  dir.write("big.key",
+            "\r\n\"M\",7\r\n\"O\",1\r\n\"R\",1\r\n\"B\",1\r\n\"D\",1\r\n\"X\",1\r\n"
+            "\"Y\",1\r\n\"Z\",1\r\n\"Begin\",1\r\n\"Block Size\",2000\r\n\"P\",\"Y\"\r\n"
+            "\"B\",\"8\"\r\n");
   const struct {
     std::string file;
     std::string message;
-  } cases[] = {{"missing.key", "cannot read"},
-               {"short.key", "Input past end of file"},
-               {"zero.key", "Division by zero"},
-               {"big.key", "Subscript out of range"}};
+  } cases[] = {{"missing.key", "File not found"}, {"folder.key", "Access denied"},
+               {"pipe.key", "Access denied"},     {"short.key", "Input past end of file"},
+               {"zero.key", "Division by zero"},  {"big.key", "Subscript out of range"}};
   for (const auto& c : cases) {
-    const BatchRun r = run({"check", "--keys", (dir.path() / c.file).string(), "--iterations", "5"});
+    const std::string keyFile = (dir.path() / c.file).string();
+    const BatchRun r = run({"check", "--keys", keyFile, "--iterations", "5"});
     EXPECT_EQ(r.status, 1) << c.file;
     EXPECT_TRUE(r.out.empty()) << c.file;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_EQ(r.err, "morvathelin: " + keyFile + ": " + c.message + "\n");
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace morv {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 
 // Runs `action` and checks that it fails with exactly `text`.
 void expectFailure(const std::function<void()>& action, const std::string& text,
@@ -90,7 +93,7 @@ TEST_F(DiskDrivesTest, NamesFindFilesOnTheirDrive) {
   };
   for (const auto& c : cases) {
     try {
-      EXPECT_EQ(drives.readFile(c.typed), c.bytes) << c.typed;
+      EXPECT_EQ(drives.readFile(c.typed, kNoLimit), c.bytes) << c.typed;
     } catch (const Failure& failure) {
       ADD_FAILURE() << c.typed << ": " << failure.what();
     }
@@ -112,7 +115,7 @@ TEST_F(DiskDrivesTest, NamesThatFindNothing) {
       {"Sub", DiskDrives::kAccessDenied},
   };
   for (const auto& c : cases) {
-    expectFailure([&] { drives.readFile(c.typed); }, c.text, c.typed);
+    expectFailure([&] { drives.readFile(c.typed, kNoLimit); }, c.text, c.typed);
   }
 }
 
@@ -122,18 +125,18 @@ TEST_F(DiskDrivesTest, MalformedNamesAreRefusedBeforeAnyLookUp) {
       "TOP:TXT",     "*.TXT",       "TOP?.TXT",    "\"TOP\"", "A<B",    "A>B",
       "A|B",         "TOP\tTXT",    "\\",          "C:..",    "Sub\\.."};
   for (const char* name : names) {
-    expectFailure([&] { drives.readFile(name); }, DiskDrives::kBadFileName, name);
+    expectFailure([&] { drives.readFile(name, kNoLimit); }, DiskDrives::kBadFileName, name);
     expectFailure([&] { drives.createFile(name, FileAccess::Shared); }, DiskDrives::kBadFileName,
                   name);
   }
-  expectFailure([&] { drives.readFile(std::string("TOP\0.TXT", 8)); }, DiskDrives::kBadFileName,
-                "NUL in name");
+  expectFailure([&] { drives.readFile(std::string("TOP\0.TXT", 8), kNoLimit); },
+                DiskDrives::kBadFileName, "NUL in name");
   EXPECT_EQ(allNamesIn(c()), (std::vector<std::string>{"Sub", "TOP.TXT"}));
 }
 
 TEST_F(DiskDrivesTest, LetterCaseIsIgnoredWhenOneEntryMatches) {
-  EXPECT_EQ(drives.readFile("top.txt"), "top");
-  EXPECT_EQ(drives.readFile("SUB\\INNER\\DEEP.TXT"), "deep");
+  EXPECT_EQ(drives.readFile("top.txt", kNoLimit), "top");
+  EXPECT_EQ(drives.readFile("SUB\\INNER\\DEEP.TXT", kNoLimit), "deep");
 
   writeFile("sub\\inner\\deep.txt", "replaced");
   writeFile("SUB\\NEW.TXT", "new");
@@ -145,14 +148,84 @@ TEST_F(DiskDrivesTest, LetterCaseIsIgnoredWhenOneEntryMatches) {
 TEST_F(DiskDrivesTest, NamesDifferingOnlyInCaseNeedTheExactSpelling) {
   base.write("c/pair.txt", "lower");
   base.write("c/PAIR.TXT", "upper");
-  EXPECT_EQ(drives.readFile("pair.txt"), "lower");
-  EXPECT_EQ(drives.readFile("PAIR.TXT"), "upper");
-  expectFailure([&] { drives.readFile("Pair.Txt"); }, DiskDrives::kFileNotFound, "Pair.Txt");
+  EXPECT_EQ(drives.readFile("pair.txt", kNoLimit), "lower");
+  EXPECT_EQ(drives.readFile("PAIR.TXT", kNoLimit), "upper");
+  expectFailure([&] { drives.readFile("Pair.Txt", kNoLimit); }, DiskDrives::kFileNotFound,
+                "Pair.Txt");
 
   writeFile("Pair.Txt", "third");
   EXPECT_EQ(onC("pair.txt"), "lower");
   EXPECT_EQ(onC("PAIR.TXT"), "upper");
   EXPECT_EQ(onC("Pair.Txt"), "third");
+}
+
+TEST_F(DiskDrivesTest, ReadingStopsAtTheCallersCap) {
+  // Longer than one read, so that the cap also falls inside a later read.
+  std::string big(150'000, ' ');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
+  base.write("c/BIG.TXT", big);
+  const struct {
+    std::size_t maxBytes;
+    std::size_t expected;
+  } cases[] = {{0, 0},
+               {1, 1},
+               {70'001, 70'001},
+               {150'000, 150'000},
+               {150'001, 150'000},
+               {kNoLimit, 150'000}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(drives.readFile("BIG.TXT", c.maxBytes), big.substr(0, c.expected)) << c.maxBytes;
+  }
+}
+
+TEST_F(DiskDrivesTest, OnlyRegularFilesAreRead) {
+  ASSERT_EQ(::mkfifo((c() / "PIPE").c_str(), 0600), 0);
+  // Opening a pipe that no one writes would block for ever.
+  expectFailure([&] { drives.readFile("PIPE", kNoLimit); }, DiskDrives::kAccessDenied, "PIPE");
+  expectFailure([&] { readRegularFile(c() / "PIPE", kNoLimit); }, DiskDrives::kAccessDenied,
+                "pipe path");
+  expectFailure([&] { readRegularFile(c() / "Sub", kNoLimit); }, DiskDrives::kAccessDenied,
+                "folder path");
+  expectFailure([&] { readRegularFile(c() / "NONE", kNoLimit); }, DiskDrives::kFileNotFound,
+                "missing path");
+  EXPECT_EQ(readRegularFile(c() / "TOP.TXT", 2), "to");
+}
+
+// Typed bytes above 127 are code page 437 glyphs: 0x82 is é, 0x90 is É.
+TEST_F(DiskDrivesTest, CodePageNamesFindUtf8HostNames) {
+  base.write("c/caf\u00e9.txt", "accent");
+  EXPECT_EQ(drives.readFile("caf\x82.txt", kNoLimit), "accent");
+  EXPECT_EQ(drives.readFile("CAF\x82.TXT", kNoLimit), "accent");
+  // Only a to z have a case, so É does not find é.
+  expectFailure([&] { drives.readFile("CAF\x90.TXT", kNoLimit); }, DiskDrives::kFileNotFound,
+                "CAF\\x90.TXT");
+  writeFile("D:r\x82sum\x82.txt", "new");
+  EXPECT_EQ(base.read("d/r\u00e9sum\u00e9.txt"), "new");
+}
+
+TEST_F(DiskDrivesTest, ListingShowsHostNamesInCodePageBytes) {
+  test::TempDir folder;
+  const struct {
+    const char* host;
+    const char* name;
+    const char* extension;
+  } cases[] = {
+      {"bad\xFF\xC3.txt", "bad??", "txt"},  // each byte that is not UTF-8 is one '?'
+      {"caf\u00e9.txt", "caf\x82", "txt"},
+      {"na\u00efve", "na\x8Bve", ""},
+      {"over\xC0\xAFlong", "over??long", ""},  // an overlong '/'
+      {"tab\tname", "tab?name", ""},           // no control code reaches the screen
+      {"x\xE2\x82", "x??", ""},                // cut short
+      {"\u20acuro.txt", "?uro", "txt"},        // the code page has no euro sign
+  };
+  for (const auto& c : cases) folder.write(c.host, "");
+  DiskDrives names(folder.path(), {});
+  const DirectoryListing listing = names.list("C:");
+  ASSERT_EQ(listing.entries.size(), std::size(cases));
+  for (std::size_t i = 0; i < listing.entries.size(); ++i) {
+    EXPECT_EQ(listing.entries[i].name, cases[i].name) << cases[i].host;
+    EXPECT_EQ(listing.entries[i].extension, cases[i].extension) << cases[i].host;
+  }
 }
 
 TEST_F(DiskDrivesTest, ListingShowsVisibleEntriesInNameOrder) {

@@ -155,5 +155,33 @@ TEST(ProgramAfterListing, FailureShowsTheGeneralErrorScreenAndWaitsForAKey) {
   EXPECT_EQ(terminal.keysLeft(), 0u);
 }
 
+// Drives whose reads fail with something other than the program's own failure type.
+class BrokenDrives final : public Drives {
+ public:
+  DirectoryListing list(std::string_view) override { return {"A:\\", {}, 0}; }
+  std::string readFile(std::string_view, std::size_t) override {
+    throw std::runtime_error("out of resources");
+  }
+  std::unique_ptr<OutputFile> createFile(std::string_view, FileAccess) override {
+    throw std::runtime_error("out of resources");
+  }
+};
+
+TEST(ProgramAfterListing, AnyOtherExceptionIsRoutedLikeAFailure) {
+  BrokenDrives drives;
+  test::ScriptedTerminal terminal;
+  Console console(terminal, drives);
+  test::FixedClock clock;
+  test::FixedRandom random;
+  Program program(console, clock, random);
+  terminal.type("NN1FA");
+  test::enterLines(terminal, {"KEYS"});
+  terminal.type(" ");
+  const RunOutcome outcome = program.RunProgram();
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_NE(outcome.report.find("out of resources"), std::string::npos);
+  EXPECT_NE(console.screen().toString().find("Press Any Key To End."), std::string::npos);
+}
+
 }  // namespace
 }  // namespace morv

@@ -9,7 +9,7 @@ namespace morv::test {
 class NullDrives final : public Drives {
  public:
   DirectoryListing list(std::string_view) override { throw Failure("Path not found"); }
-  std::string readFile(std::string_view) override { throw Failure("Path not found"); }
+  std::string readFile(std::string_view, std::size_t) override { throw Failure("Path not found"); }
   std::unique_ptr<OutputFile> createFile(std::string_view, FileAccess) override {
     throw Failure("Path not found");
   }
