@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Every way out restores the terminal: SIGTERM, SIGHUP and a crash end the program by their
+# signal, and the shell that started it gets its terminal back in canonical mode with echo.
+source "$(dirname "$0")/lib.sh"
+
+expect_restored() {
+  send "stty -a | tr ' ' '\\n' | grep -E '^-?(icanon|echo)\$' | tr '\\n' ' '; echo" Enter
+  wait_for '^icanon echo'
+  send clear Enter
+  sleep 0.2
+}
+
+start_pane 25
+for signal in TERM HUP SEGV; do
+  send "$BIN" Enter
+  wait_for 'Do You Have A Color Monitor'
+  tm run-shell -t e2e "kill -$signal \$(pgrep -n -f '^$BIN\$')"
+  wait_for '^\$ ' 10
+  send "echo STATUS=\$?" Enter
+  case $signal in
+    TERM) wait_for 'STATUS=143' ;;
+    HUP) wait_for 'STATUS=129' ;;
+    SEGV) wait_for 'STATUS=139' ;;
+  esac
+  expect_restored
+done
+echo ok
