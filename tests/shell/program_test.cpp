@@ -16,19 +16,27 @@ namespace {
 
 using test::row;
 
+// A program over the given drives, driven by a scripted terminal.
+struct ProgramRig {
+  explicit ProgramRig(Drives& drives) : console(terminal, drives) {}
+  test::ScriptedTerminal terminal;
+  Console console;
+  test::FixedClock clock;
+  test::FixedRandom random;
+  Program program{console, clock, random};
+};
+
 class ProgramTest : public ::testing::Test {
  protected:
   RunOutcome run() { return program.RunProgram(); }
   // The screens at each key wait, from the first.
   const Screen& shown(std::size_t i) const { return terminal.screensAtWait().at(i); }
-  const Screen& last() const { return terminal.screensAtWait().back(); }
 
-  test::ScriptedTerminal terminal;
   test::NullDrives drives;
-  Console console{terminal, drives};
-  test::FixedClock clock;
-  test::FixedRandom random;
-  Program program{console, clock, random};
+  ProgramRig rig{drives};
+  test::ScriptedTerminal& terminal = rig.terminal;
+  Console& console = rig.console;
+  Program& program = rig.program;
 };
 
 TEST_F(ProgramTest, StartsAndLeavesThroughTheExitConfirmation) {
@@ -132,16 +140,13 @@ TEST(ProgramAfterListing, FailureShowsTheGeneralErrorScreenAndWaitsForAKey) {
                         "\"X\",1\r\n\"Y\",1\r\n\"Z\",1\r\n\"Begin\",1\r\n\"Block Size\",16\r\n"
                         "\"P\",\"Y\"\r\n\"B\",\"8\"\r\n");
   DiskDrives drives(dir.path(), {{'A', dir.path()}});
-  test::ScriptedTerminal terminal;
-  Console console(terminal, drives);
-  test::FixedClock clock;
-  test::FixedRandom random;
-  Program program(console, clock, random);
+  ProgramRig rig(drives);
+  test::ScriptedTerminal& terminal = rig.terminal;
   terminal.type("NN1FA");
   test::enterLines(terminal, {"zero.key", "Y"});
   terminal.type("5");  // any command warms up first
   terminal.press(extendedKey(scan::kF1));
-  const RunOutcome outcome = program.RunProgram();
+  const RunOutcome outcome = rig.program.RunProgram();
   EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_NE(outcome.report.find("Division by zero"), std::string::npos);
   const Screen& error = terminal.screensAtWait().back();
@@ -169,18 +174,14 @@ class BrokenDrives final : public Drives {
 
 TEST(ProgramAfterListing, AnyOtherExceptionIsRoutedLikeAFailure) {
   BrokenDrives drives;
-  test::ScriptedTerminal terminal;
-  Console console(terminal, drives);
-  test::FixedClock clock;
-  test::FixedRandom random;
-  Program program(console, clock, random);
-  terminal.type("NN1FA");
-  test::enterLines(terminal, {"KEYS"});
-  terminal.type(" ");
-  const RunOutcome outcome = program.RunProgram();
+  ProgramRig rig(drives);
+  rig.terminal.type("NN1FA");
+  test::enterLines(rig.terminal, {"KEYS"});
+  rig.terminal.type(" ");
+  const RunOutcome outcome = rig.program.RunProgram();
   EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_NE(outcome.report.find("out of resources"), std::string::npos);
-  EXPECT_NE(console.screen().toString().find("Press Any Key To End."), std::string::npos);
+  EXPECT_NE(rig.console.screen().toString().find("Press Any Key To End."), std::string::npos);
 }
 
 }  // namespace
