@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -48,8 +49,11 @@ struct EmergencyReset {
   termios saved{};
   bool haveSaved = false;
   std::array<char, 256> sequence{};
-  std::size_t length = 0;
+  // Set only once the sequence is whole: the handlers are in place before ncurses can tell what
+  // the sequence is, and a lock-free atomic is what a handler may read safely.
+  std::atomic<std::size_t> length = 0;
 };
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
 EmergencyReset gReset;
 
 std::array<struct sigaction, kHandledSignals> gPreviousActions{};
@@ -60,9 +64,10 @@ alignas(16) std::array<char, 64 * 1024> gAlternateStack{};
 
 void restoreInEmergency() noexcept {
   if (gReset.haveSaved) tcsetattr(gReset.fd, TCSANOW, &gReset.saved);
+  const std::size_t length = gReset.length.load(std::memory_order_acquire);
   std::size_t done = 0;
-  while (done < gReset.length) {
-    const ssize_t written = write(gReset.fd, gReset.sequence.data() + done, gReset.length - done);
+  while (done < length) {
+    const ssize_t written = write(gReset.fd, gReset.sequence.data() + done, length - done);
     if (written <= 0) break;
     done += static_cast<std::size_t>(written);
   }
@@ -149,8 +154,9 @@ void prepareEmergencyReset() {
   // Attributes off, cursor shown, keypad mode off, out of the alternate screen: what endwin does.
   const std::string sequence =
       capability("sgr0") + capability("cnorm") + capability("rmkx") + capability("rmcup");
-  gReset.length = std::min(sequence.size(), gReset.sequence.size());
-  std::memcpy(gReset.sequence.data(), sequence.data(), gReset.length);
+  const std::size_t length = std::min(sequence.size(), gReset.sequence.size());
+  std::memcpy(gReset.sequence.data(), sequence.data(), length);
+  gReset.length.store(length, std::memory_order_release);
 }
 
 // --- Time ---
@@ -388,6 +394,11 @@ void NcursesTerminal::Impl::setUpModes() {
     tcsetattr(gReset.fd, TCSANOW, &modes);
   }
   def_prog_mode();  // what ncurses restores after Ctrl-Z
+  // ncurses flushes its output after every cursor move until the screen has once been left and
+  // taken up again, so that a full screen would take a hundred writes; one round now, before
+  // anything is drawn, keeps every later update to a few.
+  endwin();
+  doupdate();
   curs_set(0);
   cursorVisible_ = false;
 }
@@ -430,7 +441,7 @@ void NcursesTerminal::Impl::shutDown() noexcept {
     restoreHandlers();
     handlersInstalled_ = false;
   }
-  gReset.length = 0;
+  gReset.length.store(0, std::memory_order_relaxed);
 }
 
 // --- Keys and waiting ---

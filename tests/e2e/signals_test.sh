@@ -14,7 +14,9 @@ start_pane 25
 for signal in TERM HUP SEGV; do
   send "$BIN" Enter
   wait_for 'Do You Have A Color Monitor'
-  tm run-shell -t e2e "kill -$signal \$(pgrep -n -f '^$BIN\$')"
+  # The program is the child of this pane's shell: other tests may run the same binary.
+  shell_pid=$(tm list-panes -t e2e -F '#{pane_pid}')
+  kill "-$signal" "$(pgrep -P "$shell_pid" -f "^$BIN\$")"
   wait_for '^\$ ' 10
   send "echo STATUS=\$?" Enter
   case $signal in
