@@ -11,10 +11,11 @@
 #include "console/console.h"
 #include "generator/chaos_generator.h"
 #include "generator/negative_check.h"
+#include "generator/negative_check_dialogue.h"
 #include "generator/warm_up.h"
+#include "support/key_sets.h"
 #include "support/null_drives.h"
 #include "support/scripted_terminal.h"
-#include "support/key_sets.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "batch/batch.h"
 #include "console/console.h"
+#include "display/screen_text.h"
 #include "host/disk_drives.h"
-#include "host/screen_text.h"
 #include "host/system_clock.h"
 #include "host/system_random.h"
 #include "host/terminal_ncurses.h"

@@ -7,12 +7,12 @@
 
 #include "cipher/scramble_table.h"
 #include "common/failure.h"
-#include "console/number_text.h"
 #include "generator/chaos_generator.h"
 #include "generator/negative_check.h"
 #include "generator/warm_up.h"
 #include "host/disk_drives.h"
 #include "keys/key_file.h"
+#include "text/number_text.h"
 
 namespace morv {
 

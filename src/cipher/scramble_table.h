@@ -13,9 +13,7 @@ namespace morv {
 class ScrambleTable final {
  public:
   // Discards the table and makes positions 0 to lastPosition, all slots zero.
-  void create(int lastPosition) {
-    slots_.assign(static_cast<std::size_t>(lastPosition) + 1, {});
-  }
+  void create(int lastPosition) { slots_.assign(static_cast<std::size_t>(lastPosition) + 1, {}); }
   int lastPosition() const { return static_cast<int>(slots_.size()) - 1; }
   std::array<std::int16_t, 4>& operator[](int position) { return slots_[position]; }
   const std::array<std::int16_t, 4>& operator[](int position) const { return slots_[position]; }
@@ -23,6 +21,11 @@ class ScrambleTable final {
  private:
   std::vector<std::array<std::int16_t, 4>> slots_;
 };
+
+// The last bit position of the scramble table for these keys: BlockSize x 8 rounded to the
+// nearest integer (halves to even), with 8 even for 7-bit keys. Throws a Failure when it falls
+// outside 0 to 8191 (the table's 16-bit slots may take at most 65536 bytes) or the 16-bit range.
+int scrambleTableLastPosition(const KeySet& keys);
 
 // What accepting a key set derives: the scramble table sized from BlockSize x 8 (a Failure when
 // out of range) and BitsPerBlock.

@@ -5,11 +5,11 @@
 #include "common/ascii.h"
 #include "common/failure.h"
 #include "common/whole_number.h"
-#include "console/entry_parse.h"
 #include "console/line_editor.h"
-#include "console/number_text.h"
 #include "host/drives.h"
 #include "host/terminal.h"
+#include "text/entry_parse.h"
+#include "text/number_text.h"
 
 namespace morv {
 

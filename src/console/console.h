@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/key_text.h"
-#include "console/screen.h"
+#include "display/key_text.h"
+#include "display/screen.h"
 
 namespace morv {
 

@@ -1,7 +1,7 @@
 #include "console/line_editor.h"
 
-#include "console/key_text.h"
-#include "console/screen.h"
+#include "display/key_text.h"
+#include "display/screen.h"
 #include "host/terminal.h"
 
 namespace morv {
@@ -52,11 +52,17 @@ std::string LineEditor::readLine() {
       position_ = 0;
     } else if (isExtendedKey(key)) {
       switch (scanCodeOf(key)) {
-        case scan::kLeft: if (position_ > 0) --position_; break;
-        case scan::kRight: if (position_ < text_.size()) ++position_; break;
+        case scan::kLeft:
+          if (position_ > 0) --position_;
+          break;
+        case scan::kRight:
+          if (position_ < text_.size()) ++position_;
+          break;
         case scan::kHome: position_ = 0; break;
         case scan::kEnd: position_ = text_.size(); break;
-        case scan::kDelete: if (position_ < text_.size()) text_.erase(position_, 1); break;
+        case scan::kDelete:
+          if (position_ < text_.size()) text_.erase(position_, 1);
+          break;
         default: continue;
       }
     } else {

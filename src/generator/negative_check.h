@@ -11,8 +11,6 @@
 
 namespace morv {
 
-class Console;
-
 // The counts of one run of the check, all doubles as the summary prints them.
 class NegativeStreamCounts final {
  public:
@@ -60,10 +58,5 @@ inline bool refreshDue(std::int64_t iterationNumber) { return iterationNumber % 
 // 0.0150%".
 std::vector<std::string> summaryRowItems(const NegativeStreamCounts& counts);
 std::string summaryRowText(const NegativeStreamCounts& counts);
-
-// Menu choice 6, on the generator as the warm-up left it: the running counts until a key is
-// pressed, then the summary, the notes when there were errors, and a key wait. The generator is
-// left where the check stopped.
-void RunNegativeStreamCheck(Console& console, ChaosGenerator& generator);
 
 }  // namespace morv

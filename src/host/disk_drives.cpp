@@ -18,7 +18,7 @@
 
 #include "common/ascii.h"
 #include "common/failure.h"
-#include "host/cp437.h"
+#include "display/cp437.h"
 
 namespace morv {
 

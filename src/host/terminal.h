@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "console/key_text.h"
-#include "console/screen.h"
+#include "display/key_text.h"
+#include "display/screen.h"
 
 namespace morv {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/cp437.h"
+#include "display/cp437.h"
 
 // ncurses defines macros with common names (such as `timeout` and `erase`), so it comes last and
 // only here.

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "common/failure.h"
-#include "console/entry_parse.h"
-#include "console/number_text.h"
+#include "text/entry_parse.h"
+#include "text/number_text.h"
 
 namespace morv {
 

@@ -17,18 +17,13 @@ struct KeySet {
   double Z = 0;
   double Begin = 0;
   double BlockSize = 0;
-  std::string Printable;  // "Y" for a printable encrypted file; any other text counts as "N"
-  std::string Bits;       // "8" enciphers whole bytes; any other text counts as 7 bits
+  std::string Printable;    // "Y" for a printable encrypted file; any other text counts as "N"
+  std::string Bits;         // "8" enciphers whole bytes; any other text counts as 7 bits
   double BitsPerBlock = 0;  // derived at acceptance: BlockSize x 8 or x 7, not rounded
 
   bool printable() const { return Printable == "Y"; }
   bool eightBits() const { return Bits == "8"; }
 };
-
-// The last bit position of the scramble table for these keys: BlockSize x 8 rounded to the
-// nearest integer (halves to even), with 8 even for 7-bit keys. Throws a Failure when it falls
-// outside 0 to 8191 (the table's 16-bit slots may take at most 65536 bytes) or the 16-bit range.
-int scrambleTableLastPosition(const KeySet& keys);
 
 // BlockSize x 8 for 8-bit keys, x 7 otherwise; not rounded.
 double bitsPerBlockFor(const KeySet& keys);

@@ -6,7 +6,7 @@
 
 #include "common/failure.h"
 #include "console/console.h"
-#include "generator/negative_check.h"
+#include "generator/negative_check_dialogue.h"
 #include "generator/warm_up.h"
 
 namespace morv {
@@ -27,7 +27,8 @@ constexpr std::array<std::string_view, 4> kItemsWithKeys = {
     "    View An Encryption Number Distribution  {Ega/Vga}    4",
     "    Output An Encryption Number Stream     -------       5",
 };
-constexpr std::string_view kCheckItem = "    Check An Input Key Set For Negative Stream Errors    6";
+constexpr std::string_view kCheckItem =
+    "    Check An Input Key Set For Negative Stream Errors    6";
 
 }  // namespace
 

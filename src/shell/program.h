@@ -8,7 +8,7 @@
 #include "cipher/binary_digits.h"
 #include "cipher/scramble_table.h"
 #include "generator/chaos_generator.h"
-#include "keys/key_entry.h"
+#include "keys/key_entry_dialogue.h"
 #include "keys/key_set.h"
 
 namespace morv {

@@ -12,10 +12,12 @@ class BinaryDigitTableTest : public ::testing::Test {
 };
 
 TEST_F(BinaryDigitTableTest, DigitsOfSpellTheValueMostSignificantFirst) {
-  const struct { int width, value; const char* digits; } cases[] = {
-      {8, 0, "00000000"}, {8, 5, "00000101"}, {8, 128, "10000000"}, {8, 255, "11111111"},
-      {7, 0, "0000000"},  {7, 1, "0000001"},  {7, 127, "1111111"},
-      {7, 200, "1001000"}, {8, 257, "00000001"}};  // out of range: the low bits
+  const struct {
+    int width, value;
+    const char* digits;
+  } cases[] = {{8, 0, "00000000"},  {8, 5, "00000101"}, {8, 128, "10000000"}, {8, 255, "11111111"},
+               {7, 0, "0000000"},   {7, 1, "0000001"},  {7, 127, "1111111"},  {7, 200, "1001000"},
+               {8, 257, "00000001"}};  // out of range: the low bits
   for (const auto& c : cases) EXPECT_EQ(table.digitsOf(c.width, c.value), c.digits);
 }
 

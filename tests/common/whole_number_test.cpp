@@ -8,9 +8,12 @@ namespace morv {
 namespace {
 
 TEST(WholeNumber, RoundsHalvesToEven) {
-  const struct { double in; int out; } cases[] = {
-      {2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {0.5, 0}, {1.5, 2}, {2.4999, 2}, {-0.2, 0},
-      {32767.0, 32767}, {32767.49, 32767}, {-32768.5, -32768}};
+  const struct {
+    double in;
+    int out;
+  } cases[] = {{2.5, 2},         {3.5, 4},          {-2.5, -2},        {-3.5, -4},
+               {0.5, 0},         {1.5, 2},          {2.4999, 2},       {-0.2, 0},
+               {32767.0, 32767}, {32767.49, 32767}, {-32768.5, -32768}};
   for (const auto& c : cases) EXPECT_EQ(toInt16(c.in), c.out) << c.in;
 }
 

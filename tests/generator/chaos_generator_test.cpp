@@ -148,8 +148,9 @@ TEST(ChaosGenerator, FirstStepsAfterTheResetBitForBit) {
          0x1.ap+3}}},
   };
   for (const auto& c : cases) {
-    const auto vector = std::find_if(vectors().begin(), vectors().end(),
-                                     [&](const Vector& v) { return std::string_view(c.vector) == v.name; });
+    const auto vector = std::find_if(vectors().begin(), vectors().end(), [&](const Vector& v) {
+      return std::string_view(c.vector) == v.name;
+    });
     ASSERT_NE(vector, vectors().end());
     ChaosGenerator generator;
     generator.resetFromKeys(vector->keys);

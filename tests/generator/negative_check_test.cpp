@@ -1,4 +1,5 @@
 #include "generator/negative_check.h"
+#include "generator/negative_check_dialogue.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,9 @@
 #include "console/console.h"
 #include "generator/chaos_generator.h"
 #include "generator/warm_up.h"
+#include "support/key_sets.h"
 #include "support/null_drives.h"
 #include "support/scripted_terminal.h"
-#include "support/key_sets.h"
 
 namespace morv {
 namespace {

@@ -1,4 +1,4 @@
-#include "keys/key_entry.h"
+#include "keys/key_entry_dialogue.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +31,8 @@ class KeyEntryTest : public ::testing::Test {
 TEST_F(KeyEntryTest, TypedKeysAreConfirmedWithTheirNumberTexts) {
   terminal.press(extendedKey(scan::kF1 + 1));
   terminal.type("k");
-  test::enterLines(terminal, {"-1000003", "10", "28", "2.6667", ".01", "500000", "1000", "10",
-                              "-5", "100.3"});
+  test::enterLines(
+      terminal, {"-1000003", "10", "28", "2.6667", ".01", "500000", "1000", "10", "-5", "100.3"});
   terminal.type("y8Yn");
   enterKeys();
   EXPECT_EQ(acceptor.accepted, 1);

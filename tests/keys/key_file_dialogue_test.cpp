@@ -5,7 +5,7 @@
 #include "common/failure.h"
 #include "console/console.h"
 #include "host/disk_drives.h"
-#include "keys/key_entry.h"
+#include "keys/key_entry_dialogue.h"
 #include "keys/key_file.h"
 #include "support/counting_acceptor.h"
 #include "support/key_script.h"
@@ -75,8 +75,9 @@ TEST_F(KeyFileDialogueTest, SavedKeysLoadBackAndAreShownWithTheComment) {
 }
 
 TEST_F(KeyFileDialogueTest, LoadedKeysAreTakenWithoutChecks) {
-  aDrive.write("odd.key", "\r\n\"a\",1\r\n\"b\",2\r\n\"c\",3\r\n\"d\",4\r\n\"e\",5\r\n\"f\",6\r\n"
-                          "\"g\",7\r\n\"h\",8\r\n\"i\",0\r\n\"j\",5\r\n\"k\",\"q\"\r\n\"l\",\"x\"\r\n");
+  aDrive.write("odd.key",
+               "\r\n\"a\",1\r\n\"b\",2\r\n\"c\",3\r\n\"d\",4\r\n\"e\",5\r\n\"f\",6\r\n"
+               "\"g\",7\r\n\"h\",8\r\n\"i\",0\r\n\"j\",5\r\n\"k\",\"q\"\r\n\"l\",\"x\"\r\n");
   terminal.type("FA");
   test::enterLines(terminal, {"odd.key", "Y"});
   EnterKeySet(console, keys, acceptor);

@@ -34,8 +34,8 @@ TEST(KeyFile, WritesTheThirteenLinesToTheByte) {
 }
 
 TEST(KeyFile, ReadsEveryVectorKeyFile) {
-  for (const char* name : {"v1_b16_py8", "v2_b17_py7", "v3_b100_pn8", "v4_b1000_pn7",
-                           "v5_m1e15_py8"}) {
+  for (const char* name :
+       {"v1_b16_py8", "v2_b17_py7", "v3_b100_pn8", "v4_b1000_pn7", "v5_m1e15_py8"}) {
     const std::string bytes = vectorFile(std::string(name) + ".key");
     const KeyFileContents read = parseKeyFile(bytes);
     EXPECT_EQ(formatKeyFile(read.comment, read.keys), bytes) << name;
@@ -48,8 +48,14 @@ TEST(KeyFile, ReadsEveryVectorKeyFile) {
 
 TEST(KeyFile, RoundTripKeepsKeysOfAtMost15DigitsBitForBit) {
   KeySet k = test::suggestedKeys();
-  const double values[] = {0.1, 1.0 / 3.0 /* rounded to 15 digits below */, 123456789012345.0,
-                           1.5e-15, 9.99999999999999e300, -2.718281828459045, 4.9e-324, 1e22};
+  const double values[] = {0.1,
+                           1.0 / 3.0 /* rounded to 15 digits below */,
+                           123456789012345.0,
+                           1.5e-15,
+                           9.99999999999999e300,
+                           -2.718281828459045,
+                           4.9e-324,
+                           1e22};
   for (double v : values) {
     k.D = v;
     const KeySet back = parseKeyFile(formatKeyFile(" , comment, \"quoted\"", k)).keys;
@@ -67,10 +73,10 @@ TEST(KeyFile, RoundTripKeepsKeysOfAtMost15DigitsBitForBit) {
 TEST(KeyFile, ReaderTakesItemsTheOldWay) {
   const std::string file =
       "comment\r\n"
-      "anything,12abc\r\n"             // an unquoted label; the number's tail is ignored
-      "\"Key   O     = \",  abc\r\n"   // not a number: 0
-      "\"Key   R     = \",\r\n"        // empty item: 0
-      "\"B\",1 2\r\n"                  // the item ends at the blank
+      "anything,12abc\r\n"            // an unquoted label; the number's tail is ignored
+      "\"Key   O     = \",  abc\r\n"  // not a number: 0
+      "\"Key   R     = \",\r\n"       // empty item: 0
+      "\"B\",1 2\r\n"                 // the item ends at the blank
       "\"D\",&H10\r\n"
       "\"X\",1D3\r\n"
       "\"Y\",-5e-1\r\n"

@@ -40,7 +40,7 @@ class ProgramTest : public ::testing::Test {
 };
 
 TEST_F(ProgramTest, StartsAndLeavesThroughTheExitConfirmation) {
-  terminal.type("xy");  // x is ignored; lower-case y answers the colour question
+  terminal.type("xy");                     // x is ignored; lower-case y answers the colour question
   terminal.press(extendedKey(scan::kF1));  // any key leaves the welcome screen
   terminal.type("7n");
   terminal.type("7Y");
@@ -136,9 +136,10 @@ TEST_F(ProgramTest, WarmUpCountBeyond16BitsIsAnOverflow) {
 TEST(ProgramAfterListing, FailureShowsTheGeneralErrorScreenAndWaitsForAKey) {
   test::TempDir dir;
   // A loaded key set gets no checks: M of zero is only found out at the first warm-up step.
-  dir.write("ZERO.KEY", "zero\r\n\"M\",0\r\n\"O\",1\r\n\"R\",1\r\n\"B\",1\r\n\"D\",1\r\n"
-                        "\"X\",1\r\n\"Y\",1\r\n\"Z\",1\r\n\"Begin\",1\r\n\"Block Size\",16\r\n"
-                        "\"P\",\"Y\"\r\n\"B\",\"8\"\r\n");
+  dir.write("ZERO.KEY",
+            "zero\r\n\"M\",0\r\n\"O\",1\r\n\"R\",1\r\n\"B\",1\r\n\"D\",1\r\n"
+            "\"X\",1\r\n\"Y\",1\r\n\"Z\",1\r\n\"Begin\",1\r\n\"Block Size\",16\r\n"
+            "\"P\",\"Y\"\r\n\"B\",\"8\"\r\n");
   DiskDrives drives(dir.path(), {{'A', dir.path()}});
   ProgramRig rig(drives);
   test::ScriptedTerminal& terminal = rig.terminal;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keys/key_entry.h"
+#include "keys/key_entry_dialogue.h"
 
 namespace morv::test {
 

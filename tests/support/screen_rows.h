@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/screen.h"
+#include "display/screen.h"
 
 namespace morv::test {
 

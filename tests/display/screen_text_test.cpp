@@ -1,4 +1,4 @@
-#include "host/screen_text.h"
+#include "display/screen_text.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/screen.h"
+#include "display/screen.h"
 
 namespace morv {
 

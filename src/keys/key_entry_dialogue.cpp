@@ -1,4 +1,4 @@
-#include "keys/key_entry.h"
+#include "keys/key_entry_dialogue.h"
 
 #include <array>
 #include <string_view>

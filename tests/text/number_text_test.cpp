@@ -1,4 +1,4 @@
-#include "console/number_text.h"
+#include "text/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "console/entry_parse.h"
+#include "text/entry_parse.h"
 
 namespace morv {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/screen.h"
+#include "display/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,10 @@ TEST(Screen, FitRuleStartsAnItemThatDoesNotFitOnTheNextRow) {
     int expectRow;
     int expectColumn;
   } cases[] = {
-      {50, 69, 23, 1},  // the welcome screen's notice
-      {70, 20, 23, 1},  // 11 columns left
+      {50, 69, 23, 1},   // the welcome screen's notice
+      {70, 20, 23, 1},   // 11 columns left
       {61, 20, 22, 61},  // exactly fits
-      {1, 100, 22, 1},  // never a line end first at column 1
+      {1, 100, 22, 1},   // never a line end first at column 1
   };
   for (const auto& c : cases) {
     Screen s;

@@ -1,6 +1,6 @@
-#include "host/screen_text.h"
+#include "display/screen_text.h"
 
-#include "host/cp437.h"
+#include "display/cp437.h"
 
 namespace morv {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/entry_parse.h"
+#include "text/entry_parse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/screen.h"
+#include "display/screen.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "host/cp437.h"
+#include "display/cp437.h"
 
 #include <array>
 
