@@ -14,7 +14,6 @@
 #include "generator/negative_check_dialogue.h"
 #include "generator/warm_up.h"
 #include "support/key_sets.h"
-#include "support/null_drives.h"
 #include "support/scripted_terminal.h"
 
 namespace {
@@ -63,8 +62,7 @@ BENCHMARK(BM_BareChain);
 void BM_NegativeStreamCheck(benchmark::State& state) {
   const auto iterations = static_cast<std::uint64_t>(state.range(0));
   morv::test::ScriptedTerminal terminal;
-  morv::test::NullDrives drives;
-  morv::Console console(terminal, drives);
+  morv::Console console(terminal);
   morv::ChaosGenerator generator;
   for (auto _ : state) {
     morv::warmUp(generator, morv::test::suggestedKeys());

@@ -19,6 +19,7 @@
 #include "host/system_clock.h"
 #include "host/system_random.h"
 #include "host/terminal_ncurses.h"
+#include "shell/drive_option.h"
 #include "shell/program.h"
 
 namespace {
@@ -48,8 +49,8 @@ int runInteractive(const std::map<char, std::filesystem::path>& extraDrives) {
   morv::SystemClock clock;
   morv::SystemRandom random;
   morv::NcursesTerminal terminal;
-  morv::Console console(terminal, drives);
-  morv::Program program(console, clock, random);
+  morv::Console console(terminal);
+  morv::Program program(console, drives, clock, random);
   morv::RunOutcome outcome;
   try {
     outcome = program.RunProgram();

@@ -41,9 +41,21 @@ std::string listingEntry(const DirectoryEntry& entry) {
   return padded(text, width);
 }
 
+// Sets the guard to the general error screen when it goes out of scope.
+class GuardRearm final {
+ public:
+  explicit GuardRearm(ErrorGuard& guard) : guard_(guard) {}
+  GuardRearm(const GuardRearm&) = delete;
+  GuardRearm& operator=(const GuardRearm&) = delete;
+  ~GuardRearm() { guard_ = ErrorGuard::GeneralErrorScreen; }
+
+ private:
+  ErrorGuard& guard_;
+};
+
 }  // namespace
 
-Console::Console(Terminal& terminal, Drives& drives) : terminal_(terminal), drives_(drives) {}
+Console::Console(Terminal& terminal) : terminal_(terminal) {}
 
 void Console::ClearScreen() { screen_.clear(); }
 
@@ -124,10 +136,13 @@ void Console::Beep(double frequencyHz, double ticks) { terminal_.tone(frequencyH
 
 void Console::Bell() { terminal_.bell(); }
 
-void Console::ShowDirectoryListing(std::string_view driveText) {
+void Console::ShowDirectoryListing(Drives& drives, std::string_view driveText) {
   guard_ = ErrorGuard::ListingGuard;
+  // Whatever leaves the listing, a failure after it gets the general error screen: an exception
+  // that is not one of the program's failures still reaches the shell's error routing.
+  const GuardRearm rearm(guard_);
   try {
-    const DirectoryListing listing = drives_.list(driveText);
+    const DirectoryListing listing = drives.list(driveText);
     screen_.printItem(listing.directory, Ending::LineEnd);
     if (listing.entries.empty()) {
       screen_.printItem(kNoFilesFound, Ending::None);
@@ -144,7 +159,6 @@ void Console::ShowDirectoryListing(std::string_view driveText) {
     // its file name prompt.
     screen_.printItem(kNoFilesFound, Ending::None);
   }
-  guard_ = ErrorGuard::GeneralErrorScreen;
 }
 
 bool Console::TakeWaitingKey() { return terminal_.pollKey(screen_).has_value(); }

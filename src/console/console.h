@@ -17,12 +17,16 @@ class Terminal;
 class Drives;
 
 // Which error screen a failure leads to. Unarmed until the first directory listing; while a
-// listing runs its own failures print "No Files Found"; after it the general error screen.
+// listing runs its own failures print "No Files Found"; after it, however it ended, the general
+// error screen.
 enum class ErrorGuard { Unarmed, ListingGuard, GeneralErrorScreen };
 
+// The screen model and the keyboard of one terminal, reached only through these operations: the
+// dialogues never talk to the terminal themselves. Throws what the terminal throws to stop the
+// program (TerminalStop) from every operation that waits for or polls a key.
 class Console final {
  public:
-  Console(Terminal& terminal, Drives& drives);
+  explicit Console(Terminal& terminal);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -51,9 +55,11 @@ class Console final {
   void Beep(double frequencyHz, double ticks);
   // The console bell.
   void Bell();
-  // The listing of the drive's current directory, guarded: a drive that cannot be read or an
-  // empty directory shows "No Files Found".
-  void ShowDirectoryListing(std::string_view driveText);
+  // The listing of the current directory of the drive `driveText` ("A:") on `drives`, guarded:
+  // a drive that cannot be read (a Failure) or an empty directory shows "No Files Found". Any
+  // other exception from the listing propagates; on every way out the guard is left at
+  // GeneralErrorScreen.
+  void ShowDirectoryListing(Drives& drives, std::string_view driveText);
 
   // The non-waiting key check of loops that run until a key is pressed: takes a waiting key and
   // discards it. Cheap enough to call once per generator step.
@@ -61,16 +67,13 @@ class Console final {
 
   const KeyText& keyText() const { return keyText_; }
   ErrorGuard errorGuard() const { return guard_; }
-  Screen& screen() { return screen_; }
+  // The screen as it stands, for a last look once the terminal is closed and for tests.
   const Screen& screen() const { return screen_; }
-  Terminal& terminal() { return terminal_; }
-  Drives& drives() { return drives_; }
 
  private:
   std::string readEntryLine();
 
   Terminal& terminal_;
-  Drives& drives_;
   Screen screen_;
   KeyText keyText_;
   ErrorGuard guard_ = ErrorGuard::Unarmed;

@@ -3,8 +3,10 @@
 // other byte shows as its glyph, so that no byte a file name or message holds can reach a
 // terminal as a control code.
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace morv {
 
@@ -18,5 +20,24 @@ std::optional<unsigned char> unicodeToCp437(char32_t codePoint);
 
 // The UTF-8 text of a byte's glyph.
 std::string cp437ToUtf8(unsigned char byte);
+
+struct Utf8Character {
+  std::size_t length = 0;  // in bytes, 1 to 4
+  char32_t codePoint = 0;
+};
+
+// The UTF-8 character at the start of `text`; nothing when the text is empty or its first byte
+// does not begin a well-formed sequence (a stray or missing continuation byte, an overlong form,
+// a surrogate, a code point beyond U+10FFFF).
+std::optional<Utf8Character> firstUtf8Character(std::string_view text);
+
+// File names are typed in code page bytes but kept by the host in UTF-8. The host's spelling of
+// a typed name: bytes below 128 stay as they are, each byte above for the UTF-8 of its glyph.
+std::string hostNameOfTyped(std::string_view typed);
+
+// The bytes one would type for a host's UTF-8 name. A character the code page has no byte for (a
+// control code included), and each byte that is not part of valid UTF-8, becomes '?', which no
+// typed name may hold: the user sees such a name but cannot open it.
+std::string typedNameOfHost(std::string_view host);
 
 }  // namespace morv

@@ -7,7 +7,7 @@ namespace morv {
 
 namespace {
 
-void ShowHeading(Console& console) {
+void showHeading(Console& console) {
   console.ClearScreen();
   console.MoveCursor(5, 1);
   console.PrintText("     Now Checking For Negative Stream Errors");
@@ -18,7 +18,7 @@ void ShowHeading(Console& console) {
 }
 
 // With "Errors     = " at column 10 the zone moves put X, Y and Z at columns 29, 43 and 57.
-void ShowRunningCounts(Console& console, const NegativeStreamCounts& counts) {
+void showRunningCounts(Console& console, const NegativeStreamCounts& counts) {
   console.MoveCursor(10, 10);
   console.PrintText("Iterations = ", Ending::None);
   console.PrintNumber(counts.iterations(), Ending::None);
@@ -33,16 +33,16 @@ void ShowRunningCounts(Console& console, const NegativeStreamCounts& counts) {
 }
 
 // The displayed counts trail the true ones by up to 99 steps; the summary uses the true ones.
-NegativeStreamCounts CountUntilKey(Console& console, ChaosGenerator& generator) {
+NegativeStreamCounts countUntilKey(Console& console, ChaosGenerator& generator) {
   NegativeStreamCounts counts;
   while (!console.TakeWaitingKey()) {
     checkIteration(generator, counts);
-    if (refreshDue(counts.iterationNumber())) ShowRunningCounts(console, counts);
+    if (refreshDue(counts.iterationNumber())) showRunningCounts(console, counts);
   }
   return counts;
 }
 
-void ShowNotes(Console& console) {
+void showNotes(Console& console) {
   console.PrintText("");
   console.PrintText("");
   console.PrintText("        Note: Negative Stream Errors Are Forced Positive During Use,");
@@ -51,7 +51,7 @@ void ShowNotes(Console& console) {
   console.PrintText("        If There Are An Excessive Number, Change One, Or More, Key Values.");
 }
 
-void ShowSummary(Console& console, const NegativeStreamCounts& counts) {
+void showSummary(Console& console, const NegativeStreamCounts& counts) {
   console.MoveCursor(17, 10);
   const std::vector<std::string> items = summaryRowItems(counts);
   // The row with errors ends its line so that the notes follow it; the row without ends at the
@@ -61,15 +61,15 @@ void ShowSummary(Console& console, const NegativeStreamCounts& counts) {
     const bool last = i + 1 == items.size();
     console.PrintText(items[i], last && errorsFound ? Ending::LineEnd : Ending::None);
   }
-  if (errorsFound) ShowNotes(console);
+  if (errorsFound) showNotes(console);
 }
 
 }  // namespace
 
 void RunNegativeStreamCheck(Console& console, ChaosGenerator& generator) {
-  ShowHeading(console);
-  const NegativeStreamCounts counts = CountUntilKey(console, generator);
-  ShowSummary(console, counts);
+  showHeading(console);
+  const NegativeStreamCounts counts = countUntilKey(console, generator);
+  showSummary(console, counts);
   console.MoveCursor(25, 1);
   console.PrintText("{Press Any Key To Return}", Ending::None);
   console.WaitKey();

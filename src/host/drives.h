@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/byte_sink.h"
+
 namespace morv {
 
 struct DirectoryEntry {
@@ -29,17 +31,17 @@ enum class FileAccess {
   OwnerOnly,  // mode 0600: the file holds keys in clear text
 };
 
-// A text file being written. Nothing reaches the named file until close(); a writer destroyed
-// without close() leaves the file as it was.
-class OutputFile {
+// A file being written: a sink that the writers of key files and encrypted files write to
+// directly. Nothing reaches the named file until close(); a writer destroyed without close()
+// leaves the file as it was.
+class OutputFile : public ByteSink {
  public:
-  OutputFile() = default;
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-  virtual ~OutputFile() = default;
-  // Appends bytes. Throws Failure when they cannot be written.
-  virtual void write(std::string_view bytes) = 0;
-  // Puts the written bytes in place of the named file's old contents. Throws Failure on error.
+  // Appends bytes (they may wait in a buffer until a later write or close()). Throws Failure when
+  // they cannot be written, which ends the writer, or after close().
+  void write(std::string_view bytes) override = 0;
+  // Puts all the written bytes in place of the named file's old contents, or creates it with
+  // them. Throws Failure on error, leaving the named file as it was. The writer is done either
+  // way: a later write() or close() throws Failure.
   virtual void close() = 0;
 };
 

@@ -10,7 +10,10 @@ namespace morv {
 
 class SystemRandom final : public RandomSource {
  public:
+  // Seeds the engine's whole state from the host's random device. Throws what std::random_device
+  // throws when the host has no source of entropy.
   SystemRandom();
+  // A multiple of 2^-53 in [0, 1).
   double next() override;
 
  private:

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "display/framebuffer.h"
 #include "display/key_text.h"
 #include "display/screen.h"
 
@@ -23,6 +24,12 @@ class Terminal {
 
   // Shows the screen as it is now and waits for the next key press.
   virtual KeyText waitKey(const Screen& screen) = 0;
+
+  // The graphics screen: as the two above, showing the picture with the overlay's text on top
+  // (where overlayHides says so). The text screen comes back with the next call of the forms
+  // above.
+  virtual std::optional<KeyText> pollKey(const Framebuffer& picture, const Screen& overlay) = 0;
+  virtual KeyText waitKey(const Framebuffer& picture, const Screen& overlay) = 0;
 
   // A tone of the given frequency lasting the given number of clock ticks (18.2 a second).
   virtual void tone(double frequencyHz, double ticks) = 0;

@@ -8,19 +8,20 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <cwchar>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "display/cp437.h"
+#include "host/terminal_signals.h"
 
 // ncurses defines macros with common names (such as `timeout` and `erase`), so it comes last and
 // only here.
@@ -30,107 +31,7 @@
 namespace morv {
 namespace {
 
-// --- Process-wide state: the signal handlers can reach nothing else. ---
-
-constexpr std::array kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-// ncurses installs its own handlers for these (suspend and resume, resize); they are put back
-// with ours when the terminal is closed.
-constexpr std::array kNcursesSignals = {SIGTSTP, SIGWINCH};
-constexpr std::size_t kHandledSignals =
-    kStopSignals.size() + kCrashSignals.size() + kNcursesSignals.size();
-
-volatile std::sig_atomic_t gStopSignal = 0;
-
-// What a crash handler needs to give the terminal back: all of it prepared before the handlers are
-// installed, because a handler may call nothing that allocates or takes a lock.
-struct EmergencyReset {
-  int fd = STDOUT_FILENO;
-  termios saved{};
-  bool haveSaved = false;
-  std::array<char, 256> sequence{};
-  // Set only once the sequence is whole: the handlers are in place before ncurses can tell what
-  // the sequence is, and a lock-free atomic is what a handler may read safely.
-  std::atomic<std::size_t> length = 0;
-};
-static_assert(std::atomic<std::size_t>::is_always_lock_free);
-EmergencyReset gReset;
-
-std::array<struct sigaction, kHandledSignals> gPreviousActions{};
 bool gTerminalOpen = false;
-
-// A stack overflow must still reach the crash handler.
-alignas(16) std::array<char, 64 * 1024> gAlternateStack{};
-
-void restoreInEmergency() noexcept {
-  if (gReset.haveSaved) tcsetattr(gReset.fd, TCSANOW, &gReset.saved);
-  const std::size_t length = gReset.length.load(std::memory_order_acquire);
-  std::size_t done = 0;
-  while (done < length) {
-    const ssize_t written = write(gReset.fd, gReset.sequence.data() + done, length - done);
-    if (written <= 0) break;
-    done += static_cast<std::size_t>(written);
-  }
-}
-
-void onCrash(int signal) {
-  restoreInEmergency();
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
-
-void onStopRequest(int signal) {
-  // A second request means the program did not come to a key check in time: end now.
-  if (gStopSignal != 0) {
-    onCrash(signal);
-    return;
-  }
-  gStopSignal = signal;
-}
-
-void installHandler(int signal, void (*handler)(int), int flags, struct sigaction* previous) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, previous);
-}
-
-void installHandlers() {
-  std::size_t slot = 0;
-  // SA_RESTART keeps ncurses' reads and writes whole; poll() is interrupted all the same, which
-  // is what ends a key wait promptly.
-  for (const int signal : kStopSignals) {
-    struct sigaction& previous = gPreviousActions[slot++];
-    installHandler(signal, onStopRequest, SA_RESTART, &previous);
-    // A signal ignored from the start (nohup, a background job) stays ignored.
-    if (previous.sa_handler == SIG_IGN) sigaction(signal, &previous, nullptr);
-  }
-  stack_t current{};
-  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
-    stack_t alternate{};
-    alternate.ss_sp = gAlternateStack.data();
-    alternate.ss_size = gAlternateStack.size();
-    sigaltstack(&alternate, nullptr);
-  }
-  for (const int signal : kCrashSignals) {
-    installHandler(signal, onCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK,
-                   &gPreviousActions[slot++]);
-  }
-  for (const int signal : kNcursesSignals) sigaction(signal, nullptr, &gPreviousActions[slot++]);
-}
-
-void restoreHandlers() {
-  std::size_t slot = 0;
-  for (const int signal : kStopSignals) sigaction(signal, &gPreviousActions[slot++], nullptr);
-  for (const int signal : kCrashSignals) sigaction(signal, &gPreviousActions[slot++], nullptr);
-  for (const int signal : kNcursesSignals) sigaction(signal, &gPreviousActions[slot++], nullptr);
-}
-
-void throwIfStopRequested() {
-  const int signal = gStopSignal;
-  if (signal != 0) throw TerminalStop{signal};
-}
 
 // A terminfo string without its "$<...>" padding marks, which only a delay routine understands.
 std::string capability(const char* name) {
@@ -150,30 +51,13 @@ std::string capability(const char* name) {
   return out;
 }
 
-void prepareEmergencyReset() {
-  // Attributes off, cursor shown, keypad mode off, out of the alternate screen: what endwin does.
-  const std::string sequence =
-      capability("sgr0") + capability("cnorm") + capability("rmkx") + capability("rmcup");
-  const std::size_t length = std::min(sequence.size(), gReset.sequence.size());
-  std::memcpy(gReset.sequence.data(), sequence.data(), length);
-  gReset.length.store(length, std::memory_order_release);
-}
-
-// --- Time ---
-
-using Millis = std::int64_t;
-
-// The coarse clock is read through the vDSO: no system call.
-Millis nowMillis() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return static_cast<Millis>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+// Attributes off, cursor shown, keypad mode off, out of the alternate screen: what endwin does.
+std::string resetSequence() {
+  return capability("sgr0") + capability("cnorm") + capability("rmkx") + capability("rmcup");
 }
 
 void sleepMillis(int millis) { ::poll(nullptr, 0, millis); }
 
-constexpr Millis kInputInterval = 10;
-constexpr Millis kDrawInterval = 16;
 constexpr int kWaitSlice = 100;  // a key wait looks at the stop flag at least this often (ms)
 
 // --- Size ---
@@ -248,7 +132,7 @@ std::optional<KeyText> keyFromCode(wint_t code) {
   }
 }
 
-// --- Colours ---
+// --- Colours and cells ---
 
 enum class ColourMode { None, Eight, Sixteen };
 
@@ -262,9 +146,26 @@ bool noColourAsked() {
   return value != nullptr && value[0] != '\0';
 }
 
+// What one terminal cell shows: a glyph in a text palette colour (16-31 blinking) on a background
+// of the palette (0-7 under text, up to 15 in the picture).
+struct Shown {
+  wchar_t glyph = L' ';
+  std::uint8_t foreground = 7;
+  std::uint8_t background = 0;
+  bool operator==(const Shown&) const = default;
+};
+
+constexpr wchar_t kBrailleBlank = 0x2800;
+
 }  // namespace
 
 // --- The terminal ---
+
+// What a key check or wait shows: the text screen alone, or a picture under it.
+struct NcursesTerminal::View {
+  const Screen& text;
+  const Framebuffer* picture = nullptr;
+};
 
 class NcursesTerminal::Impl final {
  public:
@@ -273,11 +174,10 @@ class NcursesTerminal::Impl final {
   Impl& operator=(const Impl&) = delete;
   ~Impl();
 
-  std::optional<KeyText> poll(const Screen& screen);
-  KeyText wait(const Screen& screen);
+  std::optional<KeyText> poll(const View& view, PollPacer& pacer);
+  KeyText wait(const View& view);
   void tone(double frequencyHz, double ticks);
   void bell();
-  std::uint32_t stride() const { return stride_; }
 
  private:
   void open();
@@ -286,29 +186,30 @@ class NcursesTerminal::Impl final {
   void setUpColours();
   void setUpGlyphs();
 
-  void adaptStride(Millis now);
   std::optional<KeyText> readKey();
   void awaitInput(int timeoutMillis);
   void onResize();
   void checkSize();
 
-  bool needsDrawing(const Screen& screen) const;
-  void present(const Screen& screen, bool showCursor);
-  void drawCells(const Screen& screen);
+  bool needsDrawing(const View& view) const;
+  void present(const View& view, bool showCursor);
+  void drawCells(const View& view);
+  Shown shownAt(const View& view, int row, int column);
   void drawNotice();
-  void putCell(int y, int x, const Cell& cell);
+  void putCell(int y, int x, const Shown& shown);
   short pairFor(short foreground, short background);
   void placeCursor(const Screen& screen, bool show);
   void setCursorVisible(bool visible);
 
   const Sound sound_;
+  std::optional<TerminalSignals> signals_;
   SCREEN* terminal_ = nullptr;
-  bool handlersInstalled_ = false;
 
   ColourMode colourMode_ = ColourMode::None;
-  std::array<short, 16 * 8> pairs_{};  // by terminal foreground * 8 + background; 0: none yet
+  std::array<short, 16 * 16> pairs_{};  // by terminal foreground * 16 + background; 0: none yet
   short nextPair_ = 1;
   std::array<wchar_t, 256> glyphs_{};
+  bool braille_ = false;  // the picture in braille dots; else in whole cells of colour
 
   int firstRow_ = 1;        // the model row shown on the terminal's top row
   bool notice_ = false;     // the too-small notice is showing instead of the model
@@ -316,14 +217,17 @@ class NcursesTerminal::Impl final {
   bool fullRedraw_ = true;
   bool cursorVisible_ = false;
 
-  std::array<Cell, Screen::kRows * Screen::kColumns> drawn_{};
+  std::array<Shown, Screen::kRows * Screen::kColumns> drawn_{};
   const Screen* drawnScreen_ = nullptr;
   std::uint64_t drawnVersion_ = 0;
+  const Framebuffer* drawnPicture_ = nullptr;
+  std::uint64_t drawnPictureVersion_ = 0;
 
-  Millis lastCheck_ = 0;
-  Millis lastInput_ = 0;
-  Millis lastDraw_ = 0;
-  std::uint32_t stride_ = 1;
+  // The picture in cells, kept until the picture changes.
+  std::vector<DotCell> pictureCells_;
+  const Framebuffer* cellsPicture_ = nullptr;
+  std::uint64_t cellsVersion_ = 0;
+
   int emptyReads_ = 0;
 };
 
@@ -351,12 +255,9 @@ void NcursesTerminal::Impl::open() {
   // Wide characters need the user's character set; only that category is taken, so that number
   // formatting and text comparison elsewhere stay as the program defines them.
   std::setlocale(LC_CTYPE, "");
-  gStopSignal = 0;
-  gReset.haveSaved = tcgetattr(gReset.fd, &gReset.saved) == 0;
   askForFullSize();
   // Ours must be in place first: ncurses installs its own only where it finds the default.
-  installHandlers();
-  handlersInstalled_ = true;
+  signals_.emplace(STDOUT_FILENO);
   std::fflush(stdout);
   terminal_ = newterm(nullptr, stdout, stdin);
   if (terminal_ == nullptr) {
@@ -368,12 +269,8 @@ void NcursesTerminal::Impl::open() {
   setUpModes();
   setUpColours();
   setUpGlyphs();
-  prepareEmergencyReset();
+  signals_->setResetSequence(resetSequence());
   checkSize();
-  const Millis now = nowMillis();
-  lastCheck_ = now;
-  lastInput_ = now - kInputInterval;
-  lastDraw_ = now - kDrawInterval;
 }
 
 void NcursesTerminal::Impl::setUpModes() {
@@ -389,9 +286,9 @@ void NcursesTerminal::Impl::setUpModes() {
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
   // Ctrl-S would freeze the output with no sign of why.
   termios modes{};
-  if (tcgetattr(gReset.fd, &modes) == 0) {
+  if (tcgetattr(STDOUT_FILENO, &modes) == 0) {
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
-    tcsetattr(gReset.fd, TCSANOW, &modes);
+    tcsetattr(STDOUT_FILENO, TCSANOW, &modes);
   }
   def_prog_mode();  // what ncurses restores after Ctrl-Z
   // ncurses flushes its output after every cursor move until the screen has once been left and
@@ -429,6 +326,7 @@ void NcursesTerminal::Impl::setUpGlyphs() {
     }
     glyphs_[ch] = glyph;
   }
+  braille_ = utf8 && wcwidth(static_cast<wchar_t>(kBrailleBlank + 0xFF)) == 1;
 }
 
 void NcursesTerminal::Impl::shutDown() noexcept {
@@ -437,56 +335,34 @@ void NcursesTerminal::Impl::shutDown() noexcept {
     delscreen(terminal_);
     terminal_ = nullptr;
   }
-  if (handlersInstalled_) {
-    restoreHandlers();
-    handlersInstalled_ = false;
-  }
-  gReset.length.store(0, std::memory_order_relaxed);
+  signals_.reset();
 }
 
 // --- Keys and waiting ---
 
-std::optional<KeyText> NcursesTerminal::Impl::poll(const Screen& screen) {
-  throwIfStopRequested();
-  const Millis now = nowMillis();
-  adaptStride(now);
+std::optional<KeyText> NcursesTerminal::Impl::poll(const View& view, PollPacer& pacer) {
+  signals_->throwIfStopRequested();
+  pacer.look();
   std::optional<KeyText> key;
-  if (now - lastInput_ >= kInputInterval) {
-    lastInput_ = now;
+  if (pacer.takeInputTurn()) {
     key = readKey();
     if (!key) awaitInput(0);
   }
-  if (needsDrawing(screen) && now - lastDraw_ >= kDrawInterval) {
-    lastDraw_ = now;
-    present(screen, false);
+  if (needsDrawing(view) && pacer.drawDue()) {
+    pacer.drawn();
+    present(view, false);
   }
   return key;
 }
 
-// Keeps the clock reads to a few hundred a second whatever the caller's pace: the stride grows
-// while calls come fast and shrinks at once when they slow down.
-void NcursesTerminal::Impl::adaptStride(Millis now) {
-  constexpr std::uint32_t kMaxStride = 16 * 1024;
-  constexpr Millis kTarget = 4;
-  const Millis elapsed = now - lastCheck_;
-  lastCheck_ = now;
-  if (elapsed < 1) {
-    stride_ = std::min(stride_ * 2, kMaxStride);
-  } else if (elapsed > 2 * kTarget) {
-    const auto scaled = static_cast<Millis>(stride_) * kTarget / elapsed;
-    stride_ = static_cast<std::uint32_t>(std::max<Millis>(scaled, 1));
-  }
-}
-
-KeyText NcursesTerminal::Impl::wait(const Screen& screen) {
-  stride_ = 1;  // the loop that may follow starts at its own pace
-  throwIfStopRequested();
-  present(screen, true);
+KeyText NcursesTerminal::Impl::wait(const View& view) {
+  signals_->throwIfStopRequested();
+  present(view, true);
   for (;;) {
     if (std::optional<KeyText> key = readKey()) return *key;
-    present(screen, true);
+    present(view, true);
     awaitInput(kWaitSlice);
-    throwIfStopRequested();
+    signals_->throwIfStopRequested();
   }
 }
 
@@ -557,17 +433,20 @@ void NcursesTerminal::Impl::bell() {
 
 // --- Drawing ---
 
-bool NcursesTerminal::Impl::needsDrawing(const Screen& screen) const {
-  return fullRedraw_ || &screen != drawnScreen_ || screen.version() != drawnVersion_;
+bool NcursesTerminal::Impl::needsDrawing(const View& view) const {
+  return fullRedraw_ || &view.text != drawnScreen_ || view.text.version() != drawnVersion_ ||
+         view.picture != drawnPicture_ ||
+         (view.picture != nullptr && view.picture->version() != drawnPictureVersion_);
 }
 
-void NcursesTerminal::Impl::present(const Screen& screen, bool showCursor) {
+void NcursesTerminal::Impl::present(const View& view, bool showCursor) {
   if (notice_) {
     if (fullRedraw_) drawNotice();
     setCursorVisible(false);
   } else {
-    if (needsDrawing(screen)) drawCells(screen);
-    placeCursor(screen, showCursor);
+    if (needsDrawing(view)) drawCells(view);
+    // The graphics screen has no cursor.
+    placeCursor(view.text, showCursor && view.picture == nullptr);
   }
   wnoutrefresh(stdscr);
   doupdate();
@@ -588,45 +467,69 @@ void NcursesTerminal::Impl::drawNotice() {
   }
   fullRedraw_ = false;
   drawnScreen_ = nullptr;
+  drawnPicture_ = nullptr;
 }
 
-void NcursesTerminal::Impl::drawCells(const Screen& screen) {
+void NcursesTerminal::Impl::drawCells(const View& view) {
   const bool whole = fullRedraw_ || drawnScreen_ == nullptr;
   if (fullRedraw_) {
     werase(stdscr);
     clearok(curscr, TRUE);
     fullRedraw_ = false;
   }
+  if (view.picture != nullptr &&
+      (view.picture != cellsPicture_ || view.picture->version() != cellsVersion_)) {
+    pictureCells_ = dotCells(*view.picture, Screen::kRows, Screen::kColumns);
+    cellsPicture_ = view.picture;
+    cellsVersion_ = view.picture->version();
+  }
   const int rows = std::min(LINES, Screen::kRows - firstRow_ + 1);
   const int columns = std::min(COLS, Screen::kColumns);
   for (int y = 0; y < rows; ++y) {
     const int row = firstRow_ + y;
     for (int x = 0; x < columns; ++x) {
-      const Cell& cell = screen.cell(row, x + 1);
-      Cell& drawn = drawn_[static_cast<std::size_t>((row - 1) * Screen::kColumns + x)];
-      if (!whole && drawn == cell) continue;
-      putCell(y, x, cell);
-      drawn = cell;
+      const Shown shown = shownAt(view, row, x + 1);
+      Shown& drawn = drawn_[static_cast<std::size_t>((row - 1) * Screen::kColumns + x)];
+      if (!whole && drawn == shown) continue;
+      putCell(y, x, shown);
+      drawn = shown;
     }
   }
-  drawnScreen_ = &screen;
-  drawnVersion_ = screen.version();
+  drawnScreen_ = &view.text;
+  drawnVersion_ = view.text.version();
+  drawnPicture_ = view.picture;
+  drawnPictureVersion_ = view.picture != nullptr ? view.picture->version() : 0;
 }
 
-void NcursesTerminal::Impl::putCell(int y, int x, const Cell& cell) {
-  const int foreground = cell.foreground & 31;
+Shown NcursesTerminal::Impl::shownAt(const View& view, int row, int column) {
+  const Cell& cell = view.text.cell(row, column);
+  if (view.picture == nullptr || overlayHides(view.text, row, column)) {
+    return {glyphs_[cell.ch], static_cast<std::uint8_t>(cell.foreground & 31),
+            static_cast<std::uint8_t>(cell.background & 7)};
+  }
+  const DotCell& dots =
+      pictureCells_[static_cast<std::size_t>((row - 1) * Screen::kColumns + (column - 1))];
+  const std::uint8_t background = view.picture->background();
+  if (dots.dots == 0) return {L' ', 7, background};
+  if (braille_) return {static_cast<wchar_t>(kBrailleBlank + dots.dots), dots.colour, background};
+  // Without braille a cell with any dot is a block of its colour: a blank on that background.
+  return {L' ', background, dots.colour};
+}
+
+void NcursesTerminal::Impl::putCell(int y, int x, const Shown& shown) {
+  const int foreground = shown.foreground & 31;
   const int colour = foreground & 15;
   const bool bright = colour >= 8;
-  const int background = cell.background & 7;
+  const int background = shown.background & 15;
   attr_t attributes = (foreground >= 16) ? A_BLINK : A_NORMAL;
   short pair = 0;
   switch (colourMode_) {
     case ColourMode::Sixteen:
       pair = pairFor(static_cast<short>(kTerminalColour[colour & 7] + (bright ? 8 : 0)),
-                     kTerminalColour[background]);
+                     static_cast<short>(kTerminalColour[background & 7] + (background & 8)));
       break;
     case ColourMode::Eight:
-      pair = pairFor(kTerminalColour[colour & 7], kTerminalColour[background]);
+      pair = pairFor(kTerminalColour[colour & 7], kTerminalColour[background & 7]);
       if (bright) attributes |= A_BOLD;
       break;
     case ColourMode::None:
@@ -635,7 +538,7 @@ void NcursesTerminal::Impl::putCell(int y, int x, const Cell& cell) {
       if (background != 0 && (colour & 7) == 0) attributes |= A_REVERSE;
       break;
   }
-  const wchar_t text[2] = {glyphs_[cell.ch], L'\0'};
+  const wchar_t text[2] = {shown.glyph, L'\0'};
   cchar_t character{};
   setcchar(&character, text, attributes, pair, nullptr);
   mvwadd_wch(stdscr, y, x, &character);
@@ -644,7 +547,7 @@ void NcursesTerminal::Impl::putCell(int y, int x, const Cell& cell) {
 // Pairs are made as colours are first used: a program uses a handful, and an 8-colour terminal
 // often has fewer pairs than the 64 combinations.
 short NcursesTerminal::Impl::pairFor(short foreground, short background) {
-  short& pair = pairs_[static_cast<std::size_t>(foreground * 8 + background)];
+  short& pair = pairs_[static_cast<std::size_t>(foreground * 16 + background)];
   if (pair == 0 && nextPair_ < COLOR_PAIRS) {
     init_pair(nextPair_, foreground, background);
     pair = nextPair_++;
@@ -669,29 +572,40 @@ void NcursesTerminal::Impl::setCursorVisible(bool visible) {
 
 // --- The public face ---
 
-NcursesTerminal::NcursesTerminal(Sound sound) : impl_(std::make_unique<Impl>(sound)) {}
+NcursesTerminal::NcursesTerminal(Sound sound)
+    : impl_(std::make_unique<Impl>(sound)), pacer_(coarseSteadyMillis) {}
 
 NcursesTerminal::~NcursesTerminal() { close(); }
 
 std::optional<KeyText> NcursesTerminal::pollKey(const Screen& screen) {
-  if (--pollsUntilCheck_ != 0) [[likely]]
+  if (pacer_.skip()) [[likely]]
     return std::nullopt;
-  return pollSlowly(screen);
+  return pollSlowly(View{screen});
 }
 
-std::optional<KeyText> NcursesTerminal::pollSlowly(const Screen& screen) {
-  // Looks again at the next call should the poll throw and the caller carry on.
-  pollsUntilCheck_ = 1;
+std::optional<KeyText> NcursesTerminal::pollKey(const Framebuffer& picture, const Screen& overlay) {
+  if (pacer_.skip()) [[likely]]
+    return std::nullopt;
+  return pollSlowly(View{overlay, &picture});
+}
+
+std::optional<KeyText> NcursesTerminal::pollSlowly(const View& view) {
   if (!impl_) return std::nullopt;
-  std::optional<KeyText> key = impl_->poll(screen);
-  pollsUntilCheck_ = impl_->stride();
+  std::optional<KeyText> key = impl_->poll(view, pacer_);
+  pacer_.done();
   return key;
 }
 
-KeyText NcursesTerminal::waitKey(const Screen& screen) {
+KeyText NcursesTerminal::waitKey(const Screen& screen) { return waitFor(View{screen}); }
+
+KeyText NcursesTerminal::waitKey(const Framebuffer& picture, const Screen& overlay) {
+  return waitFor(View{overlay, &picture});
+}
+
+KeyText NcursesTerminal::waitFor(const View& view) {
   if (!impl_) throw TerminalStop{0};
-  pollsUntilCheck_ = 1;
-  return impl_->wait(screen);
+  pacer_.restart();
+  return impl_->wait(view);
 }
 
 void NcursesTerminal::tone(double frequencyHz, double ticks) {

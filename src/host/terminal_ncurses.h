@@ -1,11 +1,12 @@
 #pragma once
-// The real terminal: renders the screen model with ncurses, reads keys, rings the bell. One per
-// process, because the terminal and the signal handlers that restore it are process-wide.
+// The real terminal: renders the screen model and the graphics screen with ncurses, reads keys,
+// rings the bell. One per process, because the terminal and the signal handlers that restore it
+// are process-wide.
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 
+#include "host/poll_pacer.h"
 #include "host/terminal.h"
 
 namespace morv {
@@ -21,11 +22,15 @@ class NcursesTerminal final : public Terminal {
   ~NcursesTerminal() override;
 
   // Cheap on nearly every call: only every so many calls it reads the clock, and only after about
-  // 10 ms it reads the keyboard, and after about 16 ms it draws a changed screen. Throws
-  // TerminalStop when a signal asked the program to end or the terminal went away.
+  // 10 ms it reads the keyboard, and after about 16 ms it draws a changed screen (PollPacer).
+  // Throws TerminalStop when a signal asked the program to end or the terminal went away.
   std::optional<KeyText> pollKey(const Screen& screen) override;
   // Draws the screen, shows the cursor and waits; throws TerminalStop as pollKey does.
   KeyText waitKey(const Screen& screen) override;
+  // As the two above, with the picture in braille dots (2 x 4 to a cell) where the character set
+  // is UTF-8, else in whole cells of colour; the overlay's text on top and no cursor.
+  std::optional<KeyText> pollKey(const Framebuffer& picture, const Screen& overlay) override;
+  KeyText waitKey(const Framebuffer& picture, const Screen& overlay) override;
   // Short progress tones (500 Hz and up, under one tick) are not sounded; refusal tones and long
   // tones ring the terminal bell.
   void tone(double frequencyHz, double ticks) override;
@@ -37,10 +42,12 @@ class NcursesTerminal final : public Terminal {
 
  private:
   class Impl;
-  std::optional<KeyText> pollSlowly(const Screen& screen);
+  struct View;
+  std::optional<KeyText> pollSlowly(const View& view);
+  KeyText waitFor(const View& view);
 
   std::unique_ptr<Impl> impl_;
-  std::uint32_t pollsUntilCheck_ = 1;
+  PollPacer pacer_;  // made after the terminal is open: its first look may read keys and draw
 };
 
 }  // namespace morv

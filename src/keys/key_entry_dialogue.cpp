@@ -149,44 +149,44 @@ bool confirmLoadedKeys(Console& c, const KeyFileContents& loaded) {
 
 }  // namespace
 
-void EnterKeySet(Console& console, KeySet& keys, KeyAcceptor& acceptor) {
+void EnterKeySet(Console& console, Drives& drives, KeySet& keys, KeyAcceptor& acceptor) {
   for (;;) {
     if (chooseKeyFile(console)) {
-      if (LoadKeySetFromFile(console, keys, acceptor)) return;
+      if (LoadKeySetFromFile(console, drives, keys, acceptor)) return;
       continue;
     }
     typeKeys(console, keys);
     askFileChoices(console, keys);
     if (!confirmTypedKeys(console, keys)) continue;
-    if (offerSave(console)) SaveKeySetToFile(console, keys);
+    if (offerSave(console)) SaveKeySetToFile(console, drives, keys);
     acceptor.AcceptKeySet();
     return;
   }
 }
 
-void SaveKeySetToFile(Console& console, const KeySet& keys) {
+void SaveKeySetToFile(Console& console, Drives& drives, const KeySet& keys) {
   console.PrintText("");
   const std::string name = console.AskText("   What File Name Would You Like [ D:Filenam.Ext ] ");
   // The file holds the keys in clear text, as its format requires: only its owner may read it.
-  const auto file = console.drives().createFile(name, FileAccess::OwnerOnly);
+  const auto file = drives.createFile(name, FileAccess::OwnerOnly);
   console.PrintText("You May Now Enter A One Line Comment If You Wish");
   const std::string comment = console.AskLine("");
   file->write(formatKeyFile(comment, keys));
   file->close();
 }
 
-bool LoadKeySetFromFile(Console& console, KeySet& keys, KeyAcceptor& acceptor) {
+bool LoadKeySetFromFile(Console& console, Drives& drives, KeySet& keys, KeyAcceptor& acceptor) {
   Console& c = console;
   c.PrintText("");
   c.PrintText("   What Drive Is The File Located On [ A...F ] ?");
   const std::string drive = c.AskChoiceBetween("@", "G") + ":";
   c.ClearScreen();
-  c.ShowDirectoryListing(drive);
+  c.ShowDirectoryListing(drives, drive);
   c.PrintText("");
   const std::string name = c.AskText("    What File Would You Like To Use [ Filenam.Ext ] ");
   // The whole file is read before any key changes; a file that ends early ends the program, so
   // no half-loaded key set can be seen.
-  const KeyFileContents loaded = parseKeyFile(c.drives().readFile(drive + name, kKeyFileMaxBytes));
+  const KeyFileContents loaded = parseKeyFile(drives.readFile(drive + name, kKeyFileMaxBytes));
   keys = loaded.keys;
   if (!confirmLoadedKeys(c, loaded)) return false;
   acceptor.AcceptKeySet();

@@ -1,13 +1,12 @@
 #include "shell/program.h"
 
-#include <array>
 #include <exception>
 #include <string_view>
 
 #include "common/failure.h"
 #include "console/console.h"
-#include "generator/negative_check_dialogue.h"
 #include "generator/warm_up.h"
+#include "shell/command_table.h"
 
 namespace morv {
 
@@ -21,19 +20,10 @@ constexpr std::string_view kMakersNotice =
     "   Morvathelin Is Offered As It Is, With No Warranty Of Any Kind.    ";
 static_assert(kMakersNotice.size() == 69);
 
-constexpr std::array<std::string_view, 4> kItemsWithKeys = {
-    "    Encrypt A File     ---------------------------       2",
-    "    Decrypt A File     ---------------------------       3",
-    "    View An Encryption Number Distribution  {Ega/Vga}    4",
-    "    Output An Encryption Number Stream     -------       5",
-};
-constexpr std::string_view kCheckItem =
-    "    Check An Input Key Set For Negative Stream Errors    6";
-
 }  // namespace
 
-Program::Program(Console& console, Clock& clock, RandomSource& random)
-    : console_(console), clock_(clock), random_(random) {}
+Program::Program(Console& console, Drives& drives, Clock& clock, RandomSource& random)
+    : console_(console), drives_(drives), clock_(clock), random_(random) {}
 
 RunOutcome Program::RunProgram() {
   try {
@@ -118,12 +108,10 @@ void Program::drawMenu() {
   c.PrintText("");
   c.PrintText("    Initialize  - Enter Keys     -----------------       1");
   if (keysReady_) {
-    for (std::string_view item : kItemsWithKeys) {
+    for (const MenuCommand& command : menuCommands()) {
       c.PrintText("");
-      c.PrintText(item);
+      c.PrintText(command.menuRow);
     }
-    c.PrintText("");
-    c.PrintText(kCheckItem);
     c.PrintText("");
   }
   c.PrintText("    Exit To System     ---------------------------       7");
@@ -141,27 +129,18 @@ void Program::drawMenu() {
 bool Program::runChoice(const std::string& choice) {
   if (choice == "7") return !exitConfirmed();
   if (choice == "1") {
-    EnterKeySet(console_, keys_, *this);
+    EnterKeySet(console_, drives_, keys_, *this);
     generator_.resetFromKeys(keys_);
     return true;
   }
+  // The full menu takes only 1 to 7, and each of 2 to 6 is a command of the table.
+  const MenuCommand* command = findMenuCommand(choice);
+  if (command == nullptr) return true;
+  // Every command starts from the same generator state under one key set.
   warmUp(generator_, keys_);
-  runCommand(choice);
+  CommandContext context{console_, drives_, clock_, random_, keys_, generator_, table_, digits_};
+  command->run(context);
   return true;
-}
-
-void Program::runCommand(const std::string& choice) {
-  if (choice == "6") {
-    RunNegativeStreamCheck(console_, generator_);
-    return;
-  }
-  // The encrypt, decrypt, distribution and number stream commands are not in this version yet.
-  console_.ClearScreen();
-  console_.MoveCursor(5, 1);
-  console_.PrintText("     This Command Is Not Available In This Version");
-  console_.MoveCursor(25, 1);
-  console_.PrintText("{Press Any Key To Return}", Ending::None);
-  console_.WaitKey();
 }
 
 void Program::AcceptKeySet() {

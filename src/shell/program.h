@@ -15,6 +15,7 @@ namespace morv {
 
 class Console;
 class Clock;
+class Drives;
 class RandomSource;
 
 struct ColourScheme {
@@ -30,11 +31,18 @@ struct RunOutcome {
   std::string report;
 };
 
+// The interactive program over one console, with key files and commands on `drives` and the
+// clock and random source the commands take. Nothing it holds is copied.
 class Program final : public KeyAcceptor {
  public:
-  Program(Console& console, Clock& clock, RandomSource& random);
+  Program(Console& console, Drives& drives, Clock& clock, RandomSource& random);
 
+  // Runs from the colour question to the exit screen. Every exception of a dialogue or command
+  // (the program's failures and any other std::exception) is routed to the error screens and
+  // ends the run with status 1; the terminal's TerminalStop passes through.
   RunOutcome RunProgram();
+  // Derives BitsPerBlock and the scramble table from the keys and opens the full menu. Throws
+  // Failure when the block size is beyond the table.
   void AcceptKeySet() override;
 
   bool keysReady() const { return keysReady_; }
@@ -49,12 +57,12 @@ class Program final : public KeyAcceptor {
   void drawMenu();
   // Runs one menu choice; false once the exit is confirmed.
   bool runChoice(const std::string& choice);
-  void runCommand(const std::string& choice);
   bool exitConfirmed();
   void showExitScreen();
   RunOutcome endAfterFailure(const std::string& what);
 
   Console& console_;
+  Drives& drives_;
   Clock& clock_;
   RandomSource& random_;
   ColourScheme colours_;

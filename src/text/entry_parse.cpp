@@ -20,13 +20,13 @@ struct Scan {
   std::size_t end = 0;
 };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
+bool isOctalDigit(char c) { return c >= '0' && c <= '7'; }
 
-std::string WithoutBlanks(std::string_view line) {
+std::string withoutBlanks(std::string_view line) {
   std::string compact;
   compact.reserve(line.size());
   for (const char c : line) {
@@ -37,14 +37,14 @@ std::string WithoutBlanks(std::string_view line) {
 
 // A zero read with a minus sign is still zero: a negative zero would only leak into the keys'
 // arithmetic as a surprise.
-double Signed(double magnitude, bool negative) {
+double withSign(double magnitude, bool negative) {
   if (magnitude == 0) return 0;
   return negative ? -magnitude : magnitude;
 }
 
 // Octal digits regrouped as hexadecimal ones, so that one correctly rounding conversion serves
 // both bases.
-std::string OctalAsHex(std::string_view octal) {
+std::string octalAsHex(std::string_view octal) {
   std::string bits;
   bits.reserve(octal.size() * 3 + 3);
   for (const char c : octal) {
@@ -63,29 +63,29 @@ std::string OctalAsHex(std::string_view octal) {
 }
 
 // &H or &O digits from `pos` (just after the letter). Without digits there is no number.
-Scan ScanRadix(const std::string& s, std::size_t pos, bool negative, bool hexadecimal) {
+Scan scanRadix(const std::string& s, std::size_t pos, bool negative, bool hexadecimal) {
   const std::size_t begin = pos;
-  while (pos < s.size() && (hexadecimal ? IsHexDigit(s[pos]) : IsOctalDigit(s[pos]))) ++pos;
+  while (pos < s.size() && (hexadecimal ? isHexDigit(s[pos]) : isOctalDigit(s[pos]))) ++pos;
   if (pos == begin) return {};
   const std::string_view typed(s.data() + begin, pos - begin);
-  const std::string hex = hexadecimal ? std::string(typed) : OctalAsHex(typed);
+  const std::string hex = hexadecimal ? std::string(typed) : octalAsHex(typed);
   double magnitude = 0;
   // Whole hexadecimal digits with no point or exponent are read by the hexadecimal float format
   // as the whole number they spell, rounded to the nearest double.
   const auto result =
       std::from_chars(hex.data(), hex.data() + hex.size(), magnitude, std::chars_format::hex);
   if (result.ec == std::errc::result_out_of_range) return {ScanKind::Overflow, 0, pos};
-  return {ScanKind::Number, Signed(magnitude, negative), pos};
+  return {ScanKind::Number, withSign(magnitude, negative), pos};
 }
 
 // The exponent's digits, saturated far beyond any double's range so that no count of digits can
 // overflow it.
-long long ReadExponent(const std::string& s, std::size_t& pos) {
+long long readExponent(const std::string& s, std::size_t& pos) {
   constexpr long long kSaturation = 1'000'000'000;
   bool negative = false;
   if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) negative = s[pos++] == '-';
   long long exponent = 0;
-  for (; pos < s.size() && IsDigit(s[pos]); ++pos) {
+  for (; pos < s.size() && isDigit(s[pos]); ++pos) {
     if (exponent < kSaturation) exponent = exponent * 10 + (s[pos] - '0');
   }
   return negative ? -exponent : exponent;
@@ -93,7 +93,7 @@ long long ReadExponent(const std::string& s, std::size_t& pos) {
 
 // The power of ten just above the first significant digit of digits `whole`.`fraction` times
 // 10^exponent; only its sign matters, to tell an overflow from an underflow.
-long long Magnitude(std::string_view whole, std::string_view fraction, long long exponent) {
+long long orderOfMagnitude(std::string_view whole, std::string_view fraction, long long exponent) {
   const std::size_t first = whole.find_first_not_of('0');
   if (first != std::string_view::npos) {
     return static_cast<long long>(whole.size() - first) + exponent;
@@ -103,16 +103,16 @@ long long Magnitude(std::string_view whole, std::string_view fraction, long long
 
 // Digits with an optional point and an optional E or D exponent from `pos` (just after any sign).
 // A sign or a point without digits reads as 0; an exponent needs digits or a point before it.
-Scan ScanDecimal(const std::string& s, std::size_t pos, bool negative, bool hadSign) {
+Scan scanDecimal(const std::string& s, std::size_t pos, bool negative, bool hadSign) {
   const std::size_t wholeBegin = pos;
-  while (pos < s.size() && IsDigit(s[pos])) ++pos;
+  while (pos < s.size() && isDigit(s[pos])) ++pos;
   const std::string_view whole(s.data() + wholeBegin, pos - wholeBegin);
   std::string_view fraction;
   bool point = false;
   if (pos < s.size() && s[pos] == '.') {
     point = true;
     const std::size_t fractionBegin = ++pos;
-    while (pos < s.size() && IsDigit(s[pos])) ++pos;
+    while (pos < s.size() && isDigit(s[pos])) ++pos;
     fraction = std::string_view(s.data() + fractionBegin, pos - fractionBegin);
   }
   if (whole.empty() && !point) {
@@ -122,7 +122,7 @@ Scan ScanDecimal(const std::string& s, std::size_t pos, bool negative, bool hadS
   long long exponent = 0;
   if (pos < s.size() && (asciiUpper(s[pos]) == 'E' || asciiUpper(s[pos]) == 'D')) {
     ++pos;
-    exponent = ReadExponent(s, pos);
+    exponent = readExponent(s, pos);
   }
   if (whole.empty() && fraction.empty()) return {ScanKind::Number, 0, pos};
 
@@ -141,14 +141,14 @@ Scan ScanDecimal(const std::string& s, std::size_t pos, bool negative, bool hadS
   if (result.ec == std::errc::result_out_of_range) {
     // Out of range both ways: beyond the largest double is an overflow, below the smallest
     // the nearest double is zero.
-    if (Magnitude(whole, fraction, exponent) > 0) return {ScanKind::Overflow, 0, pos};
+    if (orderOfMagnitude(whole, fraction, exponent) > 0) return {ScanKind::Overflow, 0, pos};
     magnitude = 0;
   }
-  return {ScanKind::Number, Signed(magnitude, negative), pos};
+  return {ScanKind::Number, withSign(magnitude, negative), pos};
 }
 
 // Reads the number at the start of a line whose blanks and tabs have been removed.
-Scan ScanNumber(const std::string& s) {
+Scan scanNumber(const std::string& s) {
   std::size_t pos = 0;
   bool negative = false;
   bool hadSign = false;
@@ -159,17 +159,17 @@ Scan ScanNumber(const std::string& s) {
   }
   if (pos + 1 < s.size() && s[pos] == '&') {
     const char radix = asciiUpper(s[pos + 1]);
-    if (radix == 'H' || radix == 'O') return ScanRadix(s, pos + 2, negative, radix == 'H');
+    if (radix == 'H' || radix == 'O') return scanRadix(s, pos + 2, negative, radix == 'H');
   }
-  return ScanDecimal(s, pos, negative, hadSign);
+  return scanDecimal(s, pos, negative, hadSign);
 }
 
 }  // namespace
 
 NumberEntry ParseNumberEntry(std::string_view line) {
-  const std::string compact = WithoutBlanks(line);
+  const std::string compact = withoutBlanks(line);
   if (compact.empty()) return {};
-  const Scan scan = ScanNumber(compact);
+  const Scan scan = scanNumber(compact);
   if (scan.kind == ScanKind::NoNumber || scan.end != compact.size()) {
     return {EntryOutcome::EntryRedo, 0};
   }
@@ -198,7 +198,7 @@ TextEntry ParseTextEntry(std::string_view line) {
 }
 
 double ParseLeadingNumber(std::string_view item) {
-  const Scan scan = ScanNumber(WithoutBlanks(item));
+  const Scan scan = scanNumber(withoutBlanks(item));
   if (scan.kind == ScanKind::Overflow) throw Failure(kOverflow);
   return scan.value;
 }

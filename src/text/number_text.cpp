@@ -20,7 +20,7 @@ struct Digits {
 };
 
 template <typename Real>
-Digits CorrectlyRounded(Real magnitude, int significant) {
+Digits correctlyRounded(Real magnitude, int significant) {
   char buffer[48];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
                                     std::chars_format::scientific, significant - 1);
@@ -41,7 +41,7 @@ Digits CorrectlyRounded(Real magnitude, int significant) {
 
 // Rounds the digit string half up to `keep` digits, where the carry through a run of 9s leaves a
 // single 1 one power of ten higher, then drops trailing zeros.
-void RoundHalfUp(Digits& digits, int keep) {
+void roundHalfUp(Digits& digits, int keep) {
   if (digits.count > keep) {
     const bool up = digits.text[keep] >= '5';
     digits.count = keep;
@@ -63,7 +63,7 @@ void RoundHalfUp(Digits& digits, int keep) {
 // Lays out the rounded digits in the plain or the scientific form after the sign position.
 // `limit` is the precision (15 or 7): beyond `limit` integer digits, or with the last digit below
 // the power -limit, the plain form would show digits the value does not have.
-void AppendShaped(std::string& out, const Digits& digits, int limit, char exponentLetter) {
+void appendShaped(std::string& out, const Digits& digits, int limit, char exponentLetter) {
   const int n = digits.count;
   const int integerCount = digits.exponent + 1;  // n + e in the usual notation
   const int lastPower = integerCount - n;
@@ -98,7 +98,7 @@ void AppendShaped(std::string& out, const Digits& digits, int limit, char expone
 }
 
 template <typename Real>
-std::string ShapedText(Real value, int limit, char exponentLetter) {
+std::string shapedText(Real value, int limit, char exponentLetter) {
   std::string out;
   out.reserve(24);
   if (std::isnan(value)) return " NaN";
@@ -110,9 +110,9 @@ std::string ShapedText(Real value, int limit, char exponentLetter) {
   // An infinity cannot come out of the program's arithmetic (overflow fails first); showing the
   // largest finite magnitude keeps the text readable should one ever get here.
   const Real magnitude = std::isinf(value) ? std::numeric_limits<Real>::max() : std::fabs(value);
-  Digits digits = CorrectlyRounded(magnitude, limit + 1);
-  RoundHalfUp(digits, limit);
-  AppendShaped(out, digits, limit, exponentLetter);
+  Digits digits = correctlyRounded(magnitude, limit + 1);
+  roundHalfUp(digits, limit);
+  appendShaped(out, digits, limit, exponentLetter);
   return out;
 }
 
@@ -128,15 +128,15 @@ std::string NumberText(double value) {
     const auto result = std::to_chars(buffer + 1, buffer + sizeof buffer, whole);
     return std::string(buffer, result.ptr);
   }
-  return ShapedText(value, 15, 'D');
+  return shapedText(value, 15, 'D');
 }
 
-std::string NumberTextSingle(float value) { return ShapedText(value, 7, 'E'); }
+std::string NumberTextSingle(float value) { return shapedText(value, 7, 'E'); }
 
 namespace {
 
 // Adds one unit at the last digit of a string of decimal digits (an empty string is zero).
-void Increment(std::string& digits) {
+void incrementDigits(std::string& digits) {
   auto it = digits.rbegin();
   for (; it != digits.rend() && *it == '9'; ++it) *it = '0';
   if (it == digits.rend()) {
@@ -148,10 +148,10 @@ void Increment(std::string& digits) {
 
 // The magnitude as a whole number of units of 10^-decimals, without leading zeros (empty for
 // zero): 16 correctly rounded digits, then rounded half up at the unit.
-std::string RoundedUnits(double magnitude, int decimals) {
+std::string roundedUnits(double magnitude, int decimals) {
   std::string units;
   if (magnitude == 0) return units;
-  const Digits digits = CorrectlyRounded(magnitude, 16);
+  const Digits digits = correctlyRounded(magnitude, 16);
   // How many of the digits reach down to the field's last decimal; long long because a huge
   // `decimals` must not overflow the sum.
   const long long kept = static_cast<long long>(digits.exponent) + 1 + decimals;
@@ -168,7 +168,7 @@ std::string RoundedUnits(double magnitude, int decimals) {
     return units;
   }
   units.assign(digits.text, digits.text + keptCount);
-  if (digits.text[keptCount] >= '5') Increment(units);
+  if (digits.text[keptCount] >= '5') incrementDigits(units);
   return units;
 }
 
@@ -181,7 +181,7 @@ std::string FormatField(double value, int integerDigits, int decimals) {
   const bool negative = value < 0;
   const double magnitude =
       std::isinf(value) ? std::numeric_limits<double>::max() : std::fabs(value);
-  const std::string units = RoundedUnits(magnitude, decimals);
+  const std::string units = roundedUnits(magnitude, decimals);
 
   const auto decimalCount = static_cast<std::size_t>(decimals);
   std::string whole;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "support/key_file_builder.h"
+#include "support/key_sets.h"
 #include "support/temp_dir.h"
 
 namespace morv {
@@ -43,15 +45,13 @@ TEST(BatchCheck, KeyFilesThatCannotBeUsedAreOneLineNamingTheFileAndStatus1) {
   std::filesystem::create_directory(dir.path() / "folder.key");
   // Opening a pipe that no one writes would block for ever.
   ASSERT_EQ(::mkfifo((dir.path() / "pipe.key").c_str(), 0600), 0);
-  dir.write("short.key", "comment\r\n\"Key   M     = \",1\r\n");
-  dir.write("zero.key",
-            "\r\n\"M\",0\r\n\"O\",1\r\n\"R\",1\r\n\"B\",1\r\n\"D\",1\r\n\"X\",1\r\n"
-            "\"Y\",1\r\n\"Z\",1\r\n\"Begin\",1\r\n\"Block Size\",16\r\n\"P\",\"Y\"\r\n"
-            "\"B\",\"8\"\r\n");
-  dir.write("big.key",
-            "\r\n\"M\",7\r\n\"O\",1\r\n\"R\",1\r\n\"B\",1\r\n\"D\",1\r\n\"X\",1\r\n"
-            "\"Y\",1\r\n\"Z\",1\r\n\"Begin\",1\r\n\"Block Size\",2000\r\n\"P\",\"Y\"\r\n"
-            "\"B\",\"8\"\r\n");
+  dir.write("short.key", test::KeyFileBuilder(test::suggestedKeys()).endAfter(1).text());
+  KeySet zero = test::suggestedKeys();
+  zero.M = 0;
+  dir.write("zero.key", test::KeyFileBuilder(zero).text());
+  KeySet big = test::suggestedKeys();
+  big.BlockSize = 2000;
+  dir.write("big.key", test::KeyFileBuilder(big).text());
   const struct {
     std::string file;
     std::string message;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/failure.h"
+#include "support/expect_failure.h"
 
 namespace morv {
 namespace {
@@ -19,17 +19,12 @@ TEST(WholeNumber, RoundsHalvesToEven) {
 
 TEST(WholeNumber, OutOfRangeIsOverflow) {
   for (double v : {32767.5, 32768.0, -32768.51, 1e300, -1e300}) {
-    try {
-      toInt16(v);
-      ADD_FAILURE() << v;
-    } catch (const Failure& f) {
-      EXPECT_STREQ(f.what(), "Overflow");
-    }
+    EXPECT_FAILURE(toInt16(v), "Overflow") << v;
   }
   EXPECT_EQ(toInt32(2147483647.4), 2147483647);
-  EXPECT_THROW(toInt32(2147483647.5), Failure);
+  EXPECT_FAILURE(toInt32(2147483647.5), "Overflow");
   EXPECT_EQ(toInt64(2147483648.0), 2147483648LL);
-  EXPECT_THROW(toInt64(9223372036854775808.0), Failure);
+  EXPECT_FAILURE(toInt64(9223372036854775808.0), "Overflow");
 }
 
 }  // namespace

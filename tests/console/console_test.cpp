@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "common/failure.h"
+#include "host/drives.h"
 #include "support/null_drives.h"
 #include "support/screen_rows.h"
 #include "support/scripted_terminal.h"
@@ -18,8 +22,7 @@ class ConsoleTest : public ::testing::Test {
   }
 
   test::ScriptedTerminal terminal;
-  test::NullDrives drives;
-  Console console{terminal, drives};
+  Console console{terminal};
 };
 
 TEST_F(ConsoleTest, NumberPromptIsAskedAgainTwoRowsBelowAfterRedo) {
@@ -112,9 +115,28 @@ TEST_F(ConsoleTest, ClearFieldBlanksAndReturnsTheCursor) {
 }
 
 TEST_F(ConsoleTest, UnreadableDriveListsNoFilesFoundAndArmsTheErrorScreen) {
+  test::NullDrives drives;
   EXPECT_EQ(console.errorGuard(), ErrorGuard::Unarmed);
-  console.ShowDirectoryListing("Q:");
+  console.ShowDirectoryListing(drives, "Q:");
   EXPECT_EQ(row(1), "No Files Found");
+  EXPECT_EQ(console.errorGuard(), ErrorGuard::GeneralErrorScreen);
+}
+
+// Drives whose listing stops with an exception that is not one of the program's failures.
+class ListingThrows final : public Drives {
+ public:
+  DirectoryListing list(std::string_view) override { throw std::runtime_error("out of handles"); }
+  std::string readFile(std::string_view, std::size_t) override { throw Failure("Path not found"); }
+  std::unique_ptr<OutputFile> createFile(std::string_view, FileAccess) override {
+    throw Failure("Path not found");
+  }
+};
+
+TEST_F(ConsoleTest, OtherExceptionOfAListingPassesWithTheErrorScreenArmed) {
+  ListingThrows drives;
+  EXPECT_THROW(console.ShowDirectoryListing(drives, "A:"), std::runtime_error);
+  // Not taken for an unreadable drive, and the next failure gets the general error screen.
+  EXPECT_EQ(row(1), "");
   EXPECT_EQ(console.errorGuard(), ErrorGuard::GeneralErrorScreen);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace morv {
 namespace {
 
@@ -46,6 +48,65 @@ TEST(Cp437, Utf8OfGlyphs) {
   EXPECT_EQ(cp437ToUtf8(0x41), "A");
   EXPECT_EQ(cp437ToUtf8(0xE1), "\xC3\x9F");      // U+00DF
   EXPECT_EQ(cp437ToUtf8(0xB3), "\xE2\x94\x82");  // U+2502
+}
+
+TEST(Cp437, Utf8Characters) {
+  const struct {
+    const char* text;
+    std::size_t length;  // 0: not well formed
+    char32_t codePoint;
+  } cases[] = {
+      {"A", 1, U'A'},
+      {"\xC3\xA9x", 2, U'\u00E9'},
+      {"\xE2\x94\x82", 3, U'\u2502'},
+      {"\xF0\x9F\x98\x80", 4, U'\U0001F600'},
+      {"\xF4\x8F\xBF\xBF", 4, U'\U0010FFFF'},
+      {"", 0, 0},
+      {"\x80", 0, 0},              // a continuation byte first
+      {"\xC3", 0, 0},              // cut short
+      {"\xE2\x94", 0, 0},          // cut short
+      {"\xC3x", 0, 0},             // no continuation
+      {"\xC0\xAF", 0, 0},          // an overlong '/'
+      {"\xE0\x80\xAF", 0, 0},      // an overlong '/'
+      {"\xF0\x82\x82\xAC", 0, 0},  // an overlong euro sign
+      {"\xED\xA0\x80", 0, 0},      // a surrogate
+      {"\xF4\x90\x80\x80", 0, 0},  // beyond U+10FFFF
+      {"\xF5\x80\x80\x80", 0, 0},
+      {"\xFF", 0, 0},
+  };
+  for (const auto& c : cases) {
+    const auto character = firstUtf8Character(c.text);
+    if (c.length == 0) {
+      EXPECT_FALSE(character.has_value()) << c.text;
+    } else if (!character) {
+      ADD_FAILURE() << "not taken as UTF-8: " << c.text;
+    } else {
+      EXPECT_EQ(character->length, c.length) << c.text;
+      EXPECT_EQ(character->codePoint, c.codePoint) << c.text;
+    }
+  }
+}
+
+// Typed names are code page bytes; the host keeps names in UTF-8.
+TEST(Cp437, NameSpellingsGoBothWays) {
+  EXPECT_EQ(hostNameOfTyped("caf\x82.TXT"), "caf\u00e9.TXT");
+  EXPECT_EQ(typedNameOfHost("caf\u00e9.TXT"), "caf\x82.TXT");
+  for (int byte = 0x20; byte < 256; ++byte) {
+    if (byte == 0x7F) continue;  // refused in names
+    const std::string typed(1, static_cast<char>(byte));
+    EXPECT_EQ(typedNameOfHost(hostNameOfTyped(typed)), typed) << "byte " << byte;
+  }
+  const struct {
+    const char* host;
+    const char* typed;
+  } unmatched[] = {
+      {"bad\xFF\xC3.txt", "bad??.txt"},  // each byte that is not UTF-8 is one '?'
+      {"over\xC0\xAFlong", "over??long"},
+      {"tab\tname\x7F", "tab?name?"},  // no control code comes through
+      {"\u20acuro", "?uro"},           // the code page has no euro sign
+      {"\u263A", "?"},                 // the glyph of byte 1 stands for no typed byte
+  };
+  for (const auto& u : unmatched) EXPECT_EQ(typedNameOfHost(u.host), u.typed) << u.host;
 }
 
 }  // namespace

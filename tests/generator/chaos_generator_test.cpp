@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "generator/negative_check.h"
 #include "generator/warm_up.h"
 #include "keys/key_set.h"
+#include "support/expect_failure.h"
 
 namespace morv {
 namespace {
@@ -103,15 +103,6 @@ const std::vector<Vector>& vectors() {
        "There Were 9  In 60000  Iterations, Or 0.0150%"},
   };
   return all;
-}
-
-void expectFailure(const std::function<void()>& action, const char* text) {
-  try {
-    action();
-    ADD_FAILURE() << "no failure, expected " << text;
-  } catch (const Failure& failure) {
-    EXPECT_STREQ(failure.what(), text);
-  }
 }
 
 bool sameState(const ChaosGenerator& a, const ChaosGenerator& b) {
@@ -323,12 +314,12 @@ TEST(ChaosGenerator, Failures) {
   KeySet zeroM = suggested;
   zeroM.M = 0;
   // No check of the keys comes first: the first warm-up step fails.
-  expectFailure(
+  EXPECT_TRUE(test::failsWith(
       [&] {
         ChaosGenerator g;
         warmUp(g, zeroM);
       },
-      kDivisionByZero);
+      kDivisionByZero));
   KeySet noWarmUp = zeroM;
   noWarmUp.Begin = -31;
   ChaosGenerator idle;
@@ -348,13 +339,13 @@ TEST(ChaosGenerator, Failures) {
   };
   for (const auto& c : overflows) {
     SCOPED_TRACE(c.what);
-    expectFailure(
+    EXPECT_TRUE(test::failsWith(
         [&] {
           ChaosGenerator g;
           g.resetFromKeys(c.keys);
           g.step();
         },
-        kOverflow);
+        kOverflow));
   }
 }
 
@@ -383,12 +374,13 @@ TEST(ChaosGenerator, WarmUpStepCount) {
   for (double Begin : {32736.5, 32737.0, -32800.0}) {
     KeySet keys = suggested;
     keys.Begin = Begin;
-    expectFailure(
+    EXPECT_TRUE(test::failsWith(
         [&] {
           ChaosGenerator g;
           warmUp(g, keys);
         },
-        kOverflow);
+        kOverflow))
+        << Begin;
   }
 }
 

@@ -11,7 +11,6 @@
 #include "generator/chaos_generator.h"
 #include "generator/warm_up.h"
 #include "support/key_sets.h"
-#include "support/null_drives.h"
 #include "support/scripted_terminal.h"
 
 namespace morv {
@@ -65,8 +64,7 @@ class NegativeCheckDialogue : public ::testing::Test {
   }
 
   test::ScriptedTerminal terminal;
-  test::NullDrives drives;
-  Console console{terminal, drives};
+  Console console{terminal};
   ChaosGenerator generator;
 };
 

@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "common/failure.h"
+#include "support/expect_failure.h"
 #include "support/temp_dir.h"
 
 namespace morv {
@@ -18,17 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
-
-// Runs `action` and checks that it fails with exactly `text`.
-void expectFailure(const std::function<void()>& action, const std::string& text,
-                   const std::string& context) {
-  try {
-    action();
-    ADD_FAILURE() << context << ": no failure, expected \"" << text << "\"";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.what(), text) << context;
-  }
-}
 
 std::vector<std::string> allNamesIn(const fs::path& directory) {
   std::vector<std::string> names;
@@ -115,7 +104,7 @@ TEST_F(DiskDrivesTest, NamesThatFindNothing) {
       {"Sub", DiskDrives::kAccessDenied},
   };
   for (const auto& c : cases) {
-    expectFailure([&] { drives.readFile(c.typed, kNoLimit); }, c.text, c.typed);
+    EXPECT_FAILURE(drives.readFile(c.typed, kNoLimit), c.text) << c.typed;
   }
 }
 
@@ -125,12 +114,11 @@ TEST_F(DiskDrivesTest, MalformedNamesAreRefusedBeforeAnyLookUp) {
       "TOP:TXT",     "*.TXT",       "TOP?.TXT",    "\"TOP\"", "A<B",    "A>B",
       "A|B",         "TOP\tTXT",    "\\",          "C:..",    "Sub\\.."};
   for (const char* name : names) {
-    expectFailure([&] { drives.readFile(name, kNoLimit); }, DiskDrives::kBadFileName, name);
-    expectFailure([&] { drives.createFile(name, FileAccess::Shared); }, DiskDrives::kBadFileName,
-                  name);
+    EXPECT_FAILURE(drives.readFile(name, kNoLimit), DiskDrives::kBadFileName) << name;
+    EXPECT_FAILURE(drives.createFile(name, FileAccess::Shared), DiskDrives::kBadFileName) << name;
   }
-  expectFailure([&] { drives.readFile(std::string("TOP\0.TXT", 8), kNoLimit); },
-                DiskDrives::kBadFileName, "NUL in name");
+  EXPECT_FAILURE(drives.readFile(std::string("TOP\0.TXT", 8), kNoLimit), DiskDrives::kBadFileName)
+      << "NUL in name";
   EXPECT_EQ(allNamesIn(c()), (std::vector<std::string>{"Sub", "TOP.TXT"}));
 }
 
@@ -150,8 +138,7 @@ TEST_F(DiskDrivesTest, NamesDifferingOnlyInCaseNeedTheExactSpelling) {
   base.write("c/PAIR.TXT", "upper");
   EXPECT_EQ(drives.readFile("pair.txt", kNoLimit), "lower");
   EXPECT_EQ(drives.readFile("PAIR.TXT", kNoLimit), "upper");
-  expectFailure([&] { drives.readFile("Pair.Txt", kNoLimit); }, DiskDrives::kFileNotFound,
-                "Pair.Txt");
+  EXPECT_FAILURE(drives.readFile("Pair.Txt", kNoLimit), DiskDrives::kFileNotFound);
 
   writeFile("Pair.Txt", "third");
   EXPECT_EQ(onC("pair.txt"), "lower");
@@ -181,14 +168,7 @@ TEST_F(DiskDrivesTest, ReadingStopsAtTheCallersCap) {
 TEST_F(DiskDrivesTest, OnlyRegularFilesAreRead) {
   ASSERT_EQ(::mkfifo((c() / "PIPE").c_str(), 0600), 0);
   // Opening a pipe that no one writes would block for ever.
-  expectFailure([&] { drives.readFile("PIPE", kNoLimit); }, DiskDrives::kAccessDenied, "PIPE");
-  expectFailure([&] { readRegularFile(c() / "PIPE", kNoLimit); }, DiskDrives::kAccessDenied,
-                "pipe path");
-  expectFailure([&] { readRegularFile(c() / "Sub", kNoLimit); }, DiskDrives::kAccessDenied,
-                "folder path");
-  expectFailure([&] { readRegularFile(c() / "NONE", kNoLimit); }, DiskDrives::kFileNotFound,
-                "missing path");
-  EXPECT_EQ(readRegularFile(c() / "TOP.TXT", 2), "to");
+  EXPECT_FAILURE(drives.readFile("PIPE", kNoLimit), DiskDrives::kAccessDenied);
 }
 
 // Typed bytes above 127 are code page 437 glyphs: 0x82 is é, 0x90 is É.
@@ -197,8 +177,7 @@ TEST_F(DiskDrivesTest, CodePageNamesFindUtf8HostNames) {
   EXPECT_EQ(drives.readFile("caf\x82.txt", kNoLimit), "accent");
   EXPECT_EQ(drives.readFile("CAF\x82.TXT", kNoLimit), "accent");
   // Only a to z have a case, so É does not find é.
-  expectFailure([&] { drives.readFile("CAF\x90.TXT", kNoLimit); }, DiskDrives::kFileNotFound,
-                "CAF\\x90.TXT");
+  EXPECT_FAILURE(drives.readFile("CAF\x90.TXT", kNoLimit), DiskDrives::kFileNotFound);
   writeFile("D:r\x82sum\x82.txt", "new");
   EXPECT_EQ(base.read("d/r\u00e9sum\u00e9.txt"), "new");
 }
@@ -266,9 +245,9 @@ TEST_F(DiskDrivesTest, ListingOfAnEmptyDriveHasNoEntries) {
 TEST_F(DiskDrivesTest, ListingOfNoDriveFails) {
   DiskDrives withMissingFolder(c(), {{'F', base.path() / "gone"}});
   for (const char* text : {"E:", "1:", "C", "C:\\", ""}) {
-    expectFailure([&] { withMissingFolder.list(text); }, DiskDrives::kInvalidDrive, text);
+    EXPECT_FAILURE(withMissingFolder.list(text), DiskDrives::kInvalidDrive) << text;
   }
-  expectFailure([&] { withMissingFolder.list("F:"); }, DiskDrives::kPathNotFound, "F:");
+  EXPECT_FAILURE(withMissingFolder.list("F:"), DiskDrives::kPathNotFound);
 }
 
 TEST_F(DiskDrivesTest, WrittenFileAppearsOnlyOnClose) {
@@ -287,7 +266,8 @@ TEST_F(DiskDrivesTest, WrittenFileAppearsOnlyOnClose) {
   EXPECT_EQ(onC("KEYS.TXT"), "head " + big + " tail");
   EXPECT_EQ(permissionsOf(c() / "KEYS.TXT"), 0600u);
   EXPECT_EQ(allNamesIn(c()), (std::vector<std::string>{"KEYS.TXT", "Sub", "TOP.TXT"}));
-  EXPECT_THROW(file->write("more"), Failure);
+  EXPECT_FAILURE(file->write("more"), kFileAlreadyClosed);
+  EXPECT_FAILURE(file->close(), kFileAlreadyClosed);
 }
 
 TEST_F(DiskDrivesTest, NewOwnerOnlyFileHasModeSixHundred) {
@@ -318,36 +298,12 @@ TEST_F(DiskDrivesTest, CreateFailsAtOnceWhereNoFileCanBe) {
       {"Sub\\Inner\\", DiskDrives::kAccessDenied},
   };
   for (const auto& c : cases) {
-    expectFailure([&] { drives.createFile(c.typed, FileAccess::Shared); }, c.text, c.typed);
+    EXPECT_FAILURE(drives.createFile(c.typed, FileAccess::Shared), c.text) << c.typed;
   }
 }
 
-TEST(DriveOption, ParsesLetterAndDirectory) {
-  const struct {
-    const char* text;
-    char letter;
-    const char* directory;
-  } cases[] = {
-      {"D=/home/me/keys", 'D', "/home/me/keys"}, {"a=rel", 'A', "rel"}, {"Z=x=y", 'Z', "x=y"}};
-  for (const auto& c : cases) {
-    const DriveMapping mapping = parseDriveOption(c.text);
-    EXPECT_EQ(mapping.letter, c.letter) << c.text;
-    EXPECT_EQ(mapping.directory, c.directory) << c.text;
-  }
-}
-
-TEST(DriveOption, RefusesOtherShapesNamingTheText) {
-  for (const char* text : {"", "D", "D=", "=/x", "1=/x", "DD=/x", "D:/x"}) {
-    try {
-      parseDriveOption(text);
-      ADD_FAILURE() << text;
-    } catch (const Failure& failure) {
-      EXPECT_NE(std::string(failure.what()).find(std::string("\"") + text + "\""),
-                std::string::npos)
-          << failure.what();
-    }
-  }
-  EXPECT_THROW(DiskDrives(".", {{'1', "/tmp"}}), Failure);
+TEST(DiskDrivesSetUp, RefusesAMappingOfANonLetter) {
+  EXPECT_FAILURE(DiskDrives(".", {{'1', "/tmp"}}), "Bad drive letter \"1\"");
 }
 
 }  // namespace

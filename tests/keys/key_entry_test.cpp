@@ -16,14 +16,14 @@ using test::row;
 
 class KeyEntryTest : public ::testing::Test {
  protected:
-  void enterKeys() { EnterKeySet(console, keys, acceptor); }
+  void enterKeys() { EnterKeySet(console, drives, keys, acceptor); }
   // The screen at the wait that took the script's key number `i` (from 0).
   const Screen& at(std::size_t i) const { return terminal.screensAtWait().at(i); }
   std::size_t waits() const { return terminal.screensAtWait().size(); }
 
   test::ScriptedTerminal terminal;
   test::NullDrives drives;
-  Console console{terminal, drives};
+  Console console{terminal};
   KeySet keys;
   test::CountingAcceptor acceptor;
 };
@@ -86,14 +86,14 @@ TEST_F(KeyEntryTest, BlockSizeOutsideTheRangeBeepsAndIsAskedAgainOnRow20) {
 TEST_F(KeyEntryTest, BlockSizesAtTheBoundsAreTakenWithoutATone) {
   for (const char* size : {"16", "1000", "15.5"}) {
     test::ScriptedTerminal t;
-    Console c(t, drives);
+    Console c(t);
     t.type("K");
     std::vector<std::string> lines = test::suggestedKeyLines();
     lines.back() = size;
     test::enterLines(t, lines);
     t.type("Y8YN");
     KeySet k;
-    EnterKeySet(c, k, acceptor);
+    EnterKeySet(c, drives, k, acceptor);
     EXPECT_EQ(t.tones().size(), std::string(size) == "15.5" ? 1u : 0u) << size;
   }
 }

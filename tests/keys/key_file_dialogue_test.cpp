@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "common/failure.h"
 #include "console/console.h"
 #include "host/disk_drives.h"
 #include "keys/key_entry_dialogue.h"
 #include "keys/key_file.h"
 #include "support/counting_acceptor.h"
+#include "support/expect_failure.h"
+#include "support/key_file_builder.h"
 #include "support/key_script.h"
+#include "support/key_sets.h"
 #include "support/screen_rows.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
@@ -31,7 +33,7 @@ class KeyFileDialogueTest : public ::testing::Test {
   test::TempDir aDrive;
   DiskDrives drives{cDrive.path(), {{'A', aDrive.path()}}};
   test::ScriptedTerminal terminal;
-  Console console{terminal, drives};
+  Console console{terminal};
   KeySet keys;
   test::CountingAcceptor acceptor;
 };
@@ -41,9 +43,9 @@ TEST_F(KeyFileDialogueTest, SavedKeysLoadBackAndAreShownWithTheComment) {
   test::enterLines(terminal, test::suggestedKeyLines());
   terminal.type("Y8YY");
   test::enterLines(terminal, {"a:\\Keys.Txt", "  first, second"});
-  EnterKeySet(console, keys, acceptor);
+  EnterKeySet(console, drives, keys, acceptor);
   const std::string saved = aDrive.read("Keys.Txt");
-  EXPECT_EQ(saved, formatKeyFile("  first, second", keys));
+  EXPECT_EQ(saved, test::KeyFileBuilder(test::suggestedKeys(), "  first, second").text());
   struct stat info {};
   ASSERT_EQ(stat((aDrive.path() / "Keys.Txt").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600);
@@ -54,7 +56,7 @@ TEST_F(KeyFileDialogueTest, SavedKeysLoadBackAndAreShownWithTheComment) {
   terminal.type("F");
   terminal.type("a");
   test::enterLines(terminal, {"keys.txt", "y"});
-  EnterKeySet(console, loaded, acceptor);
+  EnterKeySet(console, drives, loaded, acceptor);
   EXPECT_EQ(acceptor.accepted, 2);
   EXPECT_EQ(formatKeyFile("  first, second", loaded), saved);
 
@@ -75,12 +77,23 @@ TEST_F(KeyFileDialogueTest, SavedKeysLoadBackAndAreShownWithTheComment) {
 }
 
 TEST_F(KeyFileDialogueTest, LoadedKeysAreTakenWithoutChecks) {
-  aDrive.write("odd.key",
-               "\r\n\"a\",1\r\n\"b\",2\r\n\"c\",3\r\n\"d\",4\r\n\"e\",5\r\n\"f\",6\r\n"
-               "\"g\",7\r\n\"h\",8\r\n\"i\",0\r\n\"j\",5\r\n\"k\",\"q\"\r\n\"l\",\"x\"\r\n");
+  KeySet odd;
+  odd.M = 1;
+  odd.O = 2;
+  odd.R = 3;
+  odd.B = 4;
+  odd.D = 5;
+  odd.X = 6;
+  odd.Y = 7;
+  odd.Z = 8;
+  odd.Begin = 0;
+  odd.BlockSize = 5;
+  odd.Printable = "q";
+  odd.Bits = "x";
+  aDrive.write("odd.key", test::KeyFileBuilder(odd).text());
   terminal.type("FA");
   test::enterLines(terminal, {"odd.key", "Y"});
-  EnterKeySet(console, keys, acceptor);
+  EnterKeySet(console, drives, keys, acceptor);
   EXPECT_EQ(keys.Begin, 0);
   EXPECT_EQ(keys.BlockSize, 5);
   EXPECT_EQ(keys.Printable, "q");
@@ -88,14 +101,22 @@ TEST_F(KeyFileDialogueTest, LoadedKeysAreTakenWithoutChecks) {
 }
 
 TEST_F(KeyFileDialogueTest, FailuresAfterTheListingReachTheGeneralErrorScreen) {
-  aDrive.write("short.key", "comment\r\n\"Key   M     = \",1\r\n");
-  for (const char* name : {"missing.key", "A:short.key", "short.key"}) {
+  aDrive.write("short.key",
+               test::KeyFileBuilder(test::suggestedKeys(), "comment").endAfter(1).text());
+  const struct {
+    const char* name;
+    const char* failure;
+  } cases[] = {{"missing.key", "File not found"},
+               {"A:short.key", "Bad file name"},  // after the drive the dialogue put in front
+               {"short.key", "Input past end of file"}};
+  for (const auto& c : cases) {
     test::ScriptedTerminal t;
-    Console c(t, drives);
+    Console fresh(t);
     t.type("FA");
-    test::enterLines(t, {name});
-    EXPECT_THROW(EnterKeySet(c, keys, acceptor), Failure) << name;
-    EXPECT_EQ(c.errorGuard(), ErrorGuard::GeneralErrorScreen);
+    test::enterLines(t, {c.name});
+    EXPECT_FAILURE(EnterKeySet(fresh, drives, keys, acceptor), c.failure) << c.name;
+    EXPECT_EQ(fresh.errorGuard(), ErrorGuard::GeneralErrorScreen);
+    EXPECT_EQ(acceptor.accepted, 0);
   }
 }
 
@@ -104,7 +125,7 @@ TEST_F(KeyFileDialogueTest, SaveToAMissingDriveFailsBeforeTheComment) {
   test::enterLines(terminal, test::suggestedKeyLines());
   terminal.type("Y8YY");
   test::enterLines(terminal, {"Q:KEYS.TXT"});
-  EXPECT_THROW(EnterKeySet(console, keys, acceptor), Failure);
+  EXPECT_FAILURE(EnterKeySet(console, drives, keys, acceptor), "Invalid drive");
   EXPECT_EQ(console.errorGuard(), ErrorGuard::Unarmed);
   EXPECT_EQ(acceptor.accepted, 0);
 }
@@ -112,12 +133,13 @@ TEST_F(KeyFileDialogueTest, SaveToAMissingDriveFailsBeforeTheComment) {
 TEST_F(KeyFileDialogueTest, EmptyDriveShowsNoFilesFoundUnderTheDirectoryLine) {
   terminal.type("FB");  // B: names no drive
   test::enterLines(terminal, {"x"});
-  EXPECT_THROW(EnterKeySet(console, keys, acceptor), Failure);
+  EXPECT_FAILURE(EnterKeySet(console, drives, keys, acceptor), "Invalid drive");
+  EXPECT_EQ(row(terminal.screensAtWait().at(2), 1), "No Files Found");
   test::ScriptedTerminal t;
-  Console c(t, drives);
+  Console c(t);
   t.type("FA");
   test::enterLines(t, {"x"});
-  EXPECT_THROW(EnterKeySet(c, keys, acceptor), Failure);
+  EXPECT_FAILURE(EnterKeySet(c, drives, keys, acceptor), "File not found");
   const Screen& atName = t.screensAtWait().at(2);
   EXPECT_EQ(row(atName, 1), "A:\\");
   EXPECT_EQ(row(atName, 2), "No Files Found");

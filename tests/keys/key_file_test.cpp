@@ -7,7 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "common/failure.h"
+#include "support/expect_failure.h"
+#include "support/key_file_builder.h"
 #include "support/key_sets.h"
 
 namespace morv {
@@ -31,6 +32,14 @@ TEST(KeyFile, WritesTheThirteenLinesToTheByte) {
   EXPECT_NE(file.find("\"Key   X     = \",1D+15\r\n"), std::string::npos);
   EXPECT_NE(file.find("\"Printable   = \",\"N\"\r\n"), std::string::npos);
   EXPECT_EQ(file.substr(file.size() - 2), "\r\n");
+}
+
+// The other tests build their key files with the builder: it must write the golden file too.
+TEST(KeyFile, BuilderOfTheTestsWritesTheGoldenFile) {
+  EXPECT_EQ(
+      test::KeyFileBuilder(test::suggestedKeys(), "v1: suggested keys, block 16, printable, 8 bits")
+          .text(),
+      vectorFile("v1_b16_py8.key"));
 }
 
 TEST(KeyFile, ReadsEveryVectorKeyFile) {
@@ -71,20 +80,22 @@ TEST(KeyFile, RoundTripKeepsKeysOfAtMost15DigitsBitForBit) {
 }
 
 TEST(KeyFile, ReaderTakesItemsTheOldWay) {
+  using test::KeyLine;
+  KeySet written = test::suggestedKeys();
+  written.Begin = 0;
+  written.BlockSize = 5;
   const std::string file =
-      "comment\r\n"
-      "anything,12abc\r\n"            // an unquoted label; the number's tail is ignored
-      "\"Key   O     = \",  abc\r\n"  // not a number: 0
-      "\"Key   R     = \",\r\n"       // empty item: 0
-      "\"B\",1 2\r\n"                 // the item ends at the blank
-      "\"D\",&H10\r\n"
-      "\"X\",1D3\r\n"
-      "\"Y\",-5e-1\r\n"
-      "\"Z\",7\r\n"
-      "\"Begin\",0\r\n"
-      "\"Block Size\",5\r\n"
-      "\"Printable\",\"maybe, yes\"\r\n"
-      "\"Bits\", 9 \r\n";
+      test::KeyFileBuilder(written, "comment")
+          .line(KeyLine::M, "anything,12abc")  // an unquoted label; the number's tail is ignored
+          .item(KeyLine::O, "  abc")           // not a number: 0
+          .item(KeyLine::R, "")                // empty item: 0
+          .line(KeyLine::B, "\"B\",1 2")  // a label is not compared; the item ends at the blank
+          .item(KeyLine::D, "&H10")
+          .item(KeyLine::X, "1D3")
+          .item(KeyLine::Y, "-5e-1")
+          .item(KeyLine::Printable, "\"maybe, yes\"")
+          .item(KeyLine::Bits, " 9 ")
+          .text();
   const KeySet k = parseKeyFile(file).keys;
   EXPECT_EQ(k.M, 12);
   EXPECT_EQ(k.O, 0);
@@ -103,15 +114,17 @@ TEST(KeyFile, ShortFileIsAFailure) {
   const std::string full = vectorFile("v1_b16_py8.key");
   const std::size_t lastLine = full.rfind("\"Bits");
   for (const std::string& cut : {std::string(), full.substr(0, 9), full.substr(0, lastLine)}) {
-    EXPECT_THROW(parseKeyFile(cut), Failure) << cut.size();
+    EXPECT_FAILURE(parseKeyFile(cut), "Input past end of file") << cut.size();
   }
   EXPECT_NO_THROW(parseKeyFile(full.substr(0, full.size() - 2)));  // no last line end
 }
 
 TEST(KeyFile, NumberBeyondTheDoubleRangeIsAFailure) {
-  std::string file = vectorFile("v1_b16_py8.key");
-  file.replace(file.find("1000003"), 7, "1D400");
-  EXPECT_THROW(parseKeyFile(file), Failure);
+  for (const char* item : {"1D400", "-1e999"}) {
+    const std::string file =
+        test::KeyFileBuilder(test::suggestedKeys()).item(test::KeyLine::X, item).text();
+    EXPECT_FAILURE(parseKeyFile(file), "Overflow") << item;
+  }
 }
 
 }  // namespace

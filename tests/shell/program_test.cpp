@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "console/console.h"
 #include "host/disk_drives.h"
 #include "support/fixed_host.h"
+#include "support/key_file_builder.h"
 #include "support/key_script.h"
+#include "support/key_sets.h"
 #include "support/null_drives.h"
 #include "support/screen_rows.h"
 #include "support/scripted_terminal.h"
@@ -18,12 +22,12 @@ using test::row;
 
 // A program over the given drives, driven by a scripted terminal.
 struct ProgramRig {
-  explicit ProgramRig(Drives& drives) : console(terminal, drives) {}
+  explicit ProgramRig(Drives& drives) : program(console, drives, clock, random) {}
   test::ScriptedTerminal terminal;
-  Console console;
+  Console console{terminal};
   test::FixedClock clock;
   test::FixedRandom random;
-  Program program{console, clock, random};
+  Program program;
 };
 
 class ProgramTest : public ::testing::Test {
@@ -109,6 +113,22 @@ TEST_F(ProgramTest, AcceptedKeysOpenTheFullMenu) {
   EXPECT_EQ(row(menu, 25), "{Press 1,...7}");
 }
 
+TEST_F(ProgramTest, Choices2To5AreNotAvailableYetAndReturnToTheFullMenu) {
+  terminal.type("NN");
+  test::typeKeySet(terminal, test::suggestedKeyLines());
+  terminal.type("2 3 4 5 7Y");
+  EXPECT_EQ(run().exitStatus, 0);
+  const auto& screens = terminal.screensAtWait();
+  int placeholders = 0;
+  for (std::size_t i = 0; i + 1 < screens.size(); ++i) {
+    if (row(screens[i], 5) != "     This Command Is Not Available In This Version") continue;
+    ++placeholders;
+    EXPECT_EQ(row(screens[i], 25), "{Press Any Key To Return}");
+    EXPECT_EQ(row(screens[i + 1], 25), "{Press 1,...7}");
+  }
+  EXPECT_EQ(placeholders, 4);
+}
+
 TEST_F(ProgramTest, FailureBeforeAnyListingEndsWithAShortReport) {
   terminal.type("NN");
   std::vector<std::string> keys = test::suggestedKeyLines();
@@ -136,10 +156,9 @@ TEST_F(ProgramTest, WarmUpCountBeyond16BitsIsAnOverflow) {
 TEST(ProgramAfterListing, FailureShowsTheGeneralErrorScreenAndWaitsForAKey) {
   test::TempDir dir;
   // A loaded key set gets no checks: M of zero is only found out at the first warm-up step.
-  dir.write("ZERO.KEY",
-            "zero\r\n\"M\",0\r\n\"O\",1\r\n\"R\",1\r\n\"B\",1\r\n\"D\",1\r\n"
-            "\"X\",1\r\n\"Y\",1\r\n\"Z\",1\r\n\"Begin\",1\r\n\"Block Size\",16\r\n"
-            "\"P\",\"Y\"\r\n\"B\",\"8\"\r\n");
+  KeySet zero = test::suggestedKeys();
+  zero.M = 0;
+  dir.write("ZERO.KEY", test::KeyFileBuilder(zero, "zero").text());
   DiskDrives drives(dir.path(), {{'A', dir.path()}});
   ProgramRig rig(drives);
   test::ScriptedTerminal& terminal = rig.terminal;
@@ -161,20 +180,28 @@ TEST(ProgramAfterListing, FailureShowsTheGeneralErrorScreenAndWaitsForAKey) {
   EXPECT_EQ(terminal.keysLeft(), 0u);
 }
 
-// Drives whose reads fail with something other than the program's own failure type.
+// Drives that fail with something other than the program's own failure type: in the listing, or
+// only once a file is read or created.
 class BrokenDrives final : public Drives {
  public:
-  DirectoryListing list(std::string_view) override { return {"A:\\", {}, 0}; }
+  explicit BrokenDrives(bool listingFails) : listingFails_(listingFails) {}
+  DirectoryListing list(std::string_view) override {
+    if (listingFails_) throw std::runtime_error("out of handles");
+    return {"A:\\", {}, 0};
+  }
   std::string readFile(std::string_view, std::size_t) override {
     throw std::runtime_error("out of resources");
   }
   std::unique_ptr<OutputFile> createFile(std::string_view, FileAccess) override {
     throw std::runtime_error("out of resources");
   }
+
+ private:
+  bool listingFails_;
 };
 
 TEST(ProgramAfterListing, AnyOtherExceptionIsRoutedLikeAFailure) {
-  BrokenDrives drives;
+  BrokenDrives drives(false);
   ProgramRig rig(drives);
   rig.terminal.type("NN1FA");
   test::enterLines(rig.terminal, {"KEYS"});
@@ -183,6 +210,23 @@ TEST(ProgramAfterListing, AnyOtherExceptionIsRoutedLikeAFailure) {
   EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_NE(outcome.report.find("out of resources"), std::string::npos);
   EXPECT_NE(rig.console.screen().toString().find("Press Any Key To End."), std::string::npos);
+}
+
+// The listing's own guard does not outlive it, whatever ends it: the exception gets the general
+// error screen, not the short report of a failure before any listing.
+TEST(ProgramAfterListing, AnExceptionOutOfTheListingGetsTheGeneralErrorScreen) {
+  BrokenDrives drives(true);
+  ProgramRig rig(drives);
+  rig.terminal.type("NN1FA");
+  rig.terminal.type(" ");
+  const RunOutcome outcome = rig.program.RunProgram();
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_EQ(outcome.report, "morvathelin: the program ended after a failure: out of handles");
+  // At the top of the screen the listing cleared.
+  const Screen& error = rig.terminal.screensAtWait().back();
+  EXPECT_EQ(row(error, 1), "An Error Has Occured. If You Are Unable To Determine What The Source");
+  EXPECT_EQ(row(error, 6), "Press Any Key To End.");
+  EXPECT_EQ(rig.terminal.keysLeft(), 0u);
 }
 
 }  // namespace

@@ -1,17 +1,18 @@
 #pragma once
-// Drives for dialogue tests that never touch files: every operation fails as a missing drive.
+// Drives for dialogue tests that never touch files: every operation fails as a missing folder.
 
 #include "common/failure.h"
 #include "host/drives.h"
+#include "host/posix_file.h"
 
 namespace morv::test {
 
 class NullDrives final : public Drives {
  public:
-  DirectoryListing list(std::string_view) override { throw Failure("Path not found"); }
-  std::string readFile(std::string_view, std::size_t) override { throw Failure("Path not found"); }
+  DirectoryListing list(std::string_view) override { throw Failure(kPathNotFound); }
+  std::string readFile(std::string_view, std::size_t) override { throw Failure(kPathNotFound); }
   std::unique_ptr<OutputFile> createFile(std::string_view, FileAccess) override {
-    throw Failure("Path not found");
+    throw Failure(kPathNotFound);
   }
 };
 

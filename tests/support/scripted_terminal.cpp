@@ -12,7 +12,7 @@ void ScriptedTerminal::pressAtPoll(std::uint64_t poll, const KeyText& key) {
   script_.push_back({poll, key});
 }
 
-std::optional<KeyText> ScriptedTerminal::pollKey(const Screen&) {
+std::optional<KeyText> ScriptedTerminal::nextKey() {
   ++polls_;
   if (script_.empty() || script_.front().poll > polls_) return std::nullopt;
   KeyText key = std::move(script_.front().key);
@@ -20,12 +20,30 @@ std::optional<KeyText> ScriptedTerminal::pollKey(const Screen&) {
   return key;
 }
 
-KeyText ScriptedTerminal::waitKey(const Screen& screen) {
-  screens_.push_back(screen);
+KeyText ScriptedTerminal::keyAtWait() {
   if (script_.empty()) throw ScriptExhausted();
   KeyText key = std::move(script_.front().key);
   script_.pop_front();
   return key;
+}
+
+std::optional<KeyText> ScriptedTerminal::pollKey(const Screen&) { return nextKey(); }
+
+std::optional<KeyText> ScriptedTerminal::pollKey(const Framebuffer&, const Screen&) {
+  ++graphicsPolls_;
+  return nextKey();
+}
+
+KeyText ScriptedTerminal::waitKey(const Screen& screen) {
+  screens_.push_back(screen);
+  pictures_.emplace_back();
+  return keyAtWait();
+}
+
+KeyText ScriptedTerminal::waitKey(const Framebuffer& picture, const Screen& overlay) {
+  screens_.push_back(overlay);
+  pictures_.emplace_back(picture);
+  return keyAtWait();
 }
 
 void ScriptedTerminal::tone(double frequencyHz, double ticks) {

@@ -4,17 +4,21 @@
 
 #include <cstdint>
 #include <deque>
-#include <stdexcept>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "display/framebuffer.h"
 #include "host/terminal.h"
 
 namespace morv::test {
 
-// Thrown when the program waits for a key the script does not have.
-struct ScriptExhausted : std::runtime_error {
-  ScriptExhausted() : std::runtime_error("the key script has no more keys") {}
+// Thrown when the program waits for a key the script does not have. On purpose not a
+// std::exception: the shell routes those to its error screens, where a script that ran short
+// could pass for the failure a test means to reach. This one goes through every handler of the
+// program and fails the test as an uncaught exception.
+struct ScriptExhausted final {
+  const char* what() const noexcept { return "the key script has no more keys"; }
 };
 
 struct RecordedTone {
@@ -35,11 +39,18 @@ class ScriptedTerminal final : public Terminal {
 
   std::optional<KeyText> pollKey(const Screen& screen) override;
   KeyText waitKey(const Screen& screen) override;
+  // As the text forms (the polls are counted together), recording the graphics screen.
+  std::optional<KeyText> pollKey(const Framebuffer& picture, const Screen& overlay) override;
+  KeyText waitKey(const Framebuffer& picture, const Screen& overlay) override;
   void tone(double frequencyHz, double ticks) override;
   void bell() override;
 
-  // The screens as they stood at each waitKey, in order.
+  // The screens (of a graphics wait: its overlay) as they stood at each waitKey, in order.
   const std::vector<Screen>& screensAtWait() const { return screens_; }
+  // For each waitKey, in the same order: the picture under the overlay, or nullopt at a text wait.
+  const std::vector<std::optional<Framebuffer>>& picturesAtWait() const { return pictures_; }
+  // How many polls showed the graphics screen (a picture is not copied at a poll).
+  std::uint64_t graphicsPolls() const { return graphicsPolls_; }
   const std::vector<RecordedTone>& tones() const { return tones_; }
   int bells() const { return bells_; }
   std::uint64_t polls() const { return polls_; }
@@ -50,8 +61,13 @@ class ScriptedTerminal final : public Terminal {
     std::uint64_t poll;
     KeyText key;
   };
+  std::optional<KeyText> nextKey();
+  KeyText keyAtWait();
+
   std::deque<Scripted> script_;
   std::vector<Screen> screens_;
+  std::vector<std::optional<Framebuffer>> pictures_;
+  std::uint64_t graphicsPolls_ = 0;
   std::vector<RecordedTone> tones_;
   int bells_ = 0;
   std::uint64_t polls_ = 0;

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "common/failure.h"
+#include "support/expect_failure.h"
 
 namespace morv {
 namespace {
@@ -151,12 +151,7 @@ TEST(ParseLeadingNumber, ReadsTheLeadingPartOnly) {
 TEST(ParseLeadingNumber, BeyondADoubleIsAnOverflowFailure) {
   for (const std::string& item :
        {std::string("1e999"), std::string("-1D400x"), "&H" + std::string(257, 'F')}) {
-    try {
-      ParseLeadingNumber(item);
-      ADD_FAILURE() << item;
-    } catch (const Failure& failure) {
-      EXPECT_STREQ(failure.what(), "Overflow");
-    }
+    EXPECT_FAILURE(ParseLeadingNumber(item), "Overflow") << item;
   }
 }
 

@@ -1,0 +1,46 @@
+#include "shell/command_table.h"
+
+#include <algorithm>
+#include <array>
+
+#include "console/console.h"
+#include "generator/negative_check_dialogue.h"
+
+namespace morv {
+
+namespace {
+
+// The encrypt, decrypt, distribution and number stream commands are not in this version yet.
+void showNotAvailable(CommandContext& context) {
+  Console& c = context.console;
+  c.ClearScreen();
+  c.MoveCursor(5, 1);
+  c.PrintText("     This Command Is Not Available In This Version");
+  c.MoveCursor(25, 1);
+  c.PrintText("{Press Any Key To Return}", Ending::None);
+  c.WaitKey();
+}
+
+void checkNegativeStream(CommandContext& context) {
+  RunNegativeStreamCheck(context.console, context.generator);
+}
+
+constexpr std::array<MenuCommand, 5> kCommands = {{
+    {"2", "    Encrypt A File     ---------------------------       2", showNotAvailable},
+    {"3", "    Decrypt A File     ---------------------------       3", showNotAvailable},
+    {"4", "    View An Encryption Number Distribution  {Ega/Vga}    4", showNotAvailable},
+    {"5", "    Output An Encryption Number Stream     -------       5", showNotAvailable},
+    {"6", "    Check An Input Key Set For Negative Stream Errors    6", checkNegativeStream},
+}};
+
+}  // namespace
+
+std::span<const MenuCommand> menuCommands() { return kCommands; }
+
+const MenuCommand* findMenuCommand(std::string_view key) {
+  const auto found = std::find_if(kCommands.begin(), kCommands.end(),
+                                  [key](const MenuCommand& command) { return command.key == key; });
+  return found == kCommands.end() ? nullptr : &*found;
+}
+
+}  // namespace morv

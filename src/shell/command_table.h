@@ -1,0 +1,47 @@
+#pragma once
+// The commands of the full menu, each one entry: the key that runs it, its row on the menu, and
+// the function that runs it over one context. Adding a command is adding one entry.
+
+#include <span>
+#include <string_view>
+
+namespace morv {
+
+class BinaryDigitTable;
+class ChaosGenerator;
+class Clock;
+class Console;
+class Drives;
+class RandomSource;
+class ScrambleTable;
+struct KeySet;
+
+// What a command may use: the program's console, drives, clock and random source, the key set
+// in force, the generator as the warm-up left it, and the tables derived at start-up and at
+// acceptance.
+struct CommandContext {
+  Console& console;
+  Drives& drives;
+  Clock& clock;
+  RandomSource& random;
+  const KeySet& keys;
+  ChaosGenerator& generator;
+  ScrambleTable& table;
+  const BinaryDigitTable& digits;
+};
+
+struct MenuCommand {
+  std::string_view key;      // the menu choice, "2" to "6"
+  std::string_view menuRow;  // the text of its row on the full menu
+  // Runs the command from its first screen to its return to the menu. Throws Failure (or any
+  // other exception) for the shell's error routing.
+  void (*run)(CommandContext& context);
+};
+
+// The commands after key entry, in the order of their menu rows.
+std::span<const MenuCommand> menuCommands();
+
+// The entry for the menu choice `key`; nullptr when no command has that key.
+const MenuCommand* findMenuCommand(std::string_view key);
+
+}  // namespace morv

@@ -1,0 +1,109 @@
+#pragma once
+// Drives that pass every call on to other drives (real ones, over a temporary directory) until
+// told to fail: the n-th write to a created file, its close (standing for a failed sync or
+// rename), the creation itself, or the read of a named file. The faults throw the Failure texts
+// the real drives throw, and leave the real file in the state a real failure at that point would:
+// a failed write or close abandons the real writer, whose temporary file then goes.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "common/failure.h"
+#include "host/drives.h"
+#include "host/posix_file.h"
+
+namespace morv::test {
+
+class FaultyDrives final : public Drives {
+ public:
+  explicit FaultyDrives(Drives& target) : target_(target) {}
+
+  // Every file created from now on fails its n-th write (counting from 1) with `text`: none of
+  // that write's bytes reach the real writer, which is then abandoned.
+  void failWrite(std::size_t n, std::string text = kDiskFull) {
+    writeFault_ = WriteFault{n, std::move(text)};
+  }
+  // Every file created from now on fails its close() with `text` and abandons the real writer,
+  // as a failed sync or rename would.
+  void failClose(std::string text = kDiskFull) { closeFault_ = std::move(text); }
+  // createFile fails with `text` before asking the real drives.
+  void failCreate(std::string text = kAccessDenied) { createFault_ = std::move(text); }
+  // readFile of exactly `typedName` fails with `text` before asking the real drives.
+  void failRead(std::string typedName, std::string text = kAccessDenied) {
+    readFault_ = ReadFault{std::move(typedName), std::move(text)};
+  }
+  // Clears every fault; files created before keep theirs.
+  void heal() {
+    writeFault_.reset();
+    closeFault_.reset();
+    createFault_.reset();
+    readFault_.reset();
+  }
+
+  DirectoryListing list(std::string_view driveText) override { return target_.list(driveText); }
+
+  std::string readFile(std::string_view typedName, std::size_t maxBytes) override {
+    if (readFault_ && readFault_->typedName == typedName) throw Failure(readFault_->text);
+    return target_.readFile(typedName, maxBytes);
+  }
+
+  std::unique_ptr<OutputFile> createFile(std::string_view typedName, FileAccess access) override {
+    if (createFault_) throw Failure(*createFault_);
+    return std::make_unique<FaultyFile>(target_.createFile(typedName, access), writeFault_,
+                                        closeFault_);
+  }
+
+ private:
+  struct WriteFault {
+    std::size_t n = 1;
+    std::string text;
+  };
+  struct ReadFault {
+    std::string typedName;
+    std::string text;
+  };
+
+  class FaultyFile final : public OutputFile {
+   public:
+    FaultyFile(std::unique_ptr<OutputFile> file, std::optional<WriteFault> writeFault,
+               std::optional<std::string> closeFault)
+        : file_(std::move(file)),
+          writeFault_(std::move(writeFault)),
+          closeFault_(std::move(closeFault)) {}
+
+    void write(std::string_view bytes) override {
+      if (!file_) throw Failure(kFileAlreadyClosed);
+      if (writeFault_ && ++writes_ == writeFault_->n) fail(writeFault_->text);
+      file_->write(bytes);
+    }
+
+    void close() override {
+      if (!file_) throw Failure(kFileAlreadyClosed);
+      if (closeFault_) fail(*closeFault_);
+      file_->close();
+    }
+
+   private:
+    [[noreturn]] void fail(const std::string& text) {
+      file_.reset();
+      throw Failure(text);
+    }
+
+    std::unique_ptr<OutputFile> file_;  // empty once a fault abandoned it
+    std::optional<WriteFault> writeFault_;
+    std::optional<std::string> closeFault_;
+    std::size_t writes_ = 0;
+  };
+
+  Drives& target_;
+  std::optional<WriteFault> writeFault_;
+  std::optional<std::string> closeFault_;
+  std::optional<std::string> createFault_;
+  std::optional<ReadFault> readFault_;
+};
+
+}  // namespace morv::test
