@@ -24,20 +24,17 @@
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kProgramUsage =
     "Usage: morvathelin [--drive L=DIR]...\n"
-    "       morvathelin check --keys KEYFILE --iterations N\n"
     "       morvathelin --help | --version\n"
     "\n"
     "Without a subcommand, runs the interactive program in this terminal (80 x 25).\n"
     "Drive C: is the directory the program was started in; --drive maps another\n"
     "letter to a directory (for example --drive A=/media/usb). Other letters name\n"
     "no drive.\n"
-    "\n"
-    "Subcommands:\n"
-    "  check   loads and accepts a key file, warms the generator up, runs the\n"
-    "          negative stream check for exactly N iterations and prints the counts\n"
-    "          and the summary row.\n";
+    "\n";
+
+void printUsage(std::ostream& to) { to << kProgramUsage << morv::kBatchUsage; }
 
 int runInteractive(const std::map<char, std::filesystem::path>& extraDrives) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -76,7 +73,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
     if (!args.empty() && args[0] == "--help") {
-      std::cout << kUsage;
+      printUsage(std::cout);
       return 0;
     }
     if (!args.empty() && args[0] == "--version") {
@@ -84,7 +81,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (!args.empty() && args[0].rfind("-", 0) != 0) {
-      return morv::RunBatch(args, std::cout, std::cerr);
+      return morv::RunBatch(args, std::cin, std::cout, std::cerr);
     }
     std::map<char, std::filesystem::path> extraDrives;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -93,11 +90,13 @@ int main(int argc, char** argv) {
           const auto drive = morv::parseDriveOption(args[++i]);
           extraDrives[drive.letter] = drive.directory;
         } catch (const std::exception& e) {
-          std::cerr << "morvathelin: " << e.what() << "\n\n" << kUsage;
+          std::cerr << "morvathelin: " << e.what() << "\n\n";
+          printUsage(std::cerr);
           return 2;
         }
       } else {
-        std::cerr << "morvathelin: unknown argument '" << args[i] << "'\n\n" << kUsage;
+        std::cerr << "morvathelin: unknown argument '" << args[i] << "'\n\n";
+        printUsage(std::cerr);
         return 2;
       }
     }

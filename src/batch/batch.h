@@ -8,8 +8,13 @@
 
 namespace morv {
 
-// Runs the subcommand named by args[0]. Returns the exit status: 0 done, 1 a failure (one line on
-// `err`), 2 bad arguments (usage on `err`).
-int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The usage of every subcommand, for --help and for bad arguments.
+extern const char* const kBatchUsage;
+
+// Runs the subcommand named by args[0], reading "-" inputs from `in` and writing "-" outputs and
+// reports to `out`. Returns the exit status: 0 done, 1 a failure (one line on `err`), 2 bad
+// arguments (the usage on `err`). Warnings go to `err` as well.
+int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+             std::ostream& err);
 
 }  // namespace morv

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "cipher/decrypt_command.h"
+#include "cipher/encrypt_command.h"
 #include "console/console.h"
 #include "generator/negative_check_dialogue.h"
 
@@ -10,7 +12,7 @@ namespace morv {
 
 namespace {
 
-// The encrypt, decrypt, distribution and number stream commands are not in this version yet.
+// The distribution and number stream commands are not in this version yet.
 void showNotAvailable(CommandContext& context) {
   Console& c = context.console;
   c.ClearScreen();
@@ -21,13 +23,26 @@ void showNotAvailable(CommandContext& context) {
   c.WaitKey();
 }
 
+CipherTools cipherToolsOf(CommandContext& context) {
+  return {context.keys, context.generator, context.table, context.digits};
+}
+
+void encryptFile(CommandContext& context) {
+  RunEncryptCommand(context.console, context.drives, context.clock, context.random,
+                    cipherToolsOf(context));
+}
+
+void decryptFile(CommandContext& context) {
+  RunDecryptCommand(context.console, context.drives, context.clock, cipherToolsOf(context));
+}
+
 void checkNegativeStream(CommandContext& context) {
   RunNegativeStreamCheck(context.console, context.generator);
 }
 
 constexpr std::array<MenuCommand, 5> kCommands = {{
-    {"2", "    Encrypt A File     ---------------------------       2", showNotAvailable},
-    {"3", "    Decrypt A File     ---------------------------       3", showNotAvailable},
+    {"2", "    Encrypt A File     ---------------------------       2", encryptFile},
+    {"3", "    Decrypt A File     ---------------------------       3", decryptFile},
     {"4", "    View An Encryption Number Distribution  {Ega/Vga}    4", showNotAvailable},
     {"5", "    Output An Encryption Number Stream     -------       5", showNotAvailable},
     {"6", "    Check An Input Key Set For Negative Stream Errors    6", checkNegativeStream},

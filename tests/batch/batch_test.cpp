@@ -22,7 +22,8 @@ struct BatchRun {
 BatchRun run(const std::vector<std::string>& args) {
   std::ostringstream out;
   std::ostringstream err;
-  const int status = RunBatch(args, out, err);
+  std::istringstream in;
+  const int status = RunBatch(args, in, out, err);
   return {status, out.str(), err.str()};
 }
 
@@ -79,7 +80,7 @@ TEST(BatchCheck, BadArgumentsPrintTheUsageAndStatus2) {
                                              {"check", "--keys", "k", "--iterations", "1", "-v"}}) {
     const BatchRun r = run(args);
     EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args.back());
-    EXPECT_NE(r.err.find("Usage: morvathelin check"), std::string::npos);
+    EXPECT_NE(r.err.find("morvathelin check --keys KEYFILE --iterations N"), std::string::npos);
   }
 }
 

@@ -113,10 +113,10 @@ TEST_F(ProgramTest, AcceptedKeysOpenTheFullMenu) {
   EXPECT_EQ(row(menu, 25), "{Press 1,...7}");
 }
 
-TEST_F(ProgramTest, Choices2To5AreNotAvailableYetAndReturnToTheFullMenu) {
+TEST_F(ProgramTest, Choices4And5AreNotAvailableYetAndReturnToTheFullMenu) {
   terminal.type("NN");
   test::typeKeySet(terminal, test::suggestedKeyLines());
-  terminal.type("2 3 4 5 7Y");
+  terminal.type("4 5 7Y");
   EXPECT_EQ(run().exitStatus, 0);
   const auto& screens = terminal.screensAtWait();
   int placeholders = 0;
@@ -126,7 +126,7 @@ TEST_F(ProgramTest, Choices2To5AreNotAvailableYetAndReturnToTheFullMenu) {
     EXPECT_EQ(row(screens[i], 25), "{Press Any Key To Return}");
     EXPECT_EQ(row(screens[i + 1], 25), "{Press 1,...7}");
   }
-  EXPECT_EQ(placeholders, 4);
+  EXPECT_EQ(placeholders, 2);
 }
 
 TEST_F(ProgramTest, FailureBeforeAnyListingEndsWithAShortReport) {

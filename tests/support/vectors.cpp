@@ -29,8 +29,8 @@ class JsonReader final {
   }
 
   void skipBlanks() {
-    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\n' ||
-                                  text_[at_] == '\r' || text_[at_] == '\t')) {
+    while (at_ < text_.size() &&
+           (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t')) {
       ++at_;
     }
   }
@@ -128,7 +128,9 @@ class JsonReader final {
       if (at_ >= text_.size()) fail("unterminated escape");
       const char e = text_[at_++];
       switch (e) {
-        case '"': case '\\': case '/': text += e; break;
+        case '"':
+        case '\\':
+        case '/': text += e; break;
         case 'b': text += '\b'; break;
         case 'f': text += '\f'; break;
         case 'n': text += '\n'; break;
@@ -137,8 +139,8 @@ class JsonReader final {
         case 'u': {
           unsigned code = 0;
           const auto digits = text_.substr(at_, 4);
-          const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(),
-                                                    code, 16);
+          const auto [end, error] =
+              std::from_chars(digits.data(), digits.data() + digits.size(), code, 16);
           if (error != std::errc() || end != digits.data() + 4) fail("bad \\u escape");
           at_ += 4;
           appendUtf8(text, code);
@@ -197,8 +199,8 @@ double hexDouble(const std::string& text) {
   }
   if (digits.starts_with("0x")) digits.remove_prefix(2);
   double value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
-                                            std::chars_format::hex);
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::hex);
   if (error != std::errc() || end != digits.data() + digits.size()) {
     throw std::runtime_error("not a hexadecimal double: " + text);
   }

@@ -1,0 +1,120 @@
+// Speed of encrypting and decrypting 10,000 bytes through the cipher cores, next to the generator
+// steps alone that the same work draws (80,000 with 8 bits, 70,000 with 7). Every figure is in
+// bytes of plaintext per second, so the rows compare directly.
+//
+// Goal: a core at most 1.5 times the time of its generator steps.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "cipher/binary_digits.h"
+#include "cipher/cipher_phases.h"
+#include "cipher/encrypted_file.h"
+#include "cipher/file_cipher.h"
+#include "cipher/scramble_table.h"
+#include "common/byte_sink.h"
+#include "generator/chaos_generator.h"
+#include "generator/warm_up.h"
+#include "support/key_sets.h"
+
+namespace {
+
+constexpr std::size_t kPlaintextBytes = 10000;
+
+// The keys, table, digit tables and warmed-up generator of one benchmark row; a row copies the
+// warmed-up generator for each run, as each command starts from the warm-up.
+struct Rig {
+  explicit Rig(const benchmark::State& state) : keys(morv::test::suggestedKeys()) {
+    keys.BlockSize = static_cast<double>(state.range(0));
+    keys.Printable = state.range(1) != 0 ? "Y" : "N";
+    keys.Bits = state.range(2) != 0 ? "8" : "7";
+    morv::deriveFromKeys(keys, table);
+    digits.build();
+    morv::warmUp(warmed, keys);
+    for (std::size_t i = 0; i < kPlaintextBytes; ++i) {
+      plaintext += static_cast<char>((i * 131 + 7) % (keys.eightBits() ? 256 : 128));
+    }
+  }
+
+  std::string encrypt(morv::ChaosGenerator& generator) {
+    morv::StringSink sink;
+    morv::EncryptedFileWriter writer(sink, keys);
+    writer.writeHeader("");
+    morv::NullCipherObserver quiet;
+    morv::encryptText(plaintext, {keys, generator, table, digits}, writer, quiet,
+                      [] { return 0.5; });
+    return sink.bytes();
+  }
+
+  morv::KeySet keys;
+  morv::ScrambleTable table;
+  morv::BinaryDigitTable digits;
+  morv::ChaosGenerator warmed;
+  std::string plaintext;
+};
+
+void BM_Encrypt(benchmark::State& state) {
+  Rig rig(state);
+  for (auto _ : state) {
+    morv::ChaosGenerator generator = rig.warmed;
+    benchmark::DoNotOptimize(rig.encrypt(generator));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kPlaintextBytes));
+}
+
+void BM_Decrypt(benchmark::State& state) {
+  Rig rig(state);
+  morv::ChaosGenerator first = rig.warmed;
+  const std::string file = rig.encrypt(first);
+  const std::int64_t start = morv::scanStart(morv::checkHeader(file), rig.keys);
+  morv::NullCipherObserver quiet;
+  for (auto _ : state) {
+    morv::ChaosGenerator generator = rig.warmed;
+    morv::StringSink output;
+    morv::decryptFile(file, start, {rig.keys, generator, rig.table, rig.digits}, output, quiet);
+    benchmark::DoNotOptimize(output.bytes().data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kPlaintextBytes));
+}
+
+// The steps alone: 8 or 7 per plaintext byte.
+void BM_GeneratorSteps(benchmark::State& state) {
+  Rig rig(state);
+  const auto steps = static_cast<std::int64_t>(kPlaintextBytes) * (rig.keys.eightBits() ? 8 : 7);
+  for (auto _ : state) {
+    morv::ChaosGenerator generator = rig.warmed;
+    for (std::int64_t i = 0; i < steps; ++i) {
+      generator.step();
+      benchmark::DoNotOptimize(generator.d1());
+      benchmark::DoNotOptimize(generator.d2());
+      benchmark::DoNotOptimize(generator.d3());
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kPlaintextBytes));
+}
+
+// Block size, printable, 8 bits.
+void CipherRows(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"block", "printable", "eight"});
+  for (const int blockSize : {16, 1000}) {
+    for (const int printable : {1, 0}) {
+      for (const int eightBits : {1, 0}) b->Args({blockSize, printable, eightBits});
+    }
+  }
+  b->Unit(benchmark::kMicrosecond);
+}
+
+void StepRows(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"block", "printable", "eight"});
+  b->Args({16, 1, 1})->Args({16, 1, 0});
+  b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_GeneratorSteps)->Apply(StepRows);
+BENCHMARK(BM_Encrypt)->Apply(CipherRows);
+BENCHMARK(BM_Decrypt)->Apply(CipherRows);
+
+}  // namespace
+
+BENCHMARK_MAIN();

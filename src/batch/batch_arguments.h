@@ -1,0 +1,42 @@
+#pragma once
+// The arguments of a batch subcommand: options with a value, flags and positional names.
+
+#include <cstddef>
+#include <initializer_list>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morv {
+
+// Bad arguments: the caller prints the message and the usage, and exits 2.
+struct UsageError {
+  std::string what;
+};
+
+struct BatchArguments {
+  std::map<std::string, std::string, std::less<>> values;
+  std::set<std::string, std::less<>> flags;
+  std::vector<std::string> positionals;
+
+  bool has(std::string_view option) const {
+    return values.contains(option) || flags.contains(option);
+  }
+  // The value of an option that has one; empty when it was not given.
+  const std::string& value(std::string_view option) const;
+};
+
+// Parses args[1...] of the subcommand args[0]. An argument starting with "-" (but "-" alone, the
+// name of standard input or output) is an option: one of `valueOptions`, which takes the next
+// argument as its value, or of `flagOptions`. Throws UsageError for an unknown or repeated
+// option, a missing value, a missing required option, or a count of positional names other than
+// `positionals`.
+BatchArguments parseBatchArguments(const std::vector<std::string>& args,
+                                   std::initializer_list<std::string_view> valueOptions,
+                                   std::initializer_list<std::string_view> flagOptions,
+                                   std::initializer_list<std::string_view> requiredOptions,
+                                   std::size_t positionals, std::string_view positionalNames);
+
+}  // namespace morv

@@ -1,0 +1,45 @@
+#pragma once
+// What the batch subcommands share: the key file loaded, accepted and warmed up as the menu
+// does, and the input and output files, "-" naming standard input or output.
+
+#include <cstddef>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "cipher/binary_digits.h"
+#include "cipher/file_cipher.h"
+#include "cipher/scramble_table.h"
+#include "generator/chaos_generator.h"
+#include "keys/key_set.h"
+
+namespace morv {
+
+// The keys of a key file with what accepting them derives, and the generator after the warm-up
+// that the menu takes before a command.
+struct WarmedUpKeys {
+  KeySet keys;
+  ScrambleTable table;
+  BinaryDigitTable digits;
+  ChaosGenerator generator;
+
+  CipherTools tools() { return {keys, generator, table, digits}; }
+};
+
+// Reads the key file, accepts the keys and takes the warm-up. A failure on the way (the file, its
+// items, or a key that makes the acceptance or a step fail) throws a Failure naming the file.
+std::unique_ptr<WarmedUpKeys> loadWarmedUpKeys(const std::string& keyFile);
+
+// The name to show for an input or output: the path, or "standard input" / "standard output".
+std::string inputName(const std::string& name);
+
+// The bytes of the named file, or of standard input for "-", but no more than maxBytes of them.
+// Throws a Failure naming the input when it cannot be read.
+std::string readBatchInput(const std::string& name, std::istream& in, std::size_t maxBytes);
+
+// Writes the bytes to standard output for "-", else in place of the named file, which changes
+// only once all of them are written. Throws a Failure naming the output when they cannot be.
+void writeBatchOutput(const std::string& name, std::string_view bytes, std::ostream& out);
+
+}  // namespace morv

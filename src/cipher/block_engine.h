@@ -1,0 +1,104 @@
+#pragma once
+// The block engines. Enciphering a block turns its bytes into a bit text, draws one generator
+// step per bit into the scramble table (first partner, flip value, second partner), exchanges
+// each position with its first partner (rising), flips each position by its flip value, and
+// exchanges each position with its second partner (rising). Deciphering draws the same steps and
+// undoes the passes in reverse order, each one falling from the last position to the first.
+// Encryption and decryption agree only because both sides keep exactly this order.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cipher/binary_digits.h"
+#include "cipher/cipher_phases.h"
+#include "cipher/encrypted_file.h"
+#include "cipher/scramble_table.h"
+#include "common/byte_sink.h"
+#include "generator/chaos_generator.h"
+#include "keys/key_set.h"
+
+namespace morv {
+
+// The largest block the scramble table can hold: its 8 x BlockSize positions stay within 8191.
+inline constexpr int kMaxCipherBlockSize = 1023;
+
+// Why the keys cannot encipher or decipher: a BlockSize that is not a whole number of bytes from
+// 1 to kMaxCipherBlockSize. Both commands ask before anything is written.
+std::optional<std::string> cipherBlockSizeProblem(const KeySet& keys);
+// The keys' BlockSize as a whole number; throws a Failure with that message for other keys.
+int cipherBlockSize(const KeySet& keys);
+
+// Borrows the keys, the scramble table and the digit tables for one command; the table must be
+// the one made for these keys (deriveFromKeys). Keeps the bit text and the units in buffers
+// reused from block to block.
+class BlockEngine final {
+ public:
+  // Throws a Failure with cipherBlockSizeProblem's message for such keys, and "Subscript out of
+  // range" when the table has fewer positions than a block has bits.
+  BlockEngine(const KeySet& keys, ScrambleTable& table, const BinaryDigitTable& digits);
+  BlockEngine(const BlockEngine&) = delete;
+  BlockEngine& operator=(const BlockEngine&) = delete;
+
+  // Enciphers the first BlockSize bytes of `block` with the next bitCount() generator steps and
+  // hands the BlockSize units to the writer, reporting ScrambleStarts to ScrambleDone. With 7
+  // bits a byte of 128 or more is taken by its low 7 bits (the commands refuse such text first).
+  // Throws "Subscript out of range" when the block is shorter or a partner lies beyond the bit
+  // text, "Overflow" when a drawn value does not fit 16 bits, and whatever the generator, the
+  // writer or the observer throw.
+  void encipher(std::string_view block, ChaosGenerator& generator, EncryptedFileWriter& writer,
+                CipherObserver& observer);
+
+  // Deciphers one block text (2 x BlockSize characters in printable form, read as hexadecimal
+  // pairs; BlockSize bytes in binary form) with the next bitCount() generator steps and appends
+  // its BlockSize bytes to `output`, reporting GettingBlockData (with `blockNumber`) to
+  // UnscrambleDone. With 7 bits a value above 127 is taken by its low 7 bits (the commands refuse
+  // such files first). Throws as encipher does.
+  void decipher(std::string_view blockText, int blockNumber, ChaosGenerator& generator,
+                ByteSink& output, CipherObserver& observer);
+
+  int blockSize() const { return blockSize_; }
+  int bitCount() const { return bitCount_; }
+  bool printable() const { return printable_; }
+  bool eightBits() const { return width_ == 8; }
+
+  // Flip values of 2 or more met so far, over all blocks: each sets its bit to 0 whatever it was,
+  // so decryption cannot give that bit back. It takes a fold of Y to M or more.
+  std::int64_t flipValuesAboveOne() const { return flipValuesAboveOne_; }
+
+ private:
+  void drawTable(ChaosGenerator& generator);
+  void packInto(std::string& bytes);
+
+  ScrambleTable& table_;
+  const BinaryDigitTable& digits_;
+  int blockSize_;
+  int width_;
+  int bitCount_;
+  bool printable_;
+  std::int64_t flipValuesAboveOne_ = 0;
+  std::string bits_;  // '0' and '1' at positions 1 to bitCount_; position 0 unused
+  std::string packed_;
+};
+
+// The three passes over a bit text of '0' and '1' at positions 1 to n (position 0 unused) and
+// positions 1 to n of a filled table, apart so that a table made by hand can drive them. They
+// throw "Subscript out of range" for a partner outside 1 to n and for a table or bit text shorter
+// than n.
+namespace bit_passes {
+
+// Exchanges each position with the partner in `slot` (1 or 3), i rising from 1 to n.
+void exchangeRising(std::string& bits, const ScrambleTable& table, int n, int slot);
+// The same exchanges with i falling from n to 1: undoes exchangeRising.
+void exchangeFalling(std::string& bits, const ScrambleTable& table, int n, int slot);
+// Position i becomes "1" when it is "0" and its flip value 1, or "1" and its flip value 0, else
+// "0": exclusive-or for flip values 0 and 1, and "0" for any other. Each position changes alone,
+// so the direction does not matter and the pass undoes itself where the flip values are 0 or 1.
+// Returns how many flip values above 1 it met.
+int alterBitValues(std::string& bits, const ScrambleTable& table, int n);
+
+}  // namespace bit_passes
+
+}  // namespace morv

@@ -1,0 +1,105 @@
+#include "cipher/file_cipher.h"
+
+#include <cmath>
+
+#include "cipher/block_engine.h"
+#include "common/failure.h"
+#include "common/whole_number.h"
+
+namespace morv {
+
+namespace {
+
+constexpr std::string_view kTwoLineEnds = "\r\n\r\n";
+
+void appendPadCharacters(std::string& text, std::int32_t count, const RandomDraw& random) {
+  for (std::int32_t i = 0; i < count; ++i) text += padCharacter(random());
+}
+
+}  // namespace
+
+char padCharacter(double r) {
+  const double scaled = r * 93;
+  return static_cast<char>(toInt32(scaled + 32));
+}
+
+std::string withPadText(std::string_view plaintext, const RandomDraw& random) {
+  std::string text;
+  // The sums are taken as doubles, so that no draw outside [0, 1) can overflow an integer: it
+  // fails with "Overflow" instead.
+  const std::int32_t prefixLength = toInt32(std::floor(random() * 68) + 10);
+  appendPadCharacters(text, prefixLength, random);
+  text.append(kTwoLineEnds);
+  text.append(plaintext);
+  text.append(kTwoLineEnds);
+  const double first = random();
+  const double sum = first + random();
+  const std::int32_t suffixLength = toInt32(std::floor(sum * 34) + 10);
+  appendPadCharacters(text, suffixLength, random);
+  return text;
+}
+
+std::optional<std::string> encryptProblem(std::string_view text, const KeySet& keys) {
+  if (auto problem = cipherBlockSizeProblem(keys)) return problem;
+  if (keys.eightBits()) return std::nullopt;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto value = static_cast<unsigned char>(text[i]);
+    if (value > 127) {
+      return "Byte " + std::to_string(i + 1) + " of the plaintext is " + std::to_string(value) +
+             ": with 7 bits only bytes below 128 can be enciphered, so this file needs 8 bits";
+    }
+  }
+  return std::nullopt;
+}
+
+CipherRun encryptText(std::string_view text, const CipherTools& tools, EncryptedFileWriter& writer,
+                      CipherObserver& observer, const RandomDraw& random) {
+  if (const auto problem = encryptProblem(text, tools.keys)) throw Failure(*problem);
+  BlockEngine engine(tools.keys, tools.table, tools.digits);
+  const auto blockSize = static_cast<std::size_t>(engine.blockSize());
+  const std::size_t fullBlocks = text.size() / blockSize;
+  const std::size_t remainder = text.size() - fullBlocks * blockSize;
+  for (std::size_t k = 1; k <= fullBlocks; ++k) {
+    // Counts the last block even when there is none.
+    observer.phase(CipherPhase::EncryptBlockStarts, static_cast<std::int64_t>(fullBlocks - k + 2));
+    engine.encipher(text.substr((k - 1) * blockSize, blockSize), tools.generator, writer, observer);
+  }
+  CipherRun run;
+  run.blocks = static_cast<int>(fullBlocks);
+  if (remainder > 0) {
+    std::string last(text.substr(fullBlocks * blockSize));
+    last.append(kTwoLineEnds);
+    while (last.size() % blockSize != 0) last += padCharacter(random());
+    observer.phase(CipherPhase::EncryptLastBlockStarts, 0);
+    engine.encipher(last, tools.generator, writer, observer);
+    ++run.blocks;
+  }
+  writer.finish(tools.generator);
+  run.flipValuesAboveOne = engine.flipValuesAboveOne();
+  return run;
+}
+
+std::optional<std::string> decryptProblem(std::string_view file, std::int64_t start,
+                                          const KeySet& keys) {
+  if (auto problem = cipherBlockSizeProblem(keys)) return problem;
+  if (auto problem = encryptedFileSizeProblem(file.size())) return problem;
+  return sevenBitBodyProblem(file, start, keys);
+}
+
+CipherRun decryptFile(std::string_view file, std::int64_t start, const CipherTools& tools,
+                      ByteSink& output, CipherObserver& observer) {
+  if (const auto problem = decryptProblem(file, start, tools.keys)) throw Failure(*problem);
+  BlockEngine engine(tools.keys, tools.table, tools.digits);
+  StringSink deciphered;
+  CipherRun run;
+  scanBlocks(file, start, tools.keys, [&](const FoundBlock& block) {
+    observer.phase(CipherPhase::DecryptBlockStarts, block.progress);
+    engine.decipher(block.text, block.number, tools.generator, deciphered, observer);
+    run.blocks = block.number;
+  });
+  if (!deciphered.bytes().empty()) output.write(deciphered.bytes());
+  run.flipValuesAboveOne = engine.flipValuesAboveOne();
+  return run;
+}
+
+}  // namespace morv

@@ -1,0 +1,81 @@
+#pragma once
+// Encryption and decryption of a whole text, over the block engine, the encrypted file writer and
+// the reader's block cut: what the encrypt and decrypt commands and the batch tool share. The
+// dialogues gather the answers, read and create the files and show the phases; these take bytes
+// and give bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cipher/binary_digits.h"
+#include "cipher/cipher_phases.h"
+#include "cipher/encrypted_file.h"
+#include "cipher/scramble_table.h"
+#include "common/byte_sink.h"
+#include "generator/chaos_generator.h"
+#include "keys/key_set.h"
+
+namespace morv {
+
+// What a run borrows: the keys in force, the generator after its warm-up, the scramble table made
+// for the keys and the digit tables.
+struct CipherTools {
+  const KeySet& keys;
+  ChaosGenerator& generator;
+  ScrambleTable& table;
+  const BinaryDigitTable& digits;
+};
+
+// A uniform draw in [0, 1): the pad text and the completion of the last block. Their sequence is
+// not part of the file format, since decryption never reproduces it.
+using RandomDraw = std::function<double()>;
+
+// Totals of a run.
+struct CipherRun {
+  int blocks = 0;
+  // Flip values of 2 or more met (see BlockEngine::flipValuesAboveOne): each loses a bit.
+  std::int64_t flipValuesAboveOne = 0;
+};
+
+// The longest plaintext the program encrypts, before any pad text.
+inline constexpr std::size_t kPlaintextMaxBytes = 10000;
+
+// The pad character of a draw r: the code r x 93 + 32 rounded half to even, 32 to 125.
+char padCharacter(double r);
+
+// The plaintext with its pad text: a prefix of INT(r x 68) + 10 characters, CR LF CR LF, the
+// plaintext, CR LF CR LF, a suffix of INT((r1 + r2) x 34) + 10 characters; the draws in that order.
+std::string withPadText(std::string_view plaintext, const RandomDraw& random);
+
+// Why these keys cannot encrypt the text: a BlockSize the engines refuse, or with 7 bits a byte of
+// 128 or more (it has no 7-digit text). Ask before anything is written.
+std::optional<std::string> encryptProblem(std::string_view text, const KeySet& keys);
+
+// Enciphers the text (any pad text already added) after the header the caller has written: its
+// full blocks, then, when the text does not fill whole blocks, the last R bytes with CR LF CR LF
+// and pad characters up to a multiple of BlockSize, of which the first BlockSize bytes are
+// enciphered. Reports EncryptBlockStarts (blocks to do, F - k + 2) or EncryptLastBlockStarts
+// before each block, then the engine's phases; finishes the writer. Throws a Failure with
+// encryptProblem's message before any block, and whatever the engine or the writer throw.
+CipherRun encryptText(std::string_view text, const CipherTools& tools, EncryptedFileWriter& writer,
+                      CipherObserver& observer, const RandomDraw& random);
+
+// Why the file cannot be decrypted with these keys from `start` (see scanStart): a BlockSize the
+// engines refuse, a file longer than kEncryptedFileMaxBytes, or a 7-bit value above 127 in a
+// block. Ask before anything is written.
+std::optional<std::string> decryptProblem(std::string_view file, std::int64_t start,
+                                          const KeySet& keys);
+
+// Deciphers every complete block from `start` in file order (see scanBlocks) and writes their
+// bytes to `output` in one write at the end; a file without a complete block writes nothing.
+// Reports DecryptBlockStarts (the progress number) before each block, then the engine's phases.
+// Throws a Failure with decryptProblem's message before any block, and whatever the engine throws;
+// `output` then receives nothing.
+CipherRun decryptFile(std::string_view file, std::int64_t start, const CipherTools& tools,
+                      ByteSink& output, CipherObserver& observer);
+
+}  // namespace morv

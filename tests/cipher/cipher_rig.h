@@ -1,0 +1,78 @@
+#pragma once
+// What a cipher command borrows, set up the way the menu does it: the keys accepted (scramble
+// table and bit count derived), the digit tables built, and the generator warmed up before each
+// encryption and decryption.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cipher/binary_digits.h"
+#include "cipher/cipher_phases.h"
+#include "cipher/encrypted_file.h"
+#include "cipher/file_cipher.h"
+#include "cipher/scramble_table.h"
+#include "common/byte_sink.h"
+#include "generator/chaos_generator.h"
+#include "generator/warm_up.h"
+#include "keys/key_set.h"
+#include "support/key_sets.h"
+
+namespace morv::test {
+
+// The suggested keys with another block size and form.
+inline KeySet cipherKeys(double blockSize, bool printable, bool eightBits) {
+  KeySet keys = suggestedKeys();
+  keys.BlockSize = blockSize;
+  keys.Printable = printable ? "Y" : "N";
+  keys.Bits = eightBits ? "8" : "7";
+  return keys;
+}
+
+// Every phase with its number, in order.
+class RecordingObserver final : public CipherObserver {
+ public:
+  void phase(CipherPhase phase, std::int64_t number) override { seen.emplace_back(phase, number); }
+  std::vector<std::pair<CipherPhase, std::int64_t>> seen;
+};
+
+struct CipherRig {
+  explicit CipherRig(KeySet accepted) : keys(std::move(accepted)) {
+    deriveFromKeys(keys, table);
+    digits.build();
+    warmUp(generator, keys);
+  }
+
+  CipherTools tools() { return {keys, generator, table, digits}; }
+
+  // The encrypted file for the text (no pad text added), after a fresh warm-up; pad characters of
+  // the last block are drawn as 0.5 ("N").
+  std::string encrypt(std::string_view text, std::string_view message = "") {
+    warmUp(generator, keys);
+    StringSink sink;
+    EncryptedFileWriter writer(sink, keys);
+    writer.writeHeader(message);
+    run = encryptText(text, tools(), writer, observer, [] { return 0.5; });
+    return sink.bytes();
+  }
+
+  // The decrypted bytes of an encrypted file, after a fresh warm-up, scanned from its header (or
+  // from the start for a file without one).
+  std::string decrypt(std::string_view file) {
+    warmUp(generator, keys);
+    StringSink sink;
+    run = decryptFile(file, scanStart(checkHeader(file), keys), tools(), sink, observer);
+    return sink.bytes();
+  }
+
+  KeySet keys;
+  ScrambleTable table;
+  BinaryDigitTable digits;
+  ChaosGenerator generator;
+  RecordingObserver observer;
+  CipherRun run;
+};
+
+}  // namespace morv::test

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Loads a key file, encrypts a text file from C: to C: with a message, decrypts it, and exits;
+# the files must be the known answers byte for byte. Then the batch round trip, pipes and bad
+# input.
+source "$(dirname "$0")/lib.sh"
+
+VECTORS=$(cd "$(dirname "$0")/../vectors" && pwd)
+cp "$VECTORS/v1_b16_py8.key" "$WORKDIR/keys.key"
+cp "$VECTORS/v1_b16_py8.plain" "$WORKDIR/letter.txt"
+MESSAGE="Vector one: block size 16, printable, 8 bits"
+
+type_line() { send -l "$1"; send Enter; }
+
+start_pane 25
+send "$BIN; echo EXIT=\$?" Enter
+wait_for 'Do You Have A Color Monitor'
+send n
+wait_for 'Press Any Key When Ready'
+send Space
+wait_for 'Please Select'
+send 1
+wait_for 'F / K'
+send f
+wait_for 'A\.\.\.F'
+send c
+wait_for 'What File Would You Like To Use'
+type_line keys.key
+wait_for '\[ Y / N \]   \?'
+type_line y
+wait_for '\{Press 1,\.\.\.7\}'
+
+# Encrypt C:LETTER.TXT (typed in another case) to C:secret.enc with the message.
+send 2
+wait_for 'On What Drive Is The File You Wish To Encrypt'
+expect_row 25 "{Press A, B, C,...Z}"
+send 1
+send c
+wait_for 'What File To Encrypt'
+screen | grep -q 'letter  \.txt' || fail "the listing does not show the plaintext"
+type_line LETTER.TXT
+wait_for 'Pad The File'
+send n
+wait_for 'Send The Encrypted File To'
+send c
+wait_for 'What File To Store Encrypted Data In'
+type_line secret.enc
+wait_for 'Will Input And Convert The File'
+expect_row 5 "    Will Input And Convert The File. [ C:LETTER.TXT ]"
+expect_row 7 "             And Store The Output As [ C:secret.enc ]"
+send y
+wait_for 'One Line Message Of 78 Characters'
+type_line "$MESSAGE"
+wait_for 'That Only Took  0  Min\. And  [0-9]+  Seconds'
+expect_row 15 "         {Press Any Key To Return}"
+cmp -s "$WORKDIR/secret.enc" "$VECTORS/v1_b16_py8.enc" || fail "the encrypted file differs"
+send Space
+wait_for '\{Press 1,\.\.\.7\}'
+
+# Decrypt it to C:letter.out.
+send 3
+wait_for 'On What Drive Is The File You Wish To Decrypt'
+send c
+wait_for 'What File To Decrypt'
+type_line secret.enc
+wait_for 'Send The Decrypted File To'
+send c
+wait_for 'What File To Store Decrypted Data In'
+type_line letter.out
+wait_for 'That Only Took'
+cmp -s "$WORKDIR/letter.out" "$VECTORS/v1_b16_py8.dec" || fail "the decrypted file differs"
+send Space
+wait_for '\{Press 1,\.\.\.7\}'
+send 7
+wait_for 'Are You Sure'
+send y
+wait_for 'EXIT=0'
+
+# The batch tool writes the same files.
+cd "$WORKDIR"
+"$BIN" encrypt --keys keys.key --message "$MESSAGE" letter.txt batch.enc
+cmp -s batch.enc "$VECTORS/v1_b16_py8.enc" || fail "batch encrypt differs"
+"$BIN" decrypt --keys keys.key batch.enc batch.out
+cmp -s batch.out "$VECTORS/v1_b16_py8.dec" || fail "batch decrypt differs"
+
+# Pipes, with padding: the decryption holds the plaintext after the pad prefix.
+"$BIN" encrypt --keys keys.key --pad - - <letter.txt | "$BIN" decrypt --keys keys.key - - >piped.out
+grep -qF "$(head -c 40 letter.txt)" piped.out || fail "the piped round trip lost the plaintext"
+
+# Bad input: one line on stderr, exit 1, nothing left behind; bad arguments exit 2.
+expect_status() {
+  local want=$1; shift
+  set +e; "$@" 2>err.txt >/dev/null; local got=$?; set -e
+  [ "$got" -eq "$want" ] || fail "'$*' exited $got, not $want: $(cat err.txt)"
+  [ "$(wc -l <err.txt)" -ge 1 ] || fail "'$*' printed nothing on stderr"
+}
+expect_status 1 "$BIN" encrypt --keys keys.key missing.txt out1.enc
+[ ! -e out1.enc ] || fail "a failed encrypt left its output"
+printf 'not an encrypted file\r\n' >plain2.txt
+expect_status 1 "$BIN" decrypt --keys keys.key plain2.txt out2.txt
+[ ! -e out2.txt ] || fail "a refused decrypt left its output"
+"$BIN" decrypt --keys keys.key --force plain2.txt out3.txt
+expect_status 2 "$BIN" encrypt --keys keys.key letter.txt
+expect_status 2 "$BIN" decrypt --keys keys.key --bogus batch.enc x.out
+ls -a | grep -q '\.tmp$' && fail "a temporary file was left behind"
+echo ok
