@@ -1,6 +1,7 @@
 #include "display/screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace morv {
 
@@ -11,7 +12,13 @@ Cell Screen::blank() const {
 }
 
 void Screen::clear() {
-  cells_.fill(blank());
+  // Cleared once per block by the cipher's progress screens: doubling copies fill the cells in a
+  // dozen block moves instead of 2,000 three-byte stores.
+  cells_[0] = blank();
+  for (std::size_t filled = 1; filled < cells_.size(); filled *= 2) {
+    std::memcpy(cells_.data() + filled, cells_.data(),
+                std::min(filled, cells_.size() - filled) * sizeof(Cell));
+  }
   row_ = 1;
   column_ = 1;
   ++version_;
@@ -47,18 +54,21 @@ void Screen::lineEnd() {
   ++version_;
 }
 
-void Screen::putChar(unsigned char ch) {
-  // The wrap after column 80 waits for the next character, so a text that ends in column 80 and
-  // is followed by a line end moves down one row, not two.
-  if (column_ > kColumns) lineEnd();
-  Cell& cell = cells_[index(row_, column_)];
-  cell = blank();
-  cell.ch = ch;
-  ++column_;
-}
-
 void Screen::write(std::string_view text) {
-  for (char c : text) putChar(static_cast<unsigned char>(c));
+  const Cell paint = blank();
+  while (!text.empty()) {
+    // The wrap after column 80 waits for the next character, so a text that ends in column 80
+    // and is followed by a line end moves down one row, not two.
+    if (column_ > kColumns) lineEnd();
+    const auto run = std::min(text.size(), static_cast<std::size_t>(kColumns - column_ + 1));
+    Cell* cells = &cells_[index(row_, column_)];
+    for (std::size_t i = 0; i < run; ++i) {
+      cells[i] = paint;
+      cells[i].ch = static_cast<unsigned char>(text[i]);
+    }
+    column_ += static_cast<int>(run);
+    text.remove_prefix(run);
+  }
   ++version_;
 }
 

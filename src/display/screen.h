@@ -66,7 +66,6 @@ class Screen final {
 
  private:
   static int index(int row, int column) { return (row - 1) * kColumns + (column - 1); }
-  void putChar(unsigned char ch);
   void scrollUp();
   Cell blank() const;
 
