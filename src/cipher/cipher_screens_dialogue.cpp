@@ -28,6 +28,11 @@ void ScreenCipherObserver::phase(CipherPhase phase, std::int64_t number) {
   }
 }
 
+void ShowTextAt(Console& console, int row, int column, std::string_view text, Ending ending) {
+  console.MoveCursor(row, column);
+  console.PrintText(text, ending);
+}
+
 std::string AskFileNameOnDrive(Console& console, Drives& drives, std::string_view driveText,
                                std::string_view prompt) {
   console.ClearScreen();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cipher/cipher_phases.h"
+#include "display/screen.h"
 
 namespace morv {
 
@@ -23,6 +24,10 @@ class ScreenCipherObserver final : public CipherObserver {
  private:
   Console& console_;
 };
+
+// Moves the cursor to (row, column) and prints the text there.
+void ShowTextAt(Console& console, int row, int column, std::string_view text,
+                Ending ending = Ending::LineEnd);
 
 // Clears the screen, lists the drive for information and asks for a file name on it with
 // `prompt`; the drive text followed by the answer.

@@ -18,17 +18,11 @@ namespace {
 
 constexpr std::string_view kReturnPrompt = " Press Any Key To Return.";
 
-void showAt(Console& console, int row, int column, std::string_view text,
-            Ending ending = Ending::LineEnd) {
-  console.MoveCursor(row, column);
-  console.PrintText(text, ending);
-}
-
 std::string askDriveText(Console& console, std::string_view question) {
   console.ClearScreen();
-  showAt(console, 5, 5, question);
+  ShowTextAt(console, 5, 5, question);
   console.PrintText("");
-  showAt(console, 25, 1, "{Press A, B, C,....}", Ending::None);
+  ShowTextAt(console, 25, 1, "{Press A, B, C,....}", Ending::None);
   return console.WaitKey() + ":";
 }
 
@@ -64,9 +58,9 @@ std::optional<std::string> readEncryptedFile(Console& console, Drives& drives,
 bool processAnyway(Console& console) {
   console.ClearScreen();
   console.Beep(50, 20);
-  showAt(console, 1, 1, "This File Is Probably Not A Virgin Morvathelin File");
-  showAt(console, 15, 10, "Do You Want To Process It Any Way [ Y / N ] ?");
-  showAt(console, 25, 1, "{Press Y Or N }         ", Ending::None);
+  ShowTextAt(console, 1, 1, "This File Is Probably Not A Virgin Morvathelin File");
+  ShowTextAt(console, 15, 10, "Do You Want To Process It Any Way [ Y / N ] ?");
+  ShowTextAt(console, 25, 1, "{Press Y Or N }         ", Ending::None);
   return console.AskChoice({"Y", "N"}) == "Y";
 }
 

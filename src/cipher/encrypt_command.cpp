@@ -25,33 +25,27 @@ struct EncryptAnswers {
   std::string outputPath;
 };
 
-void showAt(Console& console, int row, int column, std::string_view text,
-            Ending ending = Ending::LineEnd) {
-  console.MoveCursor(row, column);
-  console.PrintText(text, ending);
-}
-
 // Steps 1 to 5 of the dialogue: the source drive (letters only), its file, the pad answer, the
 // destination drive (any key) and its file.
 EncryptAnswers askFiles(Console& console, Drives& drives) {
   EncryptAnswers answers;
   console.ClearScreen();
-  showAt(console, 5, 5, "On What Drive Is The File You Wish To Encrypt ?");
+  ShowTextAt(console, 5, 5, "On What Drive Is The File You Wish To Encrypt ?");
   console.PrintText("");
   console.ClearField(25, 1, 50);
-  showAt(console, 25, 1, "{Press A, B, C,...Z}", Ending::None);
+  ShowTextAt(console, 25, 1, "{Press A, B, C,...Z}", Ending::None);
   const std::string sourceDrive = console.AskChoiceBetween("@", "[") + ":";
   answers.plaintextPath = AskFileNameOnDrive(console, drives, sourceDrive,
                                              "    What File To Encrypt [file.Nam]       ");
 
   console.ClearScreen();
-  showAt(console, 5, 1, "    Do You Wish To Pad The File [ Y / N ] ?");
-  showAt(console, 25, 1, "{Press Y Or N}          ", Ending::None);
+  ShowTextAt(console, 5, 1, "    Do You Wish To Pad The File [ Y / N ] ?");
+  ShowTextAt(console, 25, 1, "{Press Y Or N}          ", Ending::None);
   answers.pad = console.AskChoice({"Y", "N"}) == "Y";
 
   console.ClearScreen();
-  showAt(console, 5, 1, "    What Drive Do You Wish To Send The Encrypted File To ?");
-  showAt(console, 25, 1, "{Press A, B, C,....}", Ending::None);
+  ShowTextAt(console, 5, 1, "    What Drive Do You Wish To Send The Encrypted File To ?");
+  ShowTextAt(console, 25, 1, "{Press A, B, C,....}", Ending::None);
   const std::string outputDrive = console.WaitKey() + ":";
   answers.outputPath = AskFileNameOnDrive(console, drives, outputDrive,
                                           "    What File To Store Encrypted Data In [file.Nam] ");
@@ -68,7 +62,7 @@ bool confirmed(Console& console, const EncryptAnswers& answers) {
   console.PrintText("             And Store The Output As [ ", Ending::None);
   console.PrintText(answers.outputPath, Ending::None);
   console.PrintText(" ]");
-  showAt(console, 15, 1, "         Press [ Y ] To Confirm, [ N ] To Enter New File Names.");
+  ShowTextAt(console, 15, 1, "         Press [ Y ] To Confirm, [ N ] To Enter New File Names.");
   return console.AskChoice({"Y", "N"}) == "Y";
 }
 
@@ -105,7 +99,7 @@ std::optional<std::string> readPlaintext(Console& console, Drives& drives, const
 
 std::string askMessage(Console& console) {
   console.ClearScreen();
-  showAt(console, 5, 5, "If You Wish, You May Now Enter A One Line Message Of 78 Characters ");
+  ShowTextAt(console, 5, 5, "If You Wish, You May Now Enter A One Line Message Of 78 Characters ");
   console.PrintText("     Which Will Appear, Unencrypted, At The Top Of The Encrypted File.");
   console.PrintText("");
   std::string message = console.AskLine("");
