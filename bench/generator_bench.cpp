@@ -1,7 +1,10 @@
-// Speed of the generator step against the bare chain of dependent operations it is made of, and of
-// the negative stream check through its real dialogue against the bare step.
+// Speed of the generator step on each of its paths against the bare chain of dependent operations
+// it is made of, built for the baseline like the program and built for this very machine
+// (-march=native), and of the negative stream check through its real dialogue against the bare
+// step.
 //
-// Goals: a step within 1.5 times the chain; the check at 80% or more of the step rate.
+// Goals: a step on the SSE4.1 path within 1.15 times the native chain, and on the baseline path
+// within 1.5 times the baseline chain; the check at 80% or more of the step rate.
 
 #include <benchmark/benchmark.h>
 
@@ -12,24 +15,41 @@
 #include "generator/chaos_generator.h"
 #include "generator/negative_check.h"
 #include "generator/negative_check_dialogue.h"
+#include "generator/step_path.h"
 #include "generator/warm_up.h"
+#include "native/bare_step_loop.h"
 #include "support/key_sets.h"
 #include "support/scripted_terminal.h"
 
 namespace {
 
+constexpr std::uint64_t kStepsPerLoop = 1000;
+
+// Keeps a value alive without telling the compiler that memory may have changed, as
+// benchmark::DoNotOptimize does: in a step loop that would make it reload the state every step.
+void keep(const double& value) { asm volatile("" : : "m"(value)); }
+
+// Steps as the program's loops take them (runSteps), on the path of range(0): 0 the baseline,
+// 1 SSE4.1. A path this CPU lacks is skipped.
 void BM_Step(benchmark::State& state) {
+  const auto path = state.range(0) != 0 ? morv::StepPath::Sse41 : morv::StepPath::Baseline;
+  if (!morv::stepPathAvailable(path)) {
+    state.SkipWithError("this CPU does not have the path");
+    return;
+  }
+  state.SetLabel(morv::stepPathName(path));
   morv::ChaosGenerator generator;
   morv::warmUp(generator, morv::test::suggestedKeys());
-  for (auto _ : state) {
-    generator.step();
-    benchmark::DoNotOptimize(generator.d1());
-    benchmark::DoNotOptimize(generator.d2());
-    benchmark::DoNotOptimize(generator.d3());
+  while (state.KeepRunningBatch(kStepsPerLoop)) {
+    morv::runSteps(path, generator, kStepsPerLoop, [](const morv::ChaosGenerator& stepped) {
+      keep(stepped.d1());
+      keep(stepped.d2());
+      keep(stepped.d3());
+    });
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Step);
+BENCHMARK(BM_Step)->ArgName("sse41")->Arg(0)->Arg(1);
 
 // The same operations with the same dependencies on plain locals, without the class and without
 // the failure checks: the latency floor a step can reach.
@@ -56,6 +76,16 @@ void BM_BareChain(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BareChain);
+
+// The same chain, with the checks' counting, built with -O2 -march=native.
+void BM_NativeChain(benchmark::State& state) {
+  const morv::KeySet k = morv::test::suggestedKeys();
+  morv::bench::BareRun run{k.M, k.O, k.R, k.B, k.D, k.BlockSize, k.X, k.Y, k.Z};
+  while (state.KeepRunningBatch(kStepsPerLoop)) morv::bench::bareCheckLoop(run, kStepsPerLoop);
+  benchmark::DoNotOptimize(run);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NativeChain);
 
 // The check as menu choice 6 runs it, with the key arriving after range(0) polls; items are
 // iterations of the check.

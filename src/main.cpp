@@ -67,38 +67,52 @@ int runInteractive(const std::map<char, std::filesystem::path>& extraDrives) {
   return outcome.exitStatus;
 }
 
+// Bad arguments of the interactive program: the reason and the usage on standard error, status 2.
+int usageError(const std::string& reason) {
+  std::cerr << "morvathelin: " << reason << "\n\n";
+  printUsage(std::cerr);
+  return 2;
+}
+
+// What --help and --version print; an output that cannot take it is a failure like any other.
+int printed(std::ostream& out) {
+  out.flush();
+  if (out) return 0;
+  std::cerr << "morvathelin: standard output: write error\n";
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
-    if (!args.empty() && args[0] == "--help") {
-      printUsage(std::cout);
-      return 0;
-    }
-    if (!args.empty() && args[0] == "--version") {
-      std::cout << "morvathelin " << MORV_VERSION << '\n';
-      return 0;
+    if (!args.empty() && (args[0] == "--help" || args[0] == "--version")) {
+      if (args.size() > 1) return usageError("unknown argument '" + args[1] + "'");
+      if (args[0] == "--help") {
+        printUsage(std::cout);
+      } else {
+        std::cout << "morvathelin " << MORV_VERSION << '\n';
+      }
+      return printed(std::cout);
     }
     if (!args.empty() && args[0].rfind("-", 0) != 0) {
       return morv::RunBatch(args, std::cin, std::cout, std::cerr);
     }
     std::map<char, std::filesystem::path> extraDrives;
     for (std::size_t i = 0; i < args.size(); ++i) {
-      if (args[i] == "--drive" && i + 1 < args.size()) {
-        try {
-          const auto drive = morv::parseDriveOption(args[++i]);
-          extraDrives[drive.letter] = drive.directory;
-        } catch (const std::exception& e) {
-          std::cerr << "morvathelin: " << e.what() << "\n\n";
-          printUsage(std::cerr);
-          return 2;
-        }
-      } else {
-        std::cerr << "morvathelin: unknown argument '" << args[i] << "'\n\n";
-        printUsage(std::cerr);
-        return 2;
+      if (args[i] != "--drive") return usageError("unknown argument '" + args[i] + "'");
+      if (i + 1 == args.size()) return usageError("'--drive' needs a value, such as A=/media/usb");
+      morv::DriveMapping drive;
+      try {
+        drive = morv::parseDriveOption(args[++i]);
+      } catch (const std::exception& e) {
+        return usageError(e.what());
       }
+      if (extraDrives.contains(drive.letter)) {
+        return usageError("drive " + std::string(1, drive.letter) + ": is given twice");
+      }
+      extraDrives[drive.letter] = drive.directory;
     }
     return runInteractive(extraDrives);
   } catch (const std::exception& e) {

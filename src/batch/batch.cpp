@@ -8,6 +8,8 @@
 
 #include "batch/batch_arguments.h"
 #include "batch/batch_io.h"
+#include "batch/plot_batch.h"
+#include "batch/stream_batch.h"
 #include "cipher/block_engine.h"
 #include "cipher/encrypted_file.h"
 #include "cipher/file_cipher.h"
@@ -23,6 +25,8 @@ const char* const kBatchUsage =
     "Usage: morvathelin encrypt --keys KEYFILE [--message TEXT] [--pad] INPUT OUTPUT\n"
     "       morvathelin decrypt --keys KEYFILE [--force] INPUT OUTPUT\n"
     "       morvathelin check --keys KEYFILE --iterations N\n"
+    "       morvathelin plot --keys KEYFILE --section 1|2|3 --values V OUTPUT.png\n"
+    "       morvathelin stream --keys KEYFILE --count G [--integers N] [--paginate] OUTPUT\n"
     "\n"
     "Each subcommand loads and accepts the key file (a path of this machine) and warms the\n"
     "generator up as the menu does. INPUT and OUTPUT may be - for standard input or output;\n"
@@ -34,7 +38,14 @@ const char* const kBatchUsage =
     "  decrypt  writes the bytes of every complete block of an encrypted file. A file\n"
     "           without a valid header is refused unless --force is given.\n"
     "  check    runs the negative stream check for exactly N iterations and prints the\n"
-    "           counts and the summary row.\n";
+    "           counts and the summary row.\n"
+    "  plot     draws V values of d1, d2 or d3 (section 1, 2 or 3) as the distribution\n"
+    "           view draws them, with its count line, and writes the 640 x 350 picture\n"
+    "           as a PNG.\n"
+    "  stream   writes the number stream file the menu writes for the same answers: G\n"
+    "           triplets as fractions with ten decimals or, with --integers, as whole\n"
+    "           numbers 0 to N - 1 (N from 2 to 10001); one list, or with --paginate\n"
+    "           pages of 60 (58 on the first). At most 32767 lines, or 32767 pages.\n";
 
 namespace {
 
@@ -55,9 +66,9 @@ int runCheck(const std::vector<std::string>& args, std::ostream& out) {
   const std::unique_ptr<WarmedUpKeys> loaded = loadWarmedUpKeys(keyFile);
   NegativeStreamCounts counts;
   try {
-    for (std::uint64_t i = 0; i < iterations; ++i) checkIteration(loaded->generator, counts);
+    checkIterations(loaded->generator, counts, iterations);
   } catch (const Failure& failure) {
-    throw Failure(keyFile + ": " + failure.what());
+    throw keyFailure(keyFile, loaded->keys, failure);
   }
   std::string summary = summaryRowText(counts);
   summary.erase(summary.find_last_not_of(' ') + 1);
@@ -108,7 +119,13 @@ int runEncrypt(const std::vector<std::string>& args, std::istream& in, std::ostr
   writer.writeHeader(message);
   if (arguments.has("--pad")) plaintext = withPadText(plaintext, draw);
   NullCipherObserver silent;
-  const CipherRun run = encryptText(plaintext, loaded->tools(), writer, silent, draw);
+  CipherRun run;
+  try {
+    // The file is built in memory, so what fails here is the generator under these keys.
+    run = encryptText(plaintext, loaded->tools(), writer, silent, draw);
+  } catch (const Failure& failure) {
+    throw keyFailure(keyFile, loaded->keys, failure);
+  }
   writeBatchOutput(output, file.bytes(), out);
   if (run.flipValuesAboveOne > 0) {
     err << "morvathelin: warning: " << run.flipValuesAboveOne
@@ -143,7 +160,11 @@ int runDecrypt(const std::vector<std::string>& args, std::istream& in, std::ostr
   }
   StringSink plaintext;
   NullCipherObserver silent;
-  decryptFile(file, start, loaded->tools(), plaintext, silent);
+  try {
+    decryptFile(file, start, loaded->tools(), plaintext, silent);
+  } catch (const Failure& failure) {
+    throw keyFailure(keyFile, loaded->keys, failure);
+  }
   writeBatchOutput(output, plaintext.bytes(), out);
   return 0;
 }
@@ -157,6 +178,8 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
     if (args[0] == "check") return runCheck(args, out);
     if (args[0] == "encrypt") return runEncrypt(args, in, out, err);
     if (args[0] == "decrypt") return runDecrypt(args, in, out);
+    if (args[0] == "plot") return RunPlotSubcommand(args, out, err);
+    if (args[0] == "stream") return RunStreamSubcommand(args, out);
     throw UsageError{"unknown subcommand '" + args[0] + "'"};
   } catch (const UsageError& usage) {
     err << "morvathelin: " << usage.what << "\n\n" << kBatchUsage;

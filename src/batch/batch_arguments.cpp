@@ -12,6 +12,20 @@ bool isOneOf(std::string_view text, std::initializer_list<std::string_view> opti
 
 bool isOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
 
+// The options whose value names a file: an empty one names none.
+bool namesAFile(std::string_view option) { return option == "--keys"; }
+
+// The name of positional `index` in `names` ("INPUT OUTPUT" gives OUTPUT for 1).
+std::string positionalName(std::string_view names, std::size_t index) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < index && start != std::string_view::npos; ++i) {
+    start = names.find(' ', start);
+    if (start != std::string_view::npos) ++start;
+  }
+  if (start == std::string_view::npos) return "a name";
+  return std::string(names.substr(start, names.find(' ', start) - start));
+}
+
 }  // namespace
 
 const std::string& BatchArguments::value(std::string_view option) const {
@@ -31,15 +45,27 @@ BatchArguments parseBatchArguments(const std::vector<std::string>& args,
     const std::string& argument = args[i];
     if (!isOption(argument)) {
       if (parsed.positionals.size() == positionals) {
-        throw UsageError{"unexpected argument '" + argument + "'"};
+        throw UsageError{"unknown argument '" + argument + "'"};
+      }
+      if (argument.empty()) {
+        throw UsageError{"the name given for " +
+                         positionalName(positionalNames, parsed.positionals.size()) + " is empty"};
       }
       parsed.positionals.push_back(argument);
       continue;
     }
     if (parsed.has(argument)) throw UsageError{"'" + argument + "' is given twice"};
     if (isOneOf(argument, valueOptions)) {
-      if (i + 1 >= args.size()) throw UsageError{"'" + argument + "' needs a value"};
-      parsed.values.emplace(argument, args[++i]);
+      // The next option of the command is not taken for the value that was left out.
+      if (i + 1 >= args.size() || isOneOf(args[i + 1], valueOptions) ||
+          isOneOf(args[i + 1], flagOptions)) {
+        throw UsageError{"'" + argument + "' needs a value"};
+      }
+      const std::string& value = args[++i];
+      if (value.empty() && namesAFile(argument)) {
+        throw UsageError{"the file name given for '" + argument + "' is empty"};
+      }
+      parsed.values.emplace(argument, value);
     } else if (isOneOf(argument, flagOptions)) {
       parsed.flags.emplace(argument);
     } else {

@@ -32,7 +32,8 @@ struct BatchArguments {
 // name of standard input or output) is an option: one of `valueOptions`, which takes the next
 // argument as its value, or of `flagOptions`. Throws UsageError for an unknown or repeated
 // option, a missing value, a missing required option, or a count of positional names other than
-// `positionals`.
+// `positionals`. A value option followed by another option of the command, and an empty file name
+// (a positional name, or the value of --keys), are usage errors too.
 BatchArguments parseBatchArguments(const std::vector<std::string>& args,
                                    std::initializer_list<std::string_view> valueOptions,
                                    std::initializer_list<std::string_view> flagOptions,

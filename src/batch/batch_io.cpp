@@ -7,6 +7,7 @@
 #include "generator/warm_up.h"
 #include "host/posix_file.h"
 #include "keys/key_file.h"
+#include "text/number_text.h"
 
 namespace morv {
 
@@ -14,17 +15,52 @@ namespace {
 constexpr std::string_view kStandardStream = "-";
 }
 
+namespace {
+
+// Runs one step of the loading; a failure names the key file and what `cause` says of it.
+template <typename Step, typename Cause>
+void loadingStep(const std::string& keyFile, Step&& step, Cause&& cause) {
+  try {
+    step();
+  } catch (const Failure& failure) {
+    throw Failure(keyFile + ": " + cause(failure));
+  }
+}
+
+}  // namespace
+
+std::string keyFailureText(const KeySet& keys, const Failure& failure) {
+  const std::string what = failure.what();
+  if (what == kDivisionByZero && keys.M == 0) return keyValueName("M", "0") + ": " + what;
+  return "generator keys M, O, R, B, D, X, Y and Z: " + what;
+}
+
+Failure keyFailure(const std::string& keyFile, const KeySet& keys, const Failure& failure) {
+  return Failure(keyFile + ": " + keyFailureText(keys, failure));
+}
+
 std::unique_ptr<WarmedUpKeys> loadWarmedUpKeys(const std::string& keyFile) {
   auto loaded = std::make_unique<WarmedUpKeys>();
-  try {
-    loaded->keys = parseKeyFile(readRegularFile(keyFile, kKeyFileMaxBytes)).keys;
-    deriveFromKeys(loaded->keys, loaded->table);
-    loaded->digits.build();
-    warmUp(loaded->generator, loaded->keys);
-  } catch (const Failure& failure) {
-    // Whatever fails here, the key file is the cause: reading it, its items, or the keys in it.
-    throw Failure(keyFile + ": " + failure.what());
-  }
+  KeySet& keys = loaded->keys;
+  // Reading the file and its items: the failure names what is wrong with them.
+  loadingStep(
+      keyFile, [&] { keys = parseKeyFile(readRegularFile(keyFile, kKeyFileReadBytes)).keys; },
+      [](const Failure& failure) { return std::string(failure.what()); });
+  // The menu shows these failures without naming the key; here each names the key it came from.
+  loadingStep(
+      keyFile, [&] { deriveFromKeys(keys, loaded->table); },
+      [&](const Failure& failure) {
+        return keyValueName("Block Size", NumberTextBare(keys.BlockSize)) + ": " + failure.what();
+      });
+  loaded->digits.build();
+  loadingStep(
+      keyFile, [&] { warmUpCount(keys); },
+      [&](const Failure& failure) {
+        return keyValueName("Begin", NumberTextBare(keys.Begin)) + ": " + failure.what();
+      });
+  loadingStep(
+      keyFile, [&] { warmUp(loaded->generator, keys); },
+      [&](const Failure& failure) { return keyFailureText(keys, failure); });
   return loaded;
 }
 

@@ -11,6 +11,7 @@
 #include "cipher/binary_digits.h"
 #include "cipher/file_cipher.h"
 #include "cipher/scramble_table.h"
+#include "common/failure.h"
 #include "generator/chaos_generator.h"
 #include "keys/key_set.h"
 
@@ -28,8 +29,19 @@ struct WarmedUpKeys {
 };
 
 // Reads the key file, accepts the keys and takes the warm-up. A failure on the way (the file, its
-// items, or a key that makes the acceptance or a step fail) throws a Failure naming the file.
+// items, or a key that makes the acceptance or a step fail) throws a Failure naming the file and,
+// where a key's value caused it, the key: "k.key: Block Size 2000: Subscript out of range",
+// "k.key: Begin 40000: Overflow", "k.key: key M is 0: Division by zero".
 std::unique_ptr<WarmedUpKeys> loadWarmedUpKeys(const std::string& keyFile);
+
+// What a failure of the generator's steps says of the keys that caused it: "key M is 0: Division
+// by zero" when M is zero, else the generator keys together, since any of them can drive a value
+// beyond the range of a double.
+std::string keyFailureText(const KeySet& keys, const Failure& failure);
+
+// The failure to throw for a generator step that failed under the keys of `keyFile` (in a
+// command's own steps after the warm-up): the file, then keyFailureText.
+Failure keyFailure(const std::string& keyFile, const KeySet& keys, const Failure& failure);
 
 // The name to show for an input or output: the path, or "standard input" / "standard output".
 std::string inputName(const std::string& name);

@@ -85,13 +85,14 @@ BlockEngine::BlockEngine(const KeySet& keys, ScrambleTable& table, const BinaryD
 }
 
 void BlockEngine::drawTable(ChaosGenerator& generator) {
-  for (int i = 1; i <= bitCount_; ++i) {
-    generator.step();
+  int i = 0;
+  runSteps(generator, static_cast<std::uint64_t>(bitCount_), [&](const ChaosGenerator& stepped) {
+    ++i;
     // Lower bounds only: the fold's rounding can put the values below them, and both sides must
     // raise them alike. A partner beyond the bit text is refused where it is used.
-    const double first = std::max(generator.d1(), 1.0);
-    const double flip = std::max(generator.d2(), 0.0);
-    const double second = std::max(generator.d3(), 1.0);
+    const double first = std::max(stepped.d1(), 1.0);
+    const double flip = std::max(stepped.d2(), 0.0);
+    const double second = std::max(stepped.d3(), 1.0);
     auto& slots = table_[i];
     // The values are whole (floors, plus 1), so within 16 bits the conversion's rounding changes
     // nothing and a plain conversion gives toInt16's result; anything larger goes to toInt16 for
@@ -105,7 +106,7 @@ void BlockEngine::drawTable(ChaosGenerator& generator) {
       slots[2] = toInt16(flip);
       slots[3] = toInt16(second);
     }
-  }
+  });
 }
 
 void BlockEngine::packInto(std::string& bytes) {

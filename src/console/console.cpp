@@ -73,7 +73,7 @@ void Console::PrintNumber(double value, Ending ending) {
 
 const KeyText& Console::WaitKey() {
   // An extended key's scan code is not a letter, even where its byte is one.
-  keyText_ = terminal_.waitKey(screen_);
+  keyText_ = graphicsMode_ ? terminal_.waitKey(picture_, screen_) : terminal_.waitKey(screen_);
   if (keyText_.size() == 1) keyText_[0] = asciiUpper(keyText_[0]);
   return keyText_;
 }
@@ -128,7 +128,12 @@ std::string Console::AskLine(std::string_view prompt) {
 
 void Console::ClearField(int row, int column, int width) {
   screen_.moveCursor(row, column);
-  screen_.write(std::string(static_cast<std::size_t>(std::max(width, 0)), ' '));
+  // The status rows are cleared several times per cipher block: blanks in runs, no allocation.
+  static constexpr std::string_view kBlanks =
+      "                                                                                ";
+  for (int left = std::max(width, 0); left > 0; left -= static_cast<int>(kBlanks.size())) {
+    screen_.write(kBlanks.substr(0, std::min<std::size_t>(left, kBlanks.size())));
+  }
   screen_.moveCursor(row, column);
 }
 
@@ -161,6 +166,26 @@ void Console::ShowDirectoryListing(Drives& drives, std::string_view driveText) {
   }
 }
 
-bool Console::TakeWaitingKey() { return terminal_.pollKey(screen_).has_value(); }
+bool Console::TakeWaitingKey() {
+  if (graphicsMode_) return terminal_.pollKey(picture_, screen_).has_value();
+  return terminal_.pollKey(screen_).has_value();
+}
+
+void Console::EnterGraphicsMode() {
+  picture_ = Framebuffer();
+  graphicsMode_ = true;
+  screen_.clear();
+}
+
+void Console::LeaveGraphicsMode() {
+  graphicsMode_ = false;
+  screen_.clear();
+}
+
+void Console::SetWindow(float x1, float y1, float x2, float y2) {
+  picture_.setWindow(x1, y1, x2, y2);
+}
+
+void Console::ClearGraphics() { picture_.clear(screen_.background()); }
 
 }  // namespace morv

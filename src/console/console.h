@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/framebuffer.h"
 #include "display/key_text.h"
 #include "display/screen.h"
 
@@ -65,6 +66,26 @@ class Console final {
   // discards it. Cheap enough to call once per generator step.
   bool TakeWaitingKey();
 
+  // The graphics screen: 640 x 350 pixels in 16 colours with the text screen as its overlay.
+  // Entering it starts a blank picture (colour 0, the pixel grid as its window) and leaving it goes
+  // back to the text screen; both clear the text screen, as a change of display mode does. While
+  // it is on, every key wait and key check shows the picture with the text on top.
+  void EnterGraphicsMode();
+  void LeaveGraphicsMode();
+  // Logical coordinates: x1 at the left edge, x2 at the right, y1 at the bottom, y2 at the top
+  // (Framebuffer::setWindow, which throws std::invalid_argument for a window of no width).
+  void SetWindow(float x1, float y1, float x2, float y2);
+  // Every pixel in the current background colour.
+  void ClearGraphics();
+  // A point and a straight line in the current foreground colour.
+  void PlotPoint(float x, float y) { picture_.plot(x, y, screen_.foreground()); }
+  void DrawLine(float xa, float ya, float xb, float yb) {
+    picture_.line(xa, ya, xb, yb, screen_.foreground());
+  }
+  bool graphicsMode() const { return graphicsMode_; }
+  // The picture as it stands, for tests.
+  const Framebuffer& picture() const { return picture_; }
+
   const KeyText& keyText() const { return keyText_; }
   ErrorGuard errorGuard() const { return guard_; }
   // The screen as it stands, for a last look once the terminal is closed and for tests.
@@ -77,6 +98,8 @@ class Console final {
   Screen screen_;
   KeyText keyText_;
   ErrorGuard guard_ = ErrorGuard::Unarmed;
+  Framebuffer picture_;
+  bool graphicsMode_ = false;
 };
 
 }  // namespace morv

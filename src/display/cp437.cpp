@@ -116,7 +116,7 @@ std::string typedNameOfHost(std::string_view host) {
   while (!host.empty()) {
     const auto character = firstUtf8Character(host);
     const auto byte = character ? unicodeToCp437(character->codePoint) : std::nullopt;
-    typed += byte ? static_cast<char>(*byte) : '?';
+    typed += static_cast<char>(byte.value_or(kNoGlyph));
     host.remove_prefix(character ? character->length : 1);
   }
   return typed;

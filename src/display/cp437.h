@@ -13,6 +13,11 @@ namespace morv {
 // The code point a cell's byte is drawn as. Byte 0 is a blank, as it was on the screen.
 char32_t cp437ToUnicode(unsigned char byte);
 
+// The byte that stands for a character the code page has no byte for, in names read from the host
+// and in what is typed. No file name may hold it, so a name with such a character is refused
+// rather than saved or opened under another spelling.
+inline constexpr unsigned char kNoGlyph = '?';
+
 // The byte a typed character stands for: printable ASCII as itself, the glyphs of bytes 128 to
 // 255 as those bytes. Nothing maps to a control code, so typing a glyph such as U+2190 cannot act
 // as Escape; characters without a byte give nullopt.
@@ -36,8 +41,8 @@ std::optional<Utf8Character> firstUtf8Character(std::string_view text);
 std::string hostNameOfTyped(std::string_view typed);
 
 // The bytes one would type for a host's UTF-8 name. A character the code page has no byte for (a
-// control code included), and each byte that is not part of valid UTF-8, becomes '?', which no
-// typed name may hold: the user sees such a name but cannot open it.
+// control code included), and each byte that is not part of valid UTF-8, becomes kNoGlyph: the
+// user sees such a name but cannot open it.
 std::string typedNameOfHost(std::string_view host);
 
 }  // namespace morv

@@ -95,6 +95,16 @@ void Framebuffer::setWindow(float x0, float y0, float x1, float y1) {
   spanX_ = right - left;
   originY_ = top;
   spanY_ = bottom - top;
+  reachX_ = reachOf(originX_, spanX_, kWidth);
+  reachY_ = reachOf(originY_, spanY_, kHeight);
+}
+
+// The picture's pixels reach from -0.5 to pixels - 0.5 in pixel units; two pixels more on each
+// side leave room for any rounding of these bounds and of the mapping.
+Framebuffer::Reach Framebuffer::reachOf(double origin, double span, int pixels) {
+  const double a = origin + span * (-2.5 / (pixels - 1));
+  const double b = origin + span * ((pixels + 1.5) / (pixels - 1));
+  return {std::min(a, b), std::max(a, b)};
 }
 
 Framebuffer::Mapped Framebuffer::map(float x, float y) const {
@@ -103,6 +113,9 @@ Framebuffer::Mapped Framebuffer::map(float x, float y) const {
 }
 
 std::optional<PixelPoint> Framebuffer::pixelAt(float x, float y) const {
+  // Told apart without the divisions of the mapping: loops that plot millions of marks send most
+  // of them far above the window's top once the counts have passed it.
+  if (reachX_.beyond(x) || reachY_.beyond(y)) return std::nullopt;
   const Mapped at = map(x, y);
   if (!finite(at.x, at.y)) return std::nullopt;
   const double column = roundHalfEven(at.x);
@@ -118,6 +131,11 @@ void Framebuffer::plot(float x, float y, int colour) {
 
 void Framebuffer::line(float xa, float ya, float xb, float yb, int colour) {
   ++version_;
+  // Both ends beyond the same edge: nothing of the line is on the picture.
+  if ((xa < reachX_.low && xb < reachX_.low) || (xa > reachX_.high && xb > reachX_.high) ||
+      (ya < reachY_.low && yb < reachY_.low) || (ya > reachY_.high && yb > reachY_.high)) {
+    return;
+  }
   Mapped a = map(xa, ya);
   Mapped b = map(xb, yb);
   if (!finite(a.x, a.y) || !finite(b.x, b.y)) return;
@@ -159,6 +177,14 @@ std::uint8_t Framebuffer::pixel(int x, int y) const {
     throw std::out_of_range("a pixel outside the 640 x 350 picture");
   }
   return pixels_[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)];
+}
+
+void Framebuffer::setPixel(int x, int y, int colour) {
+  if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) {
+    throw std::out_of_range("a pixel outside the 640 x 350 picture");
+  }
+  ++version_;
+  put(x, y, colourOf(colour));
 }
 
 bool overlayHides(const Screen& overlay, int row, int column) {

@@ -54,6 +54,9 @@ class Framebuffer final {
   // The colour (0 to 15) of the pixel at column x, row y. Throws std::out_of_range outside the
   // picture.
   std::uint8_t pixel(int x, int y) const;
+  // Sets the pixel at column x, row y to the colour (by its low four bits), whatever the window.
+  // Throws std::out_of_range outside the picture.
+  void setPixel(int x, int y, int colour);
   // The colour of the last clear().
   std::uint8_t background() const { return background_; }
   // Changes on every drawing operation, so that a renderer can skip an unchanged picture.
@@ -66,6 +69,14 @@ class Framebuffer final {
     double x;
     double y;
   };
+  // The logical positions of an axis beyond which a position lies two pixels or more outside
+  // the picture, whatever the rounding.
+  struct Reach {
+    double low;
+    double high;
+    bool beyond(double v) const { return !(v >= low && v <= high); }
+  };
+  static Reach reachOf(double origin, double span, int pixels);
   Mapped map(float x, float y) const;
   void put(int x, int y, std::uint8_t colour) {
     pixels_[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)] = colour;
@@ -78,6 +89,8 @@ class Framebuffer final {
   double spanX_ = kWidth - 1;
   double originY_ = 0;
   double spanY_ = kHeight - 1;
+  Reach reachX_ = reachOf(0, kWidth - 1, kWidth);
+  Reach reachY_ = reachOf(0, kHeight - 1, kHeight);
   std::uint64_t version_ = 0;
 };
 

@@ -6,9 +6,13 @@
 // part of the encrypted file format.
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
 
 #include "common/failure.h"
 #include "common/ieee_double.h"
+#include "generator/step_path.h"
 #include "keys/key_set.h"
 
 namespace morv {
@@ -31,9 +35,10 @@ class ChaosGenerator final {
 
   // One step: X, Y and Z move on and d1, d2, d3 are replaced. Throws "Overflow" when a value
   // leaves the double range and "Division by zero" when M is zero; the state is then of no use,
-  // because a failure ends the command. Inline, so that the loops taking millions of steps do
-  // not pay a call for each.
-  void step() {
+  // because a failure ends the command. Always inline: the loops taking millions of steps pay no
+  // call for each, and a loop compiled for SSE4.1 (runSteps below) gets the step compiled for
+  // SSE4.1 too, where a call would reach the baseline copy.
+  [[gnu::always_inline]] void step() {
     // All three changes use the values from before the step.
     const double x = X_;
     const double y = Y_;
@@ -66,7 +71,11 @@ class ChaosGenerator final {
     // (inf x 0 and inf - inf give a not-a-number, and the only divisor is M), so these three
     // cover an overflow anywhere in the step: in the changes, in the fold (a tiny M makes V / M
     // infinite) or in the derived values.
-    if (!(std::isfinite(d1_) & std::isfinite(d2_) & std::isfinite(d3_))) fail(kOverflow);
+    // One branch for the three tests, not three.
+    const bool finite1 = std::isfinite(d1_);
+    const bool finite2 = std::isfinite(d2_);
+    const bool finite3 = std::isfinite(d3_);
+    if (!(finite1 & finite2 & finite3)) fail(kOverflow);
   }
 
   double X() const { return X_; }
@@ -83,7 +92,7 @@ class ChaosGenerator final {
   // Back into 0 to M and rounded down. When V / M rounds up to a whole number, or q x M rounds
   // above V, the difference is negative and the result is -1 or lower; when q x M rounds below
   // V - M, the result is M or more. Both are kept: the cipher depends on them being reproduced.
-  double fold(double v) const {
+  [[gnu::always_inline]] double fold(double v) const {
     const double q = std::floor(v / M_);
     const double p = q * M_;
     return std::floor(v - p);
@@ -108,6 +117,104 @@ class ChaosGenerator final {
   double d2_ = 0;
   double d3_ = 0;
 };
+
+// Loops of many steps: runSteps.
+//
+// Every loop that takes many steps (the check, the block engines, the stream file, the
+// distribution view) runs them through runSteps, which takes the SSE4.1 copy of the loop on CPUs
+// that have it and the baseline copy otherwise (see step_path.h), picked once as the loop starts:
+//
+//   runSteps(generator, count, [&](const ChaosGenerator& stepped) {
+//     use(stepped.d1(), stepped.d2(), stepped.d3());   // after each step
+//   });
+//
+// This takes up to `count` steps and calls the body after each one with the generator as that
+// step left it. A body that returns bool ends the loop by returning false (after the step it
+// was called for); kUnboundedSteps runs until it does. Returns the number of steps taken. The
+// generator ends as a loop of `generator.step(); body(generator);` would leave it, also when the
+// step or the body throws.
+//
+// Rules for the body:
+// - Read the generator it is handed, never the one passed to runSteps: the loop steps a copy
+//   held in registers and writes it back when it ends, so that nothing the body writes (doubles
+//   through references above all) makes the compiler store and reload the state on the step's
+//   dependency chain.
+// - Keep it small and inline (a lambda); the body is compiled into both copies of the loop.
+//   Calls out of it (printing, a key check) are fine, and cheaper when they are rare; work that
+//   does not feed the next step (counters, tests, writes) stays off the chain and costs little.
+// - No step() inside it, and no runSteps: the loop takes the steps.
+inline constexpr std::uint64_t kUnboundedSteps = std::numeric_limits<std::uint64_t>::max();
+
+namespace detail {
+
+// The one step loop, inlined into each compiled copy below.
+template <class Body>
+[[gnu::always_inline]] inline std::uint64_t stepLoop(ChaosGenerator& generator, std::uint64_t count,
+                                                     Body& body) {
+  struct WriteBack {
+    ChaosGenerator& to;
+    const ChaosGenerator& from;
+    ~WriteBack() { to = from; }
+  };
+  ChaosGenerator stepped = generator;
+  const WriteBack writeBack{generator, stepped};
+  std::uint64_t taken = 0;
+  while (taken < count) {
+    stepped.step();
+    ++taken;
+    const ChaosGenerator& view = stepped;
+    if constexpr (std::is_void_v<std::invoke_result_t<Body&, const ChaosGenerator&>>) {
+      body(view);
+    } else {
+      if (!body(view)) break;
+    }
+  }
+  return taken;
+}
+
+template <class Body>
+std::uint64_t stepLoopBaseline(ChaosGenerator& generator, std::uint64_t count, Body& body) {
+  return stepLoop(generator, count, body);
+}
+
+#ifdef MORV_STEP_PATH_SSE41
+// The same loop with the step and the body compiled for SSE4.1: each floor becomes one roundsd.
+// Only SSE4.1 is added (no FMA, no AVX), and the build's -ffp-contract=off holds here as in the
+// rest: every product and sum stays rounded on its own.
+template <class Body>
+[[gnu::target("sse4.1")]] std::uint64_t stepLoopSse41(ChaosGenerator& generator,
+                                                      std::uint64_t count, Body& body) {
+  return stepLoop(generator, count, body);
+}
+#endif
+
+// The copy of the loop for `path`, which this CPU must have.
+template <class Body>
+std::uint64_t stepLoopOn(StepPath path, ChaosGenerator& generator, std::uint64_t count,
+                         Body& body) {
+#ifdef MORV_STEP_PATH_SSE41
+  if (path == StepPath::Sse41) return stepLoopSse41(generator, count, body);
+#else
+  (void)path;
+#endif
+  return stepLoopBaseline(generator, count, body);
+}
+
+}  // namespace detail
+
+// runSteps on the path chosen for this run.
+template <class Body>
+std::uint64_t runSteps(ChaosGenerator& generator, std::uint64_t count, Body&& body) {
+  return detail::stepLoopOn(chosenStepPath(), generator, count, body);
+}
+
+// runSteps on a given path, for the tests and benchmarks that compare the two; a path this CPU
+// does not have runs the baseline.
+template <class Body>
+std::uint64_t runSteps(StepPath path, ChaosGenerator& generator, std::uint64_t count, Body&& body) {
+  if (!stepPathAvailable(path)) path = StepPath::Baseline;
+  return detail::stepLoopOn(path, generator, count, body);
+}
 
 namespace detail {
 

@@ -42,10 +42,11 @@ class NegativeStreamCounts final {
   std::int64_t iterationNumber_ = 0;
 };
 
-// One iteration of the check: a step, then the derived values it gave counted.
-inline void checkIteration(ChaosGenerator& generator, NegativeStreamCounts& counts) {
-  generator.step();
-  counts.record(generator);
+// `iterations` iterations of the check, each a step and then the derived values it gave counted,
+// on the step path of this run.
+inline void checkIterations(ChaosGenerator& generator, NegativeStreamCounts& counts,
+                            std::uint64_t iterations) {
+  runSteps(generator, iterations, [&](const ChaosGenerator& stepped) { counts.record(stepped); });
 }
 
 // Whether the running display is refreshed after this iteration: every 100th. The count is a

@@ -33,12 +33,15 @@ void showRunningCounts(Console& console, const NegativeStreamCounts& counts) {
 }
 
 // The displayed counts trail the true ones by up to 99 steps; the summary uses the true ones.
+// Each iteration checks for a key first, then steps and counts.
 NegativeStreamCounts countUntilKey(Console& console, ChaosGenerator& generator) {
   NegativeStreamCounts counts;
-  while (!console.TakeWaitingKey()) {
-    checkIteration(generator, counts);
+  if (console.TakeWaitingKey()) return counts;
+  runSteps(generator, kUnboundedSteps, [&](const ChaosGenerator& stepped) {
+    counts.record(stepped);
     if (refreshDue(counts.iterationNumber())) showRunningCounts(console, counts);
-  }
+    return !console.TakeWaitingKey();
+  });
   return counts;
 }
 

@@ -110,8 +110,9 @@ DirectoryEntry entryFor(const fs::path& directory, const std::string& hostName) 
 
 }  // namespace
 
-DiskDrives::DiskDrives(const fs::path& startDirectory,
-                       const std::map<char, fs::path>& extraDrives) {
+DiskDrives::DiskDrives(const fs::path& startDirectory, const std::map<char, fs::path>& extraDrives,
+                       ChangeMode changeMode)
+    : changeMode_(changeMode) {
   roots_['C'] = absoluteOrAsGiven(startDirectory);
   for (const auto& [letter, directory] : extraDrives) {
     if (!isAsciiLetter(letter))
@@ -176,7 +177,7 @@ std::unique_ptr<OutputFile> DiskDrives::createFile(std::string_view typedName, F
     if (status && !S_ISREG(status->st_mode)) throw Failure(kAccessDenied);
     if (status && ::access(target.path.c_str(), W_OK) != 0) failWithErrno(errno, kPathNotFound);
   }
-  return createReplacingFile(target.path, access);
+  return createReplacingFile(target.path, access, changeMode_);
 }
 
 }  // namespace morv

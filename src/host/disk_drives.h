@@ -28,8 +28,10 @@ class DiskDrives final : public Drives {
   // Maps C: to startDirectory and each letter of extraDrives (either case) to its directory; an
   // extra mapping of C takes the place of the start directory. Relative directories are taken
   // from the current directory at construction. Throws Failure for a key that is not a letter.
+  // Files made OwnerOnly get their mode by `changeMode` (a stand-in that refuses, in tests).
   DiskDrives(const std::filesystem::path& startDirectory,
-             const std::map<char, std::filesystem::path>& extraDrives);
+             const std::map<char, std::filesystem::path>& extraDrives,
+             ChangeMode changeMode = ::fchmod);
   DiskDrives(const DiskDrives&) = delete;
   DiskDrives& operator=(const DiskDrives&) = delete;
 
@@ -47,7 +49,8 @@ class DiskDrives final : public Drives {
   // in the target's folder, renamed over the target by close(), so a failed or abandoned write
   // never leaves half a key file behind.
   // A name that matches an existing file ignoring case replaces that file. Everything that can
-  // be known before writing (drive, folders, permission, a folder of that name) fails here.
+  // be known before writing (drive, folders, permission, a folder of that name) fails here. On a
+  // file system that refuses to make a file private, the file reports privacyRefused().
   std::unique_ptr<OutputFile> createFile(std::string_view typedName, FileAccess access) override;
 
  private:
@@ -60,6 +63,7 @@ class DiskDrives final : public Drives {
   ResolvedName resolve(std::string_view typedName) const;
 
   std::map<char, std::filesystem::path> roots_;  // by upper-case letter
+  ChangeMode changeMode_;
 };
 
 }  // namespace morv

@@ -4,6 +4,7 @@
 
 #include "common/ascii.h"
 #include "common/failure.h"
+#include "display/cp437.h"
 #include "host/posix_file.h"
 
 namespace morv {
@@ -11,10 +12,16 @@ namespace morv {
 namespace {
 
 // The characters DOS refuses in a name; the colon is judged apart, as it may end a drive text.
+constexpr std::string_view kRefusedInName = "*?\"<>|";
+
+// A name holding the stand-in for a character without a code page byte (typed, or read from the
+// host) must be refused, never saved or opened under what is left of it.
+static_assert(kRefusedInName.find(static_cast<char>(kNoGlyph)) != std::string_view::npos);
+
 bool isRefusedInName(char c) {
   const auto code = static_cast<unsigned char>(c);
   if (code < 0x20 || code == 0x7F) return true;
-  return std::string_view("*?\"<>|").find(c) != std::string_view::npos;
+  return kRefusedInName.find(c) != std::string_view::npos;
 }
 
 }  // namespace

@@ -43,6 +43,9 @@ class OutputFile : public ByteSink {
   // them. Throws Failure on error, leaving the named file as it was. The writer is done either
   // way: a later write() or close() throws Failure.
   virtual void close() = 0;
+  // True when the file was to be OwnerOnly but the file system refused to change its permissions
+  // (a FAT volume does): it is written all the same, readable by whom the volume's mount allows.
+  virtual bool privacyRefused() const { return false; }
 };
 
 class Drives {

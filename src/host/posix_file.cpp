@@ -50,11 +50,17 @@ int openTemporary(const fs::path& folder, FileAccess access, fs::path& temporary
 // nothing is left behind however long the caller keeps the writer.
 class ReplacingFile final : public OutputFile {
  public:
-  ReplacingFile(fs::path target, FileAccess access)
+  ReplacingFile(fs::path target, FileAccess access, ChangeMode changeMode)
       : target_(std::move(target)), fd_(openTemporary(target_.parent_path(), access, temporary_)) {
     // A umask such as 0277 would leave the owner unable to write a key file back later.
-    if (access == FileAccess::OwnerOnly && ::fchmod(fd_.get(), 0600) != 0) {
+    if (access == FileAccess::OwnerOnly && changeMode(fd_.get(), 0600) != 0) {
       const int error = errno;
+      // A file system without owners and modes (a FAT volume under its default mount) refuses
+      // every change; the file can still be written, and the caller tells the user.
+      if (error == EPERM || error == EOPNOTSUPP) {
+        privacyRefused_ = true;
+        return;
+      }
       ::unlink(temporary_.c_str());
       failWithErrno(error, kPathNotFound);
     }
@@ -91,6 +97,8 @@ class ReplacingFile final : public OutputFile {
     done_ = true;
   }
 
+  bool privacyRefused() const override { return privacyRefused_; }
+
  private:
   void flush() {
     std::string_view rest = buffer_;
@@ -118,6 +126,7 @@ class ReplacingFile final : public OutputFile {
   FileDescriptor fd_;
   std::string buffer_;
   bool done_ = false;  // replaced the target, or abandoned
+  bool privacyRefused_ = false;
 };
 
 }  // namespace
@@ -175,8 +184,9 @@ std::string readRegularFile(const fs::path& path, std::size_t maxBytes) {
   return readUpTo(fd, maxBytes);
 }
 
-std::unique_ptr<OutputFile> createReplacingFile(const fs::path& target, FileAccess access) {
-  return std::make_unique<ReplacingFile>(target, access);
+std::unique_ptr<OutputFile> createReplacingFile(const fs::path& target, FileAccess access,
+                                                ChangeMode changeMode) {
+  return std::make_unique<ReplacingFile>(target, access, changeMode);
 }
 
 }  // namespace morv

@@ -3,6 +3,8 @@
 // sees, a file descriptor that closes itself, whole-file reading with a cap, and the writer that
 // replaces a file only once all of its bytes are safely written.
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -58,14 +60,19 @@ std::string readUpTo(const FileDescriptor& fd, std::size_t maxBytes);
 // ("File not found" when it does not exist) or read.
 std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
 
+// How the mode of an open file is changed: ::fchmod, or a stand-in that refuses, in tests.
+using ChangeMode = int (*)(int fd, mode_t mode);
+
 // Starts writing `target`. The bytes go to a hidden temporary file in the target's folder, which
 // close() syncs to the disk and renames over the target, so the target holds either its old bytes
 // or all the new ones, whatever fails or however the program ends. The first failed write or
 // close, like destroying the writer before a successful close(), ends the writer and removes its
 // temporary file at once; later calls throw "File already closed". OwnerOnly files get mode 0600
-// whatever the umask is. Throws Failure when the temporary file cannot be created ("Path not
-// found" when the folder does not exist).
+// whatever the umask is, by `changeMode`; where the file system refuses that (EPERM or
+// EOPNOTSUPP) the file is written all the same and reports privacyRefused(). Throws Failure when
+// the temporary file cannot be created ("Path not found" when the folder does not exist).
 std::unique_ptr<OutputFile> createReplacingFile(const std::filesystem::path& target,
-                                                FileAccess access);
+                                                FileAccess access,
+                                                ChangeMode changeMode = ::fchmod);
 
 }  // namespace morv

@@ -15,13 +15,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "display/cp437.h"
+#include "host/size_notice.h"
+#include "host/terminal_input.h"
 #include "host/terminal_signals.h"
+#include "host/terminal_type.h"
 
 // ncurses defines macros with common names (such as `timeout` and `erase`), so it comes last and
 // only here.
@@ -90,19 +94,7 @@ void askForFullSize() {
 
 // --- Keys ---
 
-std::optional<KeyText> keyFromCharacter(wint_t character) {
-  if (character == 127 || character == 8) return KeyText(1, key::kBackspace);
-  if (character == '\n' || character == '\r') return KeyText(1, key::kEnter);
-  // A lone code 0 (Ctrl-Space) would read as the start of an extended key.
-  if (character == 0) return std::nullopt;
-  if (character < 0x80) return KeyText(1, static_cast<char>(character));
-  const std::optional<unsigned char> byte = unicodeToCp437(static_cast<char32_t>(character));
-  if (!byte) return std::nullopt;
-  return KeyText(1, static_cast<char>(*byte));
-}
-
-std::optional<KeyText> keyFromCode(wint_t code) {
-  const int value = static_cast<int>(code);
+std::optional<KeyText> keyFromCode(int value) {
   if (value >= KEY_F(1) && value <= KEY_F(10)) {
     return extendedKey(static_cast<unsigned char>(scan::kF1 + (value - KEY_F(1))));
   }
@@ -187,6 +179,7 @@ class NcursesTerminal::Impl final {
   void setUpGlyphs();
 
   std::optional<KeyText> readKey();
+  std::optional<KeyText> nextKey();
   void awaitInput(int timeoutMillis);
   void onResize();
   void checkSize();
@@ -228,6 +221,8 @@ class NcursesTerminal::Impl final {
   const Framebuffer* cellsPicture_ = nullptr;
   std::uint64_t cellsVersion_ = 0;
 
+  InputDecoder decoder_;
+  std::deque<KeyText> decoded_;  // keys decoded but not yet taken
   int emptyReads_ = 0;
 };
 
@@ -255,6 +250,11 @@ void NcursesTerminal::Impl::open() {
   // Wide characters need the user's character set; only that category is taken, so that number
   // formatting and text comparison elsewhere stay as the program defines them.
   std::setlocale(LC_CTYPE, "");
+  // Checked before anything is written: a terminal that cannot place the cursor would show the
+  // screens with most of their text missing.
+  if (const auto problem = terminalTypeProblem(std::getenv("TERM"))) {
+    throw std::runtime_error(*problem);
+  }
   askForFullSize();
   // Ours must be in place first: ncurses installs its own only where it finds the default.
   signals_.emplace(STDOUT_FILENO);
@@ -370,17 +370,8 @@ KeyText NcursesTerminal::Impl::wait(const View& view) {
 // dealt with on the way; while the too-small notice shows, Enter dismisses it and keys go nowhere.
 std::optional<KeyText> NcursesTerminal::Impl::readKey() {
   for (int attempt = 0; attempt < 64; ++attempt) {
-    wint_t input = 0;
-    const int kind = wget_wch(stdscr, &input);
-    if (kind == ERR) return std::nullopt;
-    emptyReads_ = 0;
-    if (kind == KEY_CODE_YES && input == KEY_RESIZE) {
-      onResize();
-      continue;
-    }
-    std::optional<KeyText> key =
-        kind == KEY_CODE_YES ? keyFromCode(input) : keyFromCharacter(input);
-    if (!key) continue;
+    std::optional<KeyText> key = nextKey();
+    if (!key) return std::nullopt;
     if (!notice_) return key;
     if (*key == KeyText(1, key::kEnter)) {
       goOnSmall_ = true;
@@ -389,6 +380,28 @@ std::optional<KeyText> NcursesTerminal::Impl::readKey() {
     }
   }
   return std::nullopt;
+}
+
+// The next key decoded from the input, or nullopt when the input holds no complete one yet. The
+// input is taken byte by byte and decoded here rather than by ncurses, which throws away the
+// bytes that follow one it cannot decode.
+std::optional<KeyText> NcursesTerminal::Impl::nextKey() {
+  while (decoded_.empty()) {
+    const int input = wgetch(stdscr);
+    if (input == ERR) return std::nullopt;
+    emptyReads_ = 0;
+    if (input == KEY_RESIZE) {
+      onResize();
+    } else if (input >= KEY_MIN) {
+      decoder_.flush(decoded_);
+      if (std::optional<KeyText> key = keyFromCode(input)) decoded_.push_back(*key);
+    } else {
+      decoder_.push(static_cast<unsigned char>(input), decoded_);
+    }
+  }
+  KeyText key = std::move(decoded_.front());
+  decoded_.pop_front();
+  return key;
 }
 
 // Waits until input comes, a signal arrives or the time is up. A terminal that hung up, or an
@@ -455,12 +468,10 @@ void NcursesTerminal::Impl::present(const View& view, bool showCursor) {
 void NcursesTerminal::Impl::drawNotice() {
   werase(stdscr);
   clearok(curscr, TRUE);
-  const std::string lines[] = {"Morvathelin needs a terminal of 80 columns by 25 rows.",
-                               "This one is " + std::to_string(COLS) + " by " +
-                                   std::to_string(LINES) +
-                                   ": make it larger, or press Enter to go on anyway."};
-  const int top = std::max(0, LINES / 2 - 1);
-  for (int i = 0; i < 2 && top + i < LINES; ++i) {
+  const std::vector<std::string> lines = sizeNoticeLines(COLS, LINES);
+  const int count = static_cast<int>(lines.size());
+  const int top = std::max(0, (LINES - count) / 2);
+  for (int i = 0; i < count && top + i < LINES; ++i) {
     const int length = static_cast<int>(lines[i].size());
     const int x = std::max(0, (COLS - length) / 2);
     mvwaddnstr(stdscr, top + i, x, lines[i].c_str(), COLS - x);
@@ -513,6 +524,8 @@ Shown NcursesTerminal::Impl::shownAt(const View& view, int row, int column) {
   if (dots.dots == 0) return {L' ', 7, background};
   if (braille_) return {static_cast<wchar_t>(kBrailleBlank + dots.dots), dots.colour, background};
   // Without braille a cell with any dot is a block of its colour: a blank on that background.
+  // Without colours the block is a blank in reverse video (dark on light), or it would not show.
+  if (colourMode_ == ColourMode::None) return {L' ', 0, 7};
   return {L' ', background, dots.colour};
 }
 

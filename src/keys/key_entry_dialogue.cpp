@@ -49,6 +49,11 @@ constexpr std::array<ConfirmationRow, 10> kConfirmedNumbers = {{
     {"     Block Size", &KeySet::BlockSize},
 }};
 
+// Shown under the file name when the drive cannot make the key file readable by its owner only
+// (a FAT volume): the file is saved all the same.
+constexpr std::string_view kNotPrivateNotice =
+    "   The File System Could Not Make This File Private: Others May Read It";
+
 constexpr double kBlockSizeToneHz = 100;
 constexpr double kShortTone = 0.1;
 
@@ -169,6 +174,7 @@ void SaveKeySetToFile(Console& console, Drives& drives, const KeySet& keys) {
   const std::string name = console.AskText("   What File Name Would You Like [ D:Filenam.Ext ] ");
   // The file holds the keys in clear text, as its format requires: only its owner may read it.
   const auto file = drives.createFile(name, FileAccess::OwnerOnly);
+  if (file->privacyRefused()) console.PrintText(kNotPrivateNotice);
   console.PrintText("You May Now Enter A One Line Comment If You Wish");
   const std::string comment = console.AskLine("");
   file->write(formatKeyFile(comment, keys));
@@ -186,7 +192,7 @@ bool LoadKeySetFromFile(Console& console, Drives& drives, KeySet& keys, KeyAccep
   const std::string name = c.AskText("    What File Would You Like To Use [ Filenam.Ext ] ");
   // The whole file is read before any key changes; a file that ends early ends the program, so
   // no half-loaded key set can be seen.
-  const KeyFileContents loaded = parseKeyFile(drives.readFile(drive + name, kKeyFileMaxBytes));
+  const KeyFileContents loaded = parseKeyFile(drives.readFile(drive + name, kKeyFileReadBytes));
   keys = loaded.keys;
   if (!confirmLoadedKeys(c, loaded)) return false;
   acceptor.AcceptKeySet();

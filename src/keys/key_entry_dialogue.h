@@ -29,9 +29,10 @@ void EnterKeySet(Console& console, Drives& drives, KeySet& keys, KeyAcceptor& ac
 
 // The key file dialogues. Save writes the comment and keys to a file on `drives` named by the
 // user; throws Failure when it cannot be created or written, leaving any file of that name as it
-// was. Load lists a drive, reads the file named, shows it for confirmation and returns true when
-// it was accepted (after acceptor.AcceptKeySet()); throws Failure when the file cannot be read or
-// ends before its last item, before any key changes.
+// was. Where the drive cannot make the file private, the line under the name says so and the
+// file is saved all the same. Load lists a drive, reads the file named, shows it for confirmation
+// and returns true when it was accepted (after acceptor.AcceptKeySet()); throws Failure when the
+// file cannot be read or ends before its last item, before any key changes.
 void SaveKeySetToFile(Console& console, Drives& drives, const KeySet& keys);
 bool LoadKeySetFromFile(Console& console, Drives& drives, KeySet& keys, KeyAcceptor& acceptor);
 

@@ -1,6 +1,8 @@
 #include "keys/key_file.h"
 
 #include <array>
+#include <charconv>
+#include <system_error>
 
 #include "common/failure.h"
 #include "text/entry_parse.h"
@@ -14,20 +16,21 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 struct NumberLine {
   std::string_view label;
+  std::string_view key;  // as keyValueName names it
   double KeySet::*field;
 };
 
 constexpr std::array<NumberLine, 10> kNumberLines = {{
-    {"Key   M     = ", &KeySet::M},
-    {"Key   O     = ", &KeySet::O},
-    {"Key   R     = ", &KeySet::R},
-    {"Key   B     = ", &KeySet::B},
-    {"Key   D     = ", &KeySet::D},
-    {"Key   X     = ", &KeySet::X},
-    {"Key   Y     = ", &KeySet::Y},
-    {"Key   Z     = ", &KeySet::Z},
-    {"Begin       = ", &KeySet::Begin},
-    {"Block Size  = ", &KeySet::BlockSize},
+    {"Key   M     = ", "M", &KeySet::M},
+    {"Key   O     = ", "O", &KeySet::O},
+    {"Key   R     = ", "R", &KeySet::R},
+    {"Key   B     = ", "B", &KeySet::B},
+    {"Key   D     = ", "D", &KeySet::D},
+    {"Key   X     = ", "X", &KeySet::X},
+    {"Key   Y     = ", "Y", &KeySet::Y},
+    {"Key   Z     = ", "Z", &KeySet::Z},
+    {"Begin       = ", "Begin", &KeySet::Begin},
+    {"Block Size  = ", "Block Size", &KeySet::BlockSize},
 }};
 
 struct TextLine {
@@ -41,6 +44,20 @@ constexpr std::array<TextLine, 2> kTextLines = {{
 }};
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// A key as the file holds it: its number text, unless that text does not read back. Next to the
+// largest double the rounding to 15 digits passes it (1.79769313486232D+308 is beyond the range),
+// so such a key is written with the shortest digits that give it back exactly.
+std::string keyText(double value) {
+  std::string text = NumberTextBare(value);
+  if (ParseNumberEntry(text).outcome == EntryOutcome::Value) return text;
+  char digits[32];
+  const auto written =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific);
+  text.assign(digits, written.ptr);
+  text[text.find('e')] = 'D';
+  return text;
+}
 
 // Reads items the way the key file was always read: items are separated by commas and line ends,
 // a quoted item runs to its closing quote, and leading blanks are skipped.
@@ -77,12 +94,19 @@ class ItemReader final {
     return text;
   }
 
-  double numberItem() {
+  // A number beyond the range of a double fails naming `key` and the item as it stands.
+  double numberItem(std::string_view key) {
     skipSeparatingBlanks();
     if (atEnd()) throw pastEnd();
     const std::size_t start = position_;
     while (!atEnd() && peek() != ' ' && peek() != ',' && !isLineEnd(peek())) ++position_;
-    const double value = ParseLeadingNumber(bytes_.substr(start, position_ - start));
+    const std::string_view item = bytes_.substr(start, position_ - start);
+    double value = 0;
+    try {
+      value = ParseLeadingNumber(item);
+    } catch (const Failure& failure) {
+      throw Failure(keyValueName(key, item) + ": " + failure.what());
+    }
     skipToNextItem();
     return value;
   }
@@ -119,11 +143,16 @@ class ItemReader final {
 
 }  // namespace
 
+std::string keyValueName(std::string_view key, std::string_view valueText) {
+  if (key.size() == 1) return "key " + std::string(key) + " is " + std::string(valueText);
+  return std::string(key) + " " + std::string(valueText);
+}
+
 std::string formatKeyFile(std::string_view comment, const KeySet& keys) {
   std::string file(comment);
   file += kLineEnd;
   for (const NumberLine& line : kNumberLines) {
-    file += quoted(line.label) + "," + NumberTextBare(keys.*line.field);
+    file += quoted(line.label) + "," + keyText(keys.*line.field);
     file += kLineEnd;
   }
   for (const TextLine& line : kTextLines) {
@@ -134,12 +163,16 @@ std::string formatKeyFile(std::string_view comment, const KeySet& keys) {
 }
 
 KeyFileContents parseKeyFile(std::string_view bytes) {
+  if (bytes.size() > kKeyFileMaxBytes) {
+    throw Failure("File too large for a key file (over " + std::to_string(kKeyFileMaxBytes) +
+                  " bytes)");
+  }
   ItemReader reader(bytes);
   KeyFileContents contents;
   contents.comment = reader.wholeLine();
   for (const NumberLine& line : kNumberLines) {
     reader.textItem();
-    contents.keys.*line.field = reader.numberItem();
+    contents.keys.*line.field = reader.numberItem(line.key);
   }
   for (const TextLine& line : kTextLines) {
     reader.textItem();

@@ -10,22 +10,31 @@
 
 namespace morv {
 
-// A key file is 13 short lines; readers take at most this much, so that a huge file picked by
-// mistake is not read whole.
+// A key file is 13 short lines; a file larger than this is refused. Readers take at most
+// kKeyFileReadBytes, one byte more, so that a huge file picked by mistake is not read whole and
+// yet is told apart from one that ends early.
 inline constexpr std::size_t kKeyFileMaxBytes = 64 * 1024;
+inline constexpr std::size_t kKeyFileReadBytes = kKeyFileMaxBytes + 1;
 
 struct KeyFileContents {
   std::string comment;
   KeySet keys;  // BitsPerBlock is not stored: it is derived when the keys are accepted
 };
 
-// The file's bytes for a comment and a key set.
+// How a failure caused by one key's value names it: a generator key M to Z as "key M is 0", Begin
+// and Block Size by their label ("Begin 40000", "Block Size 2000").
+std::string keyValueName(std::string_view key, std::string_view valueText);
+
+// The file's bytes for a comment and a key set. Numbers are written as their number text, except
+// where that would not read back as the same double (next to the largest one, whose 15-digit
+// rounding is beyond the range): there as the shortest digits that give the key back exactly.
 std::string formatKeyFile(std::string_view comment, const KeySet& keys);
 
 // Reads a key file the way the program always has: labels are skipped without being compared, a
 // number item that does not start with a number gives 0, characters after a number's leading
-// part are ignored, and texts are taken as they stand. Throws a Failure when the bytes end before
-// every item has been read, or a number is beyond the range of a double.
+// part are ignored, and texts are taken as they stand. Throws a Failure when there are more than
+// kKeyFileMaxBytes bytes, when they end before every item has been read, or when a number is
+// beyond the range of a double (naming the key: "key X is 1D400: Overflow").
 KeyFileContents parseKeyFile(std::string_view bytes);
 
 }  // namespace morv

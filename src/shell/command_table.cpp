@@ -6,22 +6,14 @@
 #include "cipher/decrypt_command.h"
 #include "cipher/encrypt_command.h"
 #include "console/console.h"
+#include "generator/distribution_view_dialogue.h"
 #include "generator/negative_check_dialogue.h"
+#include "generator/number_stream_dialogue.h"
+#include "shell/program.h"
 
 namespace morv {
 
 namespace {
-
-// The distribution and number stream commands are not in this version yet.
-void showNotAvailable(CommandContext& context) {
-  Console& c = context.console;
-  c.ClearScreen();
-  c.MoveCursor(5, 1);
-  c.PrintText("     This Command Is Not Available In This Version");
-  c.MoveCursor(25, 1);
-  c.PrintText("{Press Any Key To Return}", Ending::None);
-  c.WaitKey();
-}
 
 CipherTools cipherToolsOf(CommandContext& context) {
   return {context.keys, context.generator, context.table, context.digits};
@@ -36,6 +28,17 @@ void decryptFile(CommandContext& context) {
   RunDecryptCommand(context.console, context.drives, context.clock, cipherToolsOf(context));
 }
 
+void viewDistribution(CommandContext& context) {
+  const ColourScheme& scheme = context.colours;
+  RunDistributionView(context.console, context.generator, context.keys,
+                      {scheme.NormalForeground, scheme.BrightForeground, scheme.Background});
+}
+
+void outputNumberStream(CommandContext& context) {
+  RunNumberStreamOutput(context.console, context.drives, context.clock, context.keys,
+                        context.generator);
+}
+
 void checkNegativeStream(CommandContext& context) {
   RunNegativeStreamCheck(context.console, context.generator);
 }
@@ -43,8 +46,8 @@ void checkNegativeStream(CommandContext& context) {
 constexpr std::array<MenuCommand, 5> kCommands = {{
     {"2", "    Encrypt A File     ---------------------------       2", encryptFile},
     {"3", "    Decrypt A File     ---------------------------       3", decryptFile},
-    {"4", "    View An Encryption Number Distribution  {Ega/Vga}    4", showNotAvailable},
-    {"5", "    Output An Encryption Number Stream     -------       5", showNotAvailable},
+    {"4", "    View An Encryption Number Distribution  {Ega/Vga}    4", viewDistribution},
+    {"5", "    Output An Encryption Number Stream     -------       5", outputNumberStream},
     {"6", "    Check An Input Key Set For Negative Stream Errors    6", checkNegativeStream},
 }};
 

@@ -14,11 +14,12 @@ class Console;
 class Drives;
 class RandomSource;
 class ScrambleTable;
+struct ColourScheme;
 struct KeySet;
 
 // What a command may use: the program's console, drives, clock and random source, the key set
-// in force, the generator as the warm-up left it, and the tables derived at start-up and at
-// acceptance.
+// in force, the generator as the warm-up left it, the tables derived at start-up and at
+// acceptance, and the colour scheme.
 struct CommandContext {
   Console& console;
   Drives& drives;
@@ -28,6 +29,7 @@ struct CommandContext {
   ChaosGenerator& generator;
   ScrambleTable& table;
   const BinaryDigitTable& digits;
+  const ColourScheme& colours;
 };
 
 struct MenuCommand {

@@ -138,7 +138,8 @@ bool Program::runChoice(const std::string& choice) {
   if (command == nullptr) return true;
   // Every command starts from the same generator state under one key set.
   warmUp(generator_, keys_);
-  CommandContext context{console_, drives_, clock_, random_, keys_, generator_, table_, digits_};
+  CommandContext context{console_,   drives_, clock_,  random_, keys_,
+                         generator_, table_,  digits_, colours_};
   command->run(context);
   return true;
 }

@@ -151,6 +151,16 @@ void incrementDigits(std::string& digits) {
 std::string roundedUnits(double magnitude, int decimals) {
   std::string units;
   if (magnitude == 0) return units;
+  // A whole number below 10^15 is its own 16 significant digits, with nothing to round: the
+  // counters and integer fields of a stream file skip the decimal conversion.
+  if (magnitude < 1e15 && magnitude == std::trunc(magnitude)) {
+    char buffer[24];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(magnitude));
+    units.assign(buffer, result.ptr);
+    units.append(static_cast<std::size_t>(decimals), '0');
+    return units;
+  }
   const Digits digits = correctlyRounded(magnitude, 16);
   // How many of the digits reach down to the field's last decimal; long long because a huge
   // `decimals` must not overflow the sum.

@@ -3,15 +3,23 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
 
 #include "support/key_file_builder.h"
 #include "support/key_sets.h"
 #include "support/temp_dir.h"
+#include "support/vectors.h"
 
 namespace morv {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct BatchRun {
   int status;
@@ -19,15 +27,35 @@ struct BatchRun {
   std::string err;
 };
 
-BatchRun run(const std::vector<std::string>& args) {
+BatchRun run(const std::vector<std::string>& args, const std::string& input = "") {
   std::ostringstream out;
   std::ostringstream err;
-  std::istringstream in;
+  std::istringstream in(input);
   const int status = RunBatch(args, in, out, err);
   return {status, out.str(), err.str()};
 }
 
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A failure is one line on standard error, nothing on standard output, status 1.
+::testing::AssertionResult failedWithOneLine(const BatchRun& r, const std::string& line) {
+  if (r.status == 1 && r.out.empty() && r.err == "morvathelin: " + line + "\n") {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "status " << r.status << ", out of " << r.out.size() << " bytes, err: " << r.err;
+}
+
 const std::string kVectors = MORV_VECTORS;
+
+constexpr const char* kFlipWarning =
+    "morvathelin: warning: 1 bits met a flip value above 1 (a fold of Y to M or more with these "
+    "keys) and decrypt as 0\n";
 
 TEST(BatchCheck, ReportsCountsAndTheSummaryRowOfTheScreen) {
   const BatchRun errors =
@@ -41,47 +69,253 @@ TEST(BatchCheck, ReportsCountsAndTheSummaryRowOfTheScreen) {
             "Iterations: 0\nErrors: X 0 Y 0 Z 0\nThere Were No Errors In 0  Iterations\n");
 }
 
-TEST(BatchCheck, KeyFilesThatCannotBeUsedAreOneLineNamingTheFileAndStatus1) {
+// The file is named, and where a key's value is the cause, the key too; the menu's own screens
+// show these failures without the key.
+TEST(BatchCheck, KeyFilesThatCannotBeUsedAreOneLineNamingTheFileAndTheKey) {
   test::TempDir dir;
-  std::filesystem::create_directory(dir.path() / "folder.key");
+  fs::create_directory(dir.path() / "folder.key");
   // Opening a pipe that no one writes would block for ever.
   ASSERT_EQ(::mkfifo((dir.path() / "pipe.key").c_str(), 0600), 0);
+  const test::KeyFileBuilder suggested(test::suggestedKeys());
   dir.write("short.key", test::KeyFileBuilder(test::suggestedKeys()).endAfter(1).text());
-  KeySet zero = test::suggestedKeys();
-  zero.M = 0;
-  dir.write("zero.key", test::KeyFileBuilder(zero).text());
-  KeySet big = test::suggestedKeys();
-  big.BlockSize = 2000;
-  dir.write("big.key", test::KeyFileBuilder(big).text());
+  dir.write("huge.key", suggested.text() + std::string(70'000, ' '));
+  dir.write("beyond.key",
+            test::KeyFileBuilder(test::suggestedKeys()).item(test::KeyLine::X, "1D400").text());
+  const auto withKeys = [&](const char* name, auto change) {
+    KeySet keys = test::suggestedKeys();
+    change(keys);
+    dir.write(name, test::KeyFileBuilder(keys).text());
+  };
+  withKeys("zero.key", [](KeySet& k) { k.M = 0; });
+  withKeys("big.key", [](KeySet& k) { k.BlockSize = 2000; });
+  withKeys("bigger.key", [](KeySet& k) { k.BlockSize = 5000; });
+  withKeys("begin.key", [](KeySet& k) { k.Begin = 40000; });
+  withKeys("wild.key", [](KeySet& k) { k.D = 1e300; });
+  // Without a warm-up step M = 0 meets its first division in the check itself.
+  withKeys("late.key", [](KeySet& k) {
+    k.M = 0;
+    k.Begin = -100;
+  });
   const struct {
     std::string file;
     std::string message;
-  } cases[] = {{"missing.key", "File not found"}, {"folder.key", "Access denied"},
-               {"pipe.key", "Access denied"},     {"short.key", "Input past end of file"},
-               {"zero.key", "Division by zero"},  {"big.key", "Subscript out of range"}};
+  } cases[] = {{"missing.key", "File not found"},
+               {"folder.key", "Access denied"},
+               {"pipe.key", "Access denied"},
+               {"short.key", "Input past end of file"},
+               {"huge.key", "File too large for a key file (over 65536 bytes)"},
+               {"beyond.key", "key X is 1D400: Overflow"},
+               {"zero.key", "key M is 0: Division by zero"},
+               {"late.key", "key M is 0: Division by zero"},
+               {"big.key", "Block Size 2000: Subscript out of range"},
+               {"bigger.key", "Block Size 5000: Overflow"},
+               {"begin.key", "Begin 40000: Overflow"},
+               {"wild.key", "generator keys M, O, R, B, D, X, Y and Z: Overflow"}};
   for (const auto& c : cases) {
     const std::string keyFile = (dir.path() / c.file).string();
-    const BatchRun r = run({"check", "--keys", keyFile, "--iterations", "5"});
-    EXPECT_EQ(r.status, 1) << c.file;
-    EXPECT_TRUE(r.out.empty()) << c.file;
-    EXPECT_EQ(r.err, "morvathelin: " + keyFile + ": " + c.message + "\n");
+    EXPECT_TRUE(failedWithOneLine(run({"check", "--keys", keyFile, "--iterations", "5"}),
+                                  keyFile + ": " + c.message))
+        << c.file;
   }
 }
 
-TEST(BatchCheck, BadArgumentsPrintTheUsageAndStatus2) {
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{},
-                                             {"crack"},
-                                             {"check"},
-                                             {"check", "--keys", "k"},
-                                             {"check", "--keys", "k", "--iterations", "-1"},
-                                             {"check", "--keys", "k", "--iterations", "12x"},
-                                             {"check", "--keys", "k", "--iterations"},
-                                             {"check", "--keys", "k", "--iterations", "1", "-v"}}) {
-    const BatchRun r = run(args);
-    EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args.back());
-    EXPECT_NE(r.err.find("morvathelin check --keys KEYFILE --iterations N"), std::string::npos);
+// Every subcommand's bad arguments: the reason, the usage, status 2, and nothing read or written.
+TEST(BatchArguments, UsageErrorsOfEverySubcommandAreStatus2) {
+  const std::string k = kVectors + "/v1_b16_py8.key";
+  const struct {
+    std::vector<std::string> args;
+    std::string reason;
+  } cases[] = {
+      {{}, "no subcommand"},
+      {{"crack"}, "unknown subcommand 'crack'"},
+      {{"check"}, "check needs --keys"},
+      {{"check", "--keys", k}, "check needs --iterations"},
+      {{"check", "--keys", k, "--iterations", "-1"},
+       "the iterations must be a whole number of 0 or more, not '-1'"},
+      {{"check", "--keys", k, "--iterations", "12x"},
+       "the iterations must be a whole number of 0 or more, not '12x'"},
+      {{"check", "--keys", k, "--iterations"}, "'--iterations' needs a value"},
+      {{"check", "--keys", "--iterations", "5"}, "'--keys' needs a value"},
+      {{"check", "--keys", k, "--iterations", "1", "-v"}, "unknown argument '-v'"},
+      {{"check", "--keys", k, "--iterations", "1", "extra"}, "unknown argument 'extra'"},
+      {{"check", "--keys", k, "--keys", k, "--iterations", "1"}, "'--keys' is given twice"},
+      {{"check", "--keys", "", "--iterations", "1"}, "the file name given for '--keys' is empty"},
+      {{"encrypt", "in", "out"}, "encrypt needs --keys"},
+      {{"encrypt", "--keys", k, "in"}, "encrypt needs INPUT OUTPUT"},
+      {{"encrypt", "--keys", k, "in", "out", "more"}, "unknown argument 'more'"},
+      {{"encrypt", "--keys", k, "--force", "in", "out"}, "unknown argument '--force'"},
+      {{"encrypt", "--keys", k, "--pad", "--pad", "in", "out"}, "'--pad' is given twice"},
+      {{"encrypt", "--keys", k, "--message", "--pad", "in", "out"}, "'--message' needs a value"},
+      {{"encrypt", "--keys", k, "--message", "two\nlines", "in", "out"},
+       "the message must be one line"},
+      {{"encrypt", "--keys", k, "--message", "cr\r", "in", "out"}, "the message must be one line"},
+      {{"encrypt", "--keys", k, "", "out"}, "the name given for INPUT is empty"},
+      {{"encrypt", "--keys", k, "in", ""}, "the name given for OUTPUT is empty"},
+      {{"decrypt", "--keys", k, "in"}, "decrypt needs INPUT OUTPUT"},
+      {{"decrypt", "--keys", k, "--pad", "in", "out"}, "unknown argument '--pad'"},
+      {{"decrypt", "--force", "--keys", k, "--force", "in", "out"}, "'--force' is given twice"},
+      {{"decrypt", "--keys", "", "in", "out"}, "the file name given for '--keys' is empty"},
+      // The subcommands that draw the generator's values share the same rules.
+      {{"stream", "--keys", k, "--keys", k, "--count", "1", "-"}, "'--keys' is given twice"},
+      {{"plot", "--keys", "", "--section", "1", "--values", "1", "out.png"},
+       "the file name given for '--keys' is empty"},
+  };
+  for (const auto& c : cases) {
+    const BatchRun r = run(c.args, "input that must not be read");
+    EXPECT_EQ(r.status, 2) << c.reason;
+    EXPECT_TRUE(r.out.empty()) << c.reason;
+    EXPECT_EQ(r.err, "morvathelin: " + c.reason + "\n\n" + kBatchUsage);
   }
+}
+
+// A stream buffer that takes nothing, as standard output on a full disk or a closed pipe.
+class RefusingBuffer final : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST(BatchOutput, StandardOutputThatCannotBeWrittenIsStatus1ForEverySubcommand) {
+  const std::string k = kVectors + "/v1_b16_py8.key";
+  const std::vector<std::vector<std::string>> commands = {
+      {"check", "--keys", k, "--iterations", "10"},
+      {"encrypt", "--keys", k, kVectors + "/v1_b16_py8.plain", "-"},
+      {"decrypt", "--keys", k, kVectors + "/v1_b16_py8.enc", "-"}};
+  for (const auto& args : commands) {
+    RefusingBuffer refusing;
+    std::ostream out(&refusing);
+    std::ostringstream err;
+    std::istringstream in;
+    EXPECT_EQ(RunBatch(args, in, out, err), 1) << args[0];
+    EXPECT_EQ(err.str(), "morvathelin: standard output: write error\n") << args[0];
+  }
+}
+
+// Every known answer, between files and through standard input and output: the encrypted file
+// from its key file, plaintext and message (none of the vectors enciphers a random character),
+// and the decrypted file from the encrypted one.
+TEST(BatchCipher, EveryVectorToTheByteFromFilesAndStandardStreams) {
+  auto set = test::loadVectors();
+  for (test::Vector* v : set.all()) {
+    SCOPED_TRACE(v->name());
+    v->ignore({"blocks_enciphered", "check", "decrypt_blocks", "decrypt_equals_enciphered",
+               "decrypt_starts_with_plaintext", "enciphered_text_is_plain_plus", "keys", "keys_hex",
+               "plaintext_bytes", "stream_int_paged", "stream_raw", "tail_fill_values",
+               "warm_up_steps"});
+    test::TempDir dir;
+    dir.write("k.key", v->file(".key"));
+    dir.write("in.plain", v->file(".plain"));
+    dir.write("in.enc", v->file(".enc"));
+    const std::string key = (dir.path() / "k.key").string();
+    const std::string message = v->text("message");
+    // Only the last vector's keys fold Y to M or more, which loses a bit: it says so.
+    const std::string warning = v->name() == "v5_m1e15_py8" ? kFlipWarning : "";
+
+    std::vector<std::string> encrypt = {"encrypt", "--keys", key};
+    if (!message.empty()) encrypt.insert(encrypt.end(), {"--message", message});
+    std::vector<std::string> toFile = encrypt;
+    toFile.insert(toFile.end(), {(dir.path() / "in.plain").string(), (dir.path() / "out.enc")});
+    const BatchRun file = run(toFile);
+    EXPECT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(file.err, warning);
+    EXPECT_TRUE(dir.read("out.enc") == v->file(".enc"));
+    encrypt.insert(encrypt.end(), {"-", "-"});
+    const BatchRun piped = run(encrypt, v->file(".plain"));
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_TRUE(piped.out == v->file(".enc"));
+
+    const BatchRun decrypted = run({"decrypt", "--keys", key, (dir.path() / "in.enc").string(),
+                                    (dir.path() / "out.dec").string()});
+    EXPECT_EQ(decrypted.status, 0) << decrypted.err;
+    EXPECT_EQ(decrypted.err, "");
+    EXPECT_TRUE(dir.read("out.dec") == v->file(".dec"));
+    const BatchRun decryptedPipe = run({"decrypt", "--keys", key, "-", "-"}, v->file(".enc"));
+    EXPECT_TRUE(decryptedPipe.out == v->file(".dec"));
+    EXPECT_EQ(namesIn(dir.path()),
+              (std::vector<std::string>{"in.enc", "in.plain", "k.key", "out.dec", "out.enc"}));
+  }
+}
+
+// The pad text goes around the plaintext and comes back with it: a prefix of 10 to 77 pad
+// characters, CR LF CR LF, the plaintext, CR LF CR LF, a suffix, then the last block's completion.
+TEST(BatchCipher, PadTextRoundTrip) {
+  const std::string k = kVectors + "/v1_b16_py8.key";
+  const std::string plain = "A short letter.\r\n";
+  const BatchRun encrypted = run({"encrypt", "--keys", k, "--pad", "-", "-"}, plain);
+  ASSERT_EQ(encrypted.status, 0) << encrypted.err;
+  const BatchRun decrypted = run({"decrypt", "--keys", k, "-", "-"}, encrypted.out);
+  ASSERT_EQ(decrypted.status, 0) << decrypted.err;
+  const std::string& text = decrypted.out;
+  const std::size_t at = text.find("\r\n\r\n" + plain + "\r\n\r\n");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_GE(at, 10u);
+  EXPECT_LE(at, 77u);
+  EXPECT_TRUE(std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at),
+                          [](char c) { return c >= 32 && c <= 125; }));
+  EXPECT_EQ(text.size() % 16, 0u);
+  EXPECT_GE(text.size(), at + 8 + plain.size() + 10);
+}
+
+TEST(BatchCipher, AFileWithoutAHeaderIsDecryptedOnlyWithForce) {
+  test::TempDir dir;
+  const std::string k = kVectors + "/v1_b16_py8.key";
+  // Printable digits of 33 blocks' worth, but no header above them.
+  dir.write("bare.txt", std::string(33 * 32 + 5, 'A'));
+  const std::string bare = (dir.path() / "bare.txt").string();
+  const std::string out = (dir.path() / "out.dec").string();
+  EXPECT_TRUE(failedWithOneLine(
+      run({"decrypt", "--keys", k, bare, out}),
+      bare + ": no valid header, so probably not an encrypted file of this program (--force "
+             "decrypts it anyway)"));
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"bare.txt"});
+  const BatchRun forced = run({"decrypt", "--keys", k, "--force", bare, out});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(dir.read("out.dec").size(), 33u * 16);
+}
+
+// What cannot be encrypted or decrypted is refused before anything is written: one line, status
+// 1, no output file and no temporary file beside it.
+TEST(BatchCipher, RefusalsAreOneLineAndLeaveNoFile) {
+  test::TempDir dir;
+  const std::string k8 = kVectors + "/v1_b16_py8.key";
+  const std::string k7 = kVectors + "/v2_b17_py7.key";
+  KeySet fractional = test::suggestedKeys();
+  fractional.BlockSize = 16.5;
+  dir.write("half.key", test::KeyFileBuilder(fractional).text());
+  dir.write("big.txt", std::string(10'001, 'x'));
+  dir.write("high.txt", "caf\xC3\xA9");
+  dir.write("ok.txt", "fine");
+  dir.write("ok.enc", "whatever");
+  const auto at = [&](const char* name) { return (dir.path() / name).string(); };
+  const std::string half = at("half.key");
+  const std::string out = at("out");
+  const std::string halfProblem =
+      half + ": Block Size 16.5 is not a whole number of bytes from 1 to 1023";
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"encrypt", "--keys", k8, at("none.txt"), out}, at("none.txt") + ": File not found"},
+      {{"decrypt", "--keys", k8, at("none.enc"), out}, at("none.enc") + ": File not found"},
+      {{"encrypt", "--keys", k8, at("big.txt"), out},
+       at("big.txt") + ": larger than 10,000 bytes, the most a plaintext may hold"},
+      {{"encrypt", "--keys", k7, at("high.txt"), out},
+       at("high.txt") + ": Byte 4 of the plaintext is 195: with 7 bits only bytes below 128 can "
+                        "be enciphered, so this file needs 8 bits"},
+      {{"encrypt", "--keys", half, at("ok.txt"), out}, halfProblem},
+      {{"decrypt", "--keys", half, at("ok.enc"), out}, halfProblem},
+      {{"encrypt", "--keys", k8, at("ok.txt"), at("no/such/folder")},
+       at("no/such/folder") + ": Path not found"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(failedWithOneLine(run(c.args), c.line)) << c.line;
+    EXPECT_EQ(namesIn(dir.path()),
+              (std::vector<std::string>{"big.txt", "half.key", "high.txt", "ok.enc", "ok.txt"}));
+  }
+  // Standard input holding more than a plaintext may.
+  EXPECT_TRUE(failedWithOneLine(run({"encrypt", "--keys", k8, "-", "-"}, std::string(10'001, 'x')),
+                                "standard input: larger than 10,000 bytes, the most a plaintext "
+                                "may hold"));
 }
 
 }  // namespace

@@ -131,6 +131,39 @@ TEST_F(ReplacingFileTest, OwnerOnlyFilesAreSixHundredWhateverTheUmask) {
   EXPECT_EQ(folder.read("OPEN.TXT"), "");
 }
 
+// A FAT volume refuses every mode change with EPERM (some network shares with EOPNOTSUPP): the
+// file is still written, and says that it is not private. Any other error is a failure.
+TEST_F(ReplacingFileTest, RefusedModeChangeStillWritesTheFile) {
+  const ChangeMode refuseWithEperm = [](int, mode_t) {
+    errno = EPERM;
+    return -1;
+  };
+  const ChangeMode refuseWithEopnotsupp = [](int, mode_t) {
+    errno = EOPNOTSUPP;
+    return -1;
+  };
+  for (const ChangeMode refuse : {refuseWithEperm, refuseWithEopnotsupp}) {
+    const auto file = createReplacingFile(target(), FileAccess::OwnerOnly, refuse);
+    EXPECT_TRUE(file->privacyRefused());
+    file->write("keys");
+    file->close();
+    EXPECT_EQ(folder.read("KEYS.TXT"), "keys");
+  }
+  // Shared files ask for no mode, so nothing can be refused.
+  EXPECT_FALSE(
+      createReplacingFile(target(), FileAccess::Shared, refuseWithEperm)->privacyRefused());
+  EXPECT_FALSE(createReplacingFile(target(), FileAccess::OwnerOnly)->privacyRefused());
+
+  const ChangeMode failWithEio = [](int, mode_t) {
+    errno = EIO;
+    return -1;
+  };
+  EXPECT_FAILURE(
+      createReplacingFile(folder.path() / "OTHER.TXT", FileAccess::OwnerOnly, failWithEio),
+      "File error: Input/output error");
+  EXPECT_EQ(allNamesIn(folder.path()), std::vector<std::string>{"KEYS.TXT"});
+}
+
 TEST_F(ReplacingFileTest, NoFolderNoFile) {
   EXPECT_FAILURE(createReplacingFile(folder.path() / "gone" / "X", FileAccess::Shared),
                  kPathNotFound);

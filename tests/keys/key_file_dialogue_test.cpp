@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 #include "console/console.h"
@@ -128,6 +130,44 @@ TEST_F(KeyFileDialogueTest, SaveToAMissingDriveFailsBeforeTheComment) {
   EXPECT_FAILURE(EnterKeySet(console, drives, keys, acceptor), "Invalid drive");
   EXPECT_EQ(console.errorGuard(), ErrorGuard::Unarmed);
   EXPECT_EQ(acceptor.accepted, 0);
+}
+
+// A FAT volume under its default mount refuses every change of a file's mode: the key file is
+// saved all the same, and the line under its name says that it could not be made private.
+TEST_F(KeyFileDialogueTest, SaveWhereModesAreRefusedSaysSoUnderTheName) {
+  DiskDrives refusing{cDrive.path(), {{'A', aDrive.path()}}, [](int, mode_t) {
+                        errno = EPERM;
+                        return -1;
+                      }};
+  terminal.type("K");
+  test::enterLines(terminal, test::suggestedKeyLines());
+  terminal.type("Y8YY");
+  test::enterLines(terminal, {"A:KEYS.TXT", "comment"});
+  EnterKeySet(console, refusing, keys, acceptor);
+  EXPECT_EQ(aDrive.read("KEYS.TXT"), test::KeyFileBuilder(test::suggestedKeys(), "comment").text());
+  EXPECT_EQ(acceptor.accepted, 1);
+  // The row under the file name prompt at the comment's key wait.
+  const auto underName = [](const test::ScriptedTerminal& shown) {
+    const Screen& atComment = shown.screensAtWait().back();
+    for (int r = 1; r < Screen::kRows; ++r) {
+      if (row(atComment, r).starts_with("   What File Name Would You Like")) {
+        return row(atComment, r + 1);
+      }
+    }
+    return std::string("no file name prompt");
+  };
+  EXPECT_EQ(underName(terminal),
+            "   The File System Could Not Make This File Private: Others May Read It");
+
+  // Where the mode can be set, the comment is asked right under the name.
+  test::ScriptedTerminal t;
+  Console c(t);
+  t.type("K");
+  test::enterLines(t, test::suggestedKeyLines());
+  t.type("Y8YY");
+  test::enterLines(t, {"A:OTHER.TXT", ""});
+  EnterKeySet(c, drives, keys, acceptor);
+  EXPECT_EQ(underName(t), "You May Now Enter A One Line Comment If You Wish");
 }
 
 TEST_F(KeyFileDialogueTest, EmptyDriveShowsNoFilesFoundUnderTheDirectoryLine) {

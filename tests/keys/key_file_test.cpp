@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "support/expect_failure.h"
 #include "support/key_file_builder.h"
@@ -79,6 +81,26 @@ TEST(KeyFile, RoundTripKeepsKeysOfAtMost15DigitsBitForBit) {
             "  leading, and, commas");
 }
 
+// Next to the largest double the 15-digit text rounds beyond the range; such keys must still be
+// written so that the file loads back, and keys a little further in keep their 15-digit text.
+TEST(KeyFile, KeysNextToTheLargestDoubleLoadBack) {
+  const double largest = std::numeric_limits<double>::max();
+  const struct {
+    double value;
+    std::string text;
+  } cases[] = {{largest, "1.7976931348623157D+308"},
+               {-largest, "-1.7976931348623157D+308"},
+               {std::nextafter(largest, 0.0), "1.7976931348623155D+308"},
+               {1.79769313486231e308, "1.79769313486231D+308"}};
+  KeySet k = test::suggestedKeys();
+  for (const auto& c : cases) {
+    k.X = c.value;
+    const std::string file = formatKeyFile("", k);
+    EXPECT_NE(file.find("\"Key   X     = \"," + c.text + "\r\n"), std::string::npos) << file;
+    EXPECT_EQ(parseKeyFile(file).keys.X, c.value) << c.text;
+  }
+}
+
 TEST(KeyFile, ReaderTakesItemsTheOldWay) {
   using test::KeyLine;
   KeySet written = test::suggestedKeys();
@@ -119,11 +141,30 @@ TEST(KeyFile, ShortFileIsAFailure) {
   EXPECT_NO_THROW(parseKeyFile(full.substr(0, full.size() - 2)));  // no last line end
 }
 
-TEST(KeyFile, NumberBeyondTheDoubleRangeIsAFailure) {
-  for (const char* item : {"1D400", "-1e999"}) {
+// A file picked by mistake (a picture, a log) is refused as too large rather than read as a key
+// file that ends early; the limit itself still loads.
+TEST(KeyFile, FileOverTheLimitIsTooLarge) {
+  const std::string file = vectorFile("v1_b16_py8.key");
+  const std::string atLimit = file + std::string(kKeyFileMaxBytes - file.size(), 'x');
+  EXPECT_NO_THROW(parseKeyFile(atLimit));
+  EXPECT_FAILURE(parseKeyFile(atLimit + "x"), "File too large for a key file (over 65536 bytes)");
+  EXPECT_EQ(kKeyFileReadBytes, kKeyFileMaxBytes + 1);
+}
+
+TEST(KeyFile, NumberBeyondTheDoubleRangeIsAFailureNamingTheKey) {
+  using test::KeyLine;
+  const struct {
+    KeyLine line;
+    const char* item;
+    const char* failure;
+  } cases[] = {{KeyLine::X, "1D400", "key X is 1D400: Overflow"},
+               {KeyLine::M, "-1e999x", "key M is -1e999x: Overflow"},
+               {KeyLine::Begin, "1e999", "Begin 1e999: Overflow"},
+               {KeyLine::BlockSize, "1e999", "Block Size 1e999: Overflow"}};
+  for (const auto& c : cases) {
     const std::string file =
-        test::KeyFileBuilder(test::suggestedKeys()).item(test::KeyLine::X, item).text();
-    EXPECT_FAILURE(parseKeyFile(file), "Overflow") << item;
+        test::KeyFileBuilder(test::suggestedKeys()).item(c.line, c.item).text();
+    EXPECT_FAILURE(parseKeyFile(file), c.failure) << c.item;
   }
 }
 

@@ -113,22 +113,6 @@ TEST_F(ProgramTest, AcceptedKeysOpenTheFullMenu) {
   EXPECT_EQ(row(menu, 25), "{Press 1,...7}");
 }
 
-TEST_F(ProgramTest, Choices4And5AreNotAvailableYetAndReturnToTheFullMenu) {
-  terminal.type("NN");
-  test::typeKeySet(terminal, test::suggestedKeyLines());
-  terminal.type("4 5 7Y");
-  EXPECT_EQ(run().exitStatus, 0);
-  const auto& screens = terminal.screensAtWait();
-  int placeholders = 0;
-  for (std::size_t i = 0; i + 1 < screens.size(); ++i) {
-    if (row(screens[i], 5) != "     This Command Is Not Available In This Version") continue;
-    ++placeholders;
-    EXPECT_EQ(row(screens[i], 25), "{Press Any Key To Return}");
-    EXPECT_EQ(row(screens[i + 1], 25), "{Press 1,...7}");
-  }
-  EXPECT_EQ(placeholders, 2);
-}
-
 TEST_F(ProgramTest, FailureBeforeAnyListingEndsWithAShortReport) {
   terminal.type("NN");
   std::vector<std::string> keys = test::suggestedKeyLines();

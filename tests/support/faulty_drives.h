@@ -87,6 +87,8 @@ class FaultyDrives final : public Drives {
       file_->close();
     }
 
+    bool privacyRefused() const override { return file_ && file_->privacyRefused(); }
+
    private:
     [[noreturn]] void fail(const std::string& text) {
       file_.reset();

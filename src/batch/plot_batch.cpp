@@ -1,0 +1,104 @@
+#include "batch/plot_batch.h"
+
+#include <charconv>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "batch/batch_arguments.h"
+#include "batch/batch_io.h"
+#include "common/failure.h"
+#include "display/framebuffer.h"
+#include "display/png_image.h"
+#include "display/screen.h"
+#include "generator/distribution_view.h"
+
+namespace morv {
+
+namespace {
+
+// The colour display's marks and background: bright white on blue.
+constexpr int kMarkColour = 15;
+constexpr int kBackgroundColour = 1;
+
+ViewSection sectionArgument(const std::string& text) {
+  if (text == "1") return ViewSection::FirstPartner;
+  if (text == "2") return ViewSection::FlipValue;
+  if (text == "3") return ViewSection::SecondPartner;
+  throw UsageError{"the section must be 1, 2 or 3, not '" + text + "'"};
+}
+
+std::uint64_t valuesArgument(const std::string& text) {
+  std::uint64_t values = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), values);
+  if (error != std::errc() || end != text.data() + text.size() || values == 0) {
+    throw UsageError{"the values must be a whole number of 1 or more, not '" + text + "'"};
+  }
+  return values;
+}
+
+struct Plot {
+  Framebuffer picture;
+  Screen overlay;
+  std::uint64_t valuesOutside = 0;
+  int lastValue = 0;  // of the lists
+};
+
+// The section run of a first visit, stopped after `values` values, with its count line.
+Plot drawSection(ChaosGenerator& generator, double blockSize, ViewSection section,
+                 std::uint64_t values) {
+  Plot plot;
+  const ViewWindow window = sectionWindow(section, blockSize);
+  plot.picture.setWindow(window.left, window.bottom, window.right, window.top);
+  plot.picture.clear(kBackgroundColour);
+  ValueCounts counts(blockSize);
+  SectionRun run(section, counts);
+  for (std::uint64_t i = 0; i < values; ++i) {
+    const std::optional<ViewMark> mark = run.drawNext(generator);
+    if (!mark) continue;
+    if (mark->kind == ViewMark::Kind::Point) {
+      plot.picture.plot(mark->xa, mark->ya, kMarkColour);
+    } else {
+      plot.picture.line(mark->xa, mark->ya, mark->xb, mark->yb, kMarkColour);
+    }
+  }
+  plot.valuesOutside = run.valuesOutside();
+  plot.lastValue = counts.lastValue();
+  plot.overlay.setColours(kMarkColour, kBackgroundColour);
+  plot.overlay.clear();
+  plot.overlay.moveCursor(kCountLineRow, kCountLineColumn);
+  const std::vector<std::string> items = countLineItems(run.shownCount());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    plot.overlay.printItem(items[i], i + 1 == items.size() ? Ending::LineEnd : Ending::None);
+  }
+  return plot;
+}
+
+}  // namespace
+
+int RunPlotSubcommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const BatchArguments arguments =
+      parseBatchArguments(args, {"--keys", "--section", "--values"}, {},
+                          {"--keys", "--section", "--values"}, 1, "OUTPUT.png");
+  const ViewSection section = sectionArgument(arguments.value("--section"));
+  const std::uint64_t values = valuesArgument(arguments.value("--values"));
+  const std::string& keyFile = arguments.value("--keys");
+  const std::string& output = arguments.positionals[0];
+
+  const std::unique_ptr<WarmedUpKeys> loaded = loadWarmedUpKeys(keyFile);
+  std::optional<Plot> plot;
+  try {
+    plot.emplace(drawSection(loaded->generator, loaded->keys.BlockSize, section, values));
+  } catch (const Failure& failure) {
+    throw Failure(keyFile + ": " + failure.what());
+  }
+  writeBatchOutput(output, encodePng(plot->picture, plot->overlay), out);
+  if (plot->valuesOutside > 0) {
+    err << "morvathelin: warning: " << plot->valuesOutside << " values lay outside 0 to "
+        << plot->lastValue << " and have no mark\n";
+  }
+  return 0;
+}
+
+}  // namespace morv

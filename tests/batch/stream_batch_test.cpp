@@ -1,0 +1,208 @@
+#include "batch/stream_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch/batch.h"
+#include "support/fixed_host.h"
+#include "support/key_file_builder.h"
+#include "support/key_sets.h"
+#include "support/temp_dir.h"
+
+namespace morv {
+namespace {
+
+const std::string kVectors = MORV_VECTORS;
+
+std::string vectorFile(const std::string& name) {
+  std::ifstream in(kVectors + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct BatchRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+BatchRun run(const std::vector<std::string>& args) {
+  std::ostringstream out;
+  std::ostringstream err;
+  std::istringstream in;
+  const int status = RunBatch(args, in, out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Both files of every vector, into a file and to standard output, with the vectors' clock.
+TEST(StreamBatch, TheVectorFilesToTheByte) {
+  test::TempDir dir;
+  test::FixedClock clock;
+  for (const char* name :
+       {"v1_b16_py8", "v2_b17_py7", "v3_b100_pn8", "v4_b1000_pn7", "v5_m1e15_py8"}) {
+    SCOPED_TRACE(name);
+    const std::string keys = kVectors + "/" + name + ".key";
+    const struct {
+      std::vector<std::string> answers;
+      std::string suffix;
+    } files[] = {{{"--count", "20"}, ".stream_raw.txt"},
+                 {{"--count", "10", "--integers", "1000", "--paginate"}, ".stream_int_paged.txt"}};
+    for (const auto& f : files) {
+      std::vector<std::string> args = {"stream", "--keys", keys};
+      args.insert(args.end(), f.answers.begin(), f.answers.end());
+      const std::string output = (dir.path() / "out.txt").string();
+      args.push_back(output);
+      std::ostringstream out;
+      EXPECT_EQ(RunStreamSubcommand(args, out, clock), 0);
+      EXPECT_EQ(dir.read("out.txt"), vectorFile(name + f.suffix));
+      EXPECT_TRUE(out.str().empty());
+      args.back() = "-";
+      std::ostringstream piped;
+      EXPECT_EQ(RunStreamSubcommand(args, piped, clock), 0);
+      EXPECT_EQ(piped.str(), vectorFile(name + f.suffix));
+    }
+  }
+}
+
+// Through the batch tool's entry, with the host's clock: the same file but for the time and
+// the date of the second line. N and G are read as typed numbers are: 1e3 is 1000.
+TEST(StreamBatch, TheHostClockStampsTheSecondLine) {
+  const BatchRun r = run({"stream", "--paginate", "--integers", "1e3", "--keys",
+                          kVectors + "/v3_b100_pn8.key", "--count", " 10 ", "-"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.err.empty());
+  const std::regex stamp("At [0-2][0-9]:[0-5][0-9]:[0-5][0-9] On [01][0-9]-[0-3][0-9]-[0-9]{4}");
+  EXPECT_EQ(std::regex_replace(r.out, stamp, "At 12:34:56 On 01-02-2003"),
+            vectorFile("v3_b100_pn8.stream_int_paged.txt"));
+}
+
+// An N the dialogue would ask again for, or a number that does not read as one, is bad
+// arguments: the usage and status 2. (The argument parser's own messages are its tests'.)
+TEST(StreamBatch, BadArgumentsPrintTheUsageAndStatus2) {
+  const std::string keys = kVectors + "/v1_b16_py8.key";
+  const struct {
+    std::vector<std::string> args;
+    std::string message;  // empty: one of the argument parser's
+  } cases[] = {
+      {{"stream", "--keys", keys, "--count", "5", "--integers", "1", "-"},
+       "--integers takes an N from 2 to 10001, not '1'"},
+      {{"stream", "--keys", keys, "--count", "5", "--integers", "10001.5", "-"},
+       "--integers takes an N from 2 to 10001, not '10001.5'"},
+      {{"stream", "--keys", keys, "--count", "5", "--integers", "40000", "-"},
+       "--integers takes an N from 2 to 10001, not '40000'"},
+      {{"stream", "--keys", keys, "--count", "5", "--integers", "", "-"},
+       "--integers takes an N from 2 to 10001, not ''"},
+      {{"stream", "--keys", keys, "--count", "5", "--integers", "ten", "-"},
+       "--integers must be a number, not 'ten'"},
+      {{"stream", "--keys", keys, "--count", "12abc", "-"},
+       "--count must be a number, not '12abc'"},
+      {{"stream", "--keys", keys, "--count", "1e999", "-"},
+       "--count must be a number, not '1e999'"},
+      {{"stream", "--keys", keys, "-"}, ""},
+      {{"stream", "--count", "5", "-"}, ""},
+      {{"stream", "--keys", keys, "--count", "5"}, ""},
+      {{"stream", "--keys", keys, "--count", "5", "a", "b"}, ""},
+      {{"stream", "--keys", keys, "--count", "5", "--pages", "-"}, ""},
+      {{"stream", "--keys", keys, "--count", "5", "--paginate", "--paginate", "-"}, ""},
+  };
+  for (const auto& c : cases) {
+    const BatchRun r = run(c.args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_TRUE(r.out.empty());
+    if (!c.message.empty()) {
+      EXPECT_TRUE(r.err.starts_with("morvathelin: " + c.message + "\n\n")) << r.err;
+    }
+    EXPECT_NE(r.err.find("morvathelin stream --keys KEYFILE --count G [--integers N] [--paginate]"
+                         " OUTPUT"),
+              std::string::npos);
+  }
+}
+
+// A count beyond what the file can hold, keys that cannot be stepped, an output that cannot be
+// written: one line naming what failed, status 1, and nothing written: an old file keeps its
+// bytes, standard output stays empty.
+TEST(StreamBatch, FailuresAreOneLineAndLeaveNoFile) {
+  test::TempDir dir;
+  KeySet late = test::suggestedKeys();
+  late.Begin = 32666.5;  // + 31 fits 16 bits, + 101 rounds to 32768
+  dir.write("late.key", test::KeyFileBuilder(late).text());
+  KeySet zero = test::suggestedKeys();
+  zero.M = 0;
+  dir.write("zero.key", test::KeyFileBuilder(zero).text());
+  dir.write("old.txt", "old");
+  const std::string good = kVectors + "/v1_b16_py8.key";
+  const std::string lateKeys = (dir.path() / "late.key").string();
+  const std::string zeroKeys = (dir.path() / "zero.key").string();
+  const std::string old = (dir.path() / "old.txt").string();
+  const std::string nowhere = (dir.path() / "missing" / "out.txt").string();
+  // The messages of the count and the output are this command's; those of the keys start with
+  // the key file and end with the failure, whatever they say of the keys between.
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+    std::string ending = "";
+  } cases[] = {
+      {{"--keys", good, "--count", "32767.5", old},
+       "count 32767.5: Overflow (a file holds at most 32767 lines)"},
+      {{"--keys", good, "--count", "-40000", "-"},
+       "count -40000: Overflow (a file holds at most 32767 lines)"},
+      {{"--keys", good, "--count", "1966049", "--paginate", old},
+       "count 1966049: Overflow (a file holds at most 32767 pages)"},
+      {{"--keys", good, "--count", "3e9", "--paginate", "-"},
+       "count 3e9: Overflow (a file holds at most 32767 pages)"},
+      {{"--keys", lateKeys, "--count", "5", old}, lateKeys + ": ", "Overflow"},
+      {{"--keys", zeroKeys, "--count", "5", "-"}, zeroKeys + ": ", "Division by zero"},
+      {{"--keys", (dir.path() / "none.key").string(), "--count", "5", old},
+       (dir.path() / "none.key").string() + ": ",
+       "File not found"},
+      {{"--keys", good, "--count", "5", nowhere}, nowhere + ": Path not found"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"stream"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const BatchRun r = run(args);
+    EXPECT_EQ(r.status, 1) << c.message;
+    if (c.ending.empty()) {
+      EXPECT_EQ(r.err, "morvathelin: " + c.message + "\n");
+    } else {
+      EXPECT_TRUE(r.err.starts_with("morvathelin: " + c.message)) << r.err;
+      EXPECT_TRUE(r.err.ends_with(c.ending + "\n")) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_EQ(dir.read("old.txt"), "old");
+    std::vector<std::string> files = filesIn(dir.path());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"late.key", "old.txt", "zero.key"}));
+  }
+}
+
+// Standard output that cannot be written is a failure too.
+TEST(StreamBatch, StandardOutputThatFailsIsStatus1) {
+  std::ostringstream out;
+  out.setstate(std::ios::badbit);
+  std::ostringstream err;
+  std::istringstream in;
+  EXPECT_EQ(RunBatch({"stream", "--keys", kVectors + "/v1_b16_py8.key", "--count", "5", "-"}, in,
+                     out, err),
+            1);
+  EXPECT_EQ(err.str(), "morvathelin: standard output: write error\n");
+}
+
+}  // namespace
+}  // namespace morv
