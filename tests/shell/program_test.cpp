@@ -113,6 +113,13 @@ TEST_F(ProgramTest, AcceptedKeysOpenTheFullMenu) {
   EXPECT_EQ(row(menu, 25), "{Press 1,...7}");
 }
 
+// A test whose key script runs out must not pass as a program failure: the end of the script
+// escapes the shell's error routing.
+TEST_F(ProgramTest, TheEndOfTheKeyScriptIsNoProgramFailure) {
+  terminal.type("N");
+  EXPECT_THROW(run(), test::ScriptExhausted);
+}
+
 TEST_F(ProgramTest, FailureBeforeAnyListingEndsWithAShortReport) {
   terminal.type("NN");
   std::vector<std::string> keys = test::suggestedKeyLines();
