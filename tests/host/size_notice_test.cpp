@@ -43,7 +43,7 @@ TEST(SizeNotice, NeverPassesTheTerminal) {
       for (const std::string& line : lines) {
         EXPECT_LE(line.size(), static_cast<std::size_t>(columns)) << columns << " x " << rows;
       }
-      if (columns >= 6 && rows >= 2) {
+      if (columns >= 5 && rows >= 1) {
         EXPECT_NE(joined(lines).find("Enter"), std::string::npos) << columns << " x " << rows;
       }
     }
