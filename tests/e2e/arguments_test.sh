@@ -5,7 +5,6 @@
 source "$(dirname "$0")/lib.sh"
 screen() { :; }  # no terminal here: the cases run the binary directly
 
-VECTORS=$(cd "$(dirname "$0")/../vectors" && pwd)
 KEY=$VECTORS/v1_b16_py8.key
 
 # Each case: the expected first line of standard error, then the arguments.

@@ -4,30 +4,14 @@
 # input.
 source "$(dirname "$0")/lib.sh"
 
-VECTORS=$(cd "$(dirname "$0")/../vectors" && pwd)
 cp "$VECTORS/v1_b16_py8.key" "$WORKDIR/keys.key"
 cp "$VECTORS/v1_b16_py8.plain" "$WORKDIR/letter.txt"
 MESSAGE="Vector one: block size 16, printable, 8 bits"
 
-type_line() { send -l "$1"; send Enter; }
 
 start_pane 25
-send "$BIN; echo EXIT=\$?" Enter
-wait_for 'Do You Have A Color Monitor'
-send n
-wait_for 'Press Any Key When Ready'
-send Space
-wait_for 'Please Select'
-send 1
-wait_for 'F / K'
-send f
-wait_for 'A\.\.\.F'
-send c
-wait_for 'What File Would You Like To Use'
-type_line keys.key
-wait_for '\[ Y / N \]   \?'
-type_line y
-wait_for '\{Press 1,\.\.\.7\}'
+start_program n
+load_key_file keys.key
 
 # Encrypt C:LETTER.TXT (typed in another case) to C:secret.enc with the message.
 send 2

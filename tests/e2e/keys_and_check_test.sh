@@ -3,15 +3,8 @@
 # check from the menu, and the batch check on the saved file.
 source "$(dirname "$0")/lib.sh"
 
-type_line() { send -l "$1"; send Enter; }
-
 start_pane 25
-send "$BIN; echo EXIT=\$?" Enter
-wait_for 'Do You Have A Color Monitor'
-send n
-wait_for 'Press Any Key When Ready'
-send Space
-wait_for 'Please Select'
+start_program n
 send 1
 wait_for 'F / K'
 send F3

@@ -62,3 +62,35 @@ expect_row() {
   actual=$(screen_row "$row" | sed 's/ *$//')
   [ "$actual" = "$expected" ] || fail "row $row: expected '$expected', got '$actual'"
 }
+
+# The known-answer files beside the tests.
+VECTORS=$(cd "$(dirname "${BASH_SOURCE[0]}")/../vectors" && pwd)
+
+# Types a line and ends it with Enter.
+type_line() { send -l "$1"; send Enter; }
+
+# Starts the program in the pane (prefixed by `env`, such as LANG=C.UTF-8, when given), answers
+# the colour question with `colour` and passes the welcome screen to the menu.
+start_program() {
+  local colour=$1 env=${2:-}
+  send "$env $BIN; echo EXIT=\$?" Enter
+  wait_for 'Do You Have A Color Monitor'
+  send "$colour"
+  wait_for 'Press Any Key When Ready'
+  send Space
+  wait_for 'Please Select'
+}
+
+# Menu choice 1 through the key file branch: C:NAME, confirmed; back at the full menu.
+load_key_file() {
+  send 1
+  wait_for 'F / K'
+  send f
+  wait_for 'A\.\.\.F'
+  send c
+  wait_for 'What File Would You Like To Use'
+  type_line "$1"
+  wait_for '\[ Y / N \]   \?'
+  type_line y
+  wait_for '\{Press 1,\.\.\.7\}'
+}

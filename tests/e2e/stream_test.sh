@@ -4,11 +4,9 @@
 # and date of their second line. Then the batch tool writes the same files.
 source "$(dirname "$0")/lib.sh"
 
-VECTORS=$(cd "$(dirname "$0")/../vectors" && pwd)
 cp "$VECTORS/v2_b17_py7.key" "$WORKDIR/keys.key"
 printf 'old' >"$WORKDIR/pages.txt"
 
-type_line() { send -l "$1"; send Enter; }
 
 # The file with the stamp of its second line replaced by the vectors' one.
 fixed_stamp() {
@@ -20,22 +18,8 @@ same_as_vector() {
 }
 
 start_pane 25
-send "$BIN; echo EXIT=\$?" Enter
-wait_for 'Do You Have A Color Monitor'
-send n
-wait_for 'Press Any Key When Ready'
-send Space
-wait_for 'Please Select'
-send 1
-wait_for 'F / K'
-send f
-wait_for 'A\.\.\.F'
-send c
-wait_for 'What File Would You Like To Use'
-type_line keys.key
-wait_for '\[ Y / N \]   \?'
-type_line y
-wait_for '\{Press 1,\.\.\.7\}'
+start_program n
+load_key_file keys.key
 
 # Integers 0 to 999, paginated, 10 asked for: replaces the old C:PAGES.TXT.
 send 5

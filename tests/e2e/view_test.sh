@@ -5,30 +5,14 @@
 export LANG=C.UTF-8
 source "$(dirname "$0")/lib.sh"
 
-VECTORS=$(cd "$(dirname "$0")/../vectors" && pwd)
 cp "$VECTORS/v1_b16_py8.key" "$WORKDIR/keys.key"
 
-type_line() { send -l "$1"; send Enter; }
 # Whether the pane shows a braille glyph (U+2800 to U+28FF, bytes E2 A0-A3 xx in UTF-8).
 has_braille() { screen | LC_ALL=C grep -q $'\xe2[\xa0-\xa3]'; }
 
 start_pane 25
-send "LANG=C.UTF-8 $BIN; echo EXIT=\$?" Enter
-wait_for 'Do You Have A Color Monitor'
-send y
-wait_for 'Press Any Key When Ready'
-send Space
-wait_for 'Please Select'
-send 1
-wait_for 'F / K'
-send f
-wait_for 'A\.\.\.F'
-send c
-wait_for 'What File Would You Like To Use'
-type_line keys.key
-wait_for '\[ Y / N \]   \?'
-type_line y
-wait_for '\{Press 1,\.\.\.7\}'
+start_program y LANG=C.UTF-8
+load_key_file keys.key
 
 send 4
 wait_for 'Do You Have An Ega Or Vga System'
