@@ -11,23 +11,15 @@
 
 #include "host/disk_drives.h"
 #include "support/expect_failure.h"
+#include "support/file_probes.h"
 #include "support/temp_dir.h"
 
 namespace morv {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
-
-std::vector<std::string> allNamesIn(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test::allNamesIn;
+using test::kNoLimit;
 
 class FaultyDrivesTest : public ::testing::Test {
  protected:

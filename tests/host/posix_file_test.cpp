@@ -13,29 +13,16 @@
 #include <vector>
 
 #include "support/expect_failure.h"
+#include "support/file_probes.h"
 #include "support/temp_dir.h"
 
 namespace morv {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
-
-std::vector<std::string> allNamesIn(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-mode_t permissionsOf(const fs::path& path) {
-  struct stat status {};
-  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
-  return status.st_mode & 07777;
-}
+using test::allNamesIn;
+using test::kNoLimit;
+using test::permissionsOf;
 
 // Sets the process's umask for the life of the object.
 class ScopedUmask final {
