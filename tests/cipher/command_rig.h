@@ -28,6 +28,14 @@
 
 namespace morv::test {
 
+// n bytes from 0 to 127 that tell their positions apart.
+inline std::string positionalText(std::size_t n, std::size_t multiplier = 37,
+                                  std::size_t offset = 11) {
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) text += static_cast<char>((i * multiplier + offset) % 128);
+  return text;
+}
+
 // Hands everything to a scripted terminal and keeps the console's screen as it stands at each
 // tone.
 class ToneWitnessTerminal final : public Terminal {

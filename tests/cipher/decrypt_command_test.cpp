@@ -15,6 +15,7 @@
 #include "keys/key_file.h"
 #include "support/expect_failure.h"
 #include "support/faulty_drives.h"
+#include "support/file_probes.h"
 #include "support/screen_rows.h"
 #include "support/vectors.h"
 
@@ -22,29 +23,13 @@ namespace morv {
 namespace {
 
 using test::CommandRig;
+using test::fullRow;
+using test::namesIn;
 using test::row;
 
 constexpr std::string_view kHeader = " ({*})\r\n Morvathelin\r\n ";
 
-// n bytes from 0 to 127 that tell their positions apart.
-std::string plainText(std::size_t n) {
-  std::string text;
-  for (std::size_t i = 0; i < n; ++i) text += static_cast<char>((i * 53 + 5) % 128);
-  return text;
-}
-
-std::string fullRow(std::string text) {
-  text.resize(Screen::kColumns, ' ');
-  return text;
-}
-
-std::set<std::string> namesIn(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
+std::string plainText(std::size_t n) { return test::positionalText(n, 53, 5); }
 
 TEST(DecryptCommand, OneBlockThroughTheDialogueWithItsScreensAndTones) {
   CommandRig rig(test::cipherKeys(16, false, true));

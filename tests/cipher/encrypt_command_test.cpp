@@ -16,6 +16,7 @@
 #include "host/posix_file.h"
 #include "support/expect_failure.h"
 #include "support/faulty_drives.h"
+#include "support/file_probes.h"
 #include "support/screen_rows.h"
 
 namespace morv {
@@ -23,6 +24,8 @@ namespace {
 
 using test::CommandRig;
 using test::EncryptAnswers;
+using test::fullRow;
+using test::namesIn;
 using test::row;
 
 constexpr const char* kDriveQuestion = "    On What Drive Is The File You Wish To Encrypt ?";
@@ -30,27 +33,7 @@ constexpr const char* kPadQuestion = "    Do You Wish To Pad The File [ Y / N ] 
 constexpr const char* kConfirmLine =
     "         Press [ Y ] To Confirm, [ N ] To Enter New File Names.";
 
-// n bytes from 0 to 127 that tell their positions apart.
-std::string plainText(std::size_t n) {
-  std::string text;
-  for (std::size_t i = 0; i < n; ++i) text += static_cast<char>((i * 37 + 11) % 128);
-  return text;
-}
-
-// The text as a whole row of 80 columns.
-std::string fullRow(std::string text) {
-  text.resize(Screen::kColumns, ' ');
-  return text;
-}
-
-// The names in the directory, hidden ones included.
-std::set<std::string> namesIn(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
+std::string plainText(std::size_t n) { return test::positionalText(n, 37, 11); }
 
 const RandomDraw kHalf = [] { return 0.5; };
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ inline std::vector<std::string> allNamesIn(const std::filesystem::path& director
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The same names as a set, for comparing with the names a test expects.
+inline std::set<std::string> namesIn(const std::filesystem::path& directory) {
+  const std::vector<std::string> names = allNamesIn(directory);
+  return {names.begin(), names.end()};
 }
 
 inline mode_t permissionsOf(const std::filesystem::path& path) {

@@ -13,4 +13,10 @@ inline std::string row(const Screen& screen, int r) {
   return text;
 }
 
+// The text as a whole row of 80 columns.
+inline std::string fullRow(std::string text) {
+  text.resize(Screen::kColumns, ' ');
+  return text;
+}
+
 }  // namespace morv::test
