@@ -14,19 +14,20 @@
 #include "generator/warm_up.h"
 #include "keys/key_set.h"
 #include "support/expect_failure.h"
+#include "support/vectors.h"
 
 namespace morv {
 namespace {
 
-// The keys of the known-answer vectors, as exact hexadecimal doubles.
+// What the generator's tests use of each known-answer vector.
 struct Vector {
-  const char* name;
+  std::string name;
   KeySet keys;
   int warmUpSteps;
   double iterations;  // of the negative stream check after the warm-up
   double errorsX, errorsY, errorsZ;
   std::vector<int> errorIterations;
-  const char* summary;
+  std::string summary;
 };
 
 KeySet keysOf(double M, double O, double R, double B, double D, double X, double Y, double Z,
@@ -47,61 +48,39 @@ KeySet keysOf(double M, double O, double R, double B, double D, double X, double
   return keys;
 }
 
+// The suggested keys' O, R, B and D as exact doubles.
 constexpr double kO = 0x1.4p+3;              // 10
 constexpr double kR = 0x1.cp+4;              // 28
 constexpr double kB = 0x1.55566cf41f213p+1;  // 2.6667
 constexpr double kD = 0x1.47ae147ae147bp-7;  // .01
-constexpr double kM = 0x1.e8486p+19;         // 1000003
 
+// The vectors of tests/vectors/vectors.json, in file order; read once, by the first test that asks.
 const std::vector<Vector>& vectors() {
-  static const std::vector<Vector> all = {
-      {"v1_b16_py8",
-       keysOf(kM, kO, kR, kB, kD, 0x1.e848p+18, 0x1.f4p+9, 0x1.4p+3, 1, 16),
-       32,
-       10000,
-       0,
-       0,
-       0,
-       {},
-       "There Were No Errors In 10000  Iterations"},
-      {"v2_b17_py7",
-       keysOf(kM, kO, kR, kB, kD, 0x1.3f7e2p+19, 0x1.f4p+10, 0x1.4p+4, 5, 17),
-       36,
-       10000,
-       0,
-       0,
-       0,
-       {},
-       "There Were No Errors In 10000  Iterations"},
-      {"v3_b100_pn8",
-       keysOf(0x1.e845ep+19, kO, kR, kB, kD, 0x1.e848p+18, 0x1.f4p+9, 0x1.4p+3, 10, 100),
-       41,
-       10000,
-       0,
-       0,
-       0,
-       {},
-       "There Were No Errors In 10000  Iterations"},
-      {"v4_b1000_pn7",
-       keysOf(kM, kO, kR, kB, 0x1.47ae147ae147bp-6, 0x1.e848p+18, 0x1.77p+11, 0x1.cp+2, 3, 1000),
-       34,
-       10000,
-       0,
-       0,
-       0,
-       {},
-       "There Were No Errors In 10000  Iterations"},
-      {"v5_m1e15_py8",
-       keysOf(0x1.c6bf52633fff8p+49, kO, kR, kB, kD, 0x1.c6bf52634p+48, 0x1.d1a94a2p+39,
-              0x1.dcd65p+29, 1, 16),
-       32,
-       60000,
-       0,
-       3,
-       6,
-       {4558, 14758, 19193, 29060, 29184, 36592, 39541, 54609, 59399},
-       "There Were 9  In 60000  Iterations, Or 0.0150%"},
-  };
+  static const std::vector<Vector> all = [] {
+    std::vector<Vector> read;
+    auto set = test::loadVectors();
+    for (test::Vector* v : set.all()) {
+      v->ignore({"blocks_enciphered", "decrypt_blocks", "decrypt_equals_enciphered",
+                 "decrypt_starts_with_plaintext", "enciphered_text_is_plain_plus", "message",
+                 "plaintext_bytes", "stream_int_paged", "stream_raw", "tail_fill_values",
+                 "check.percent_field", "check.total"});
+      Vector vector{v->name(),
+                    v->keys(),
+                    static_cast<int>(v->number("warm_up_steps")),
+                    v->number("check.iterations"),
+                    v->number("check.errors_x"),
+                    v->number("check.errors_y"),
+                    v->number("check.errors_z"),
+                    {},
+                    v->text("check.summary")};
+      for (const double at : v->numbers("check.error_iterations")) {
+        vector.errorIterations.push_back(static_cast<int>(at));
+      }
+      read.push_back(std::move(vector));
+    }
+    set.finish();
+    return read;
+  }();
   return all;
 }
 
@@ -139,9 +118,8 @@ TEST(ChaosGenerator, FirstStepsAfterTheResetBitForBit) {
          0x1.ap+3}}},
   };
   for (const auto& c : cases) {
-    const auto vector = std::find_if(vectors().begin(), vectors().end(), [&](const Vector& v) {
-      return std::string_view(c.vector) == v.name;
-    });
+    const auto vector = std::find_if(vectors().begin(), vectors().end(),
+                                     [&](const Vector& v) { return c.vector == v.name; });
     ASSERT_NE(vector, vectors().end());
     ChaosGenerator generator;
     generator.resetFromKeys(vector->keys);
