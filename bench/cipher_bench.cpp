@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 
 #include "cipher/binary_digits.h"
@@ -15,6 +16,7 @@
 #include "cipher/scramble_table.h"
 #include "common/byte_sink.h"
 #include "generator/chaos_generator.h"
+#include "generator/step_path.h"
 #include "generator/warm_up.h"
 #include "support/key_sets.h"
 
@@ -78,18 +80,24 @@ void BM_Decrypt(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kPlaintextBytes));
 }
 
-// The steps alone: 8 or 7 per plaintext byte.
+// Keeps a value alive without telling the compiler that memory may have changed, as
+// benchmark::DoNotOptimize does: in a step loop that would make it reload the state every step.
+void keep(const double& value) { asm volatile("" : : "m"(value)); }
+
+// The steps alone: 8 or 7 per plaintext byte, taken as the engines take them (runSteps, on the
+// path of this run).
 void BM_GeneratorSteps(benchmark::State& state) {
   Rig rig(state);
-  const auto steps = static_cast<std::int64_t>(kPlaintextBytes) * (rig.keys.eightBits() ? 8 : 7);
+  const auto steps = static_cast<std::uint64_t>(kPlaintextBytes) * (rig.keys.eightBits() ? 8 : 7);
+  state.SetLabel(morv::stepPathName(morv::chosenStepPath()));
   for (auto _ : state) {
     morv::ChaosGenerator generator = rig.warmed;
-    for (std::int64_t i = 0; i < steps; ++i) {
-      generator.step();
-      benchmark::DoNotOptimize(generator.d1());
-      benchmark::DoNotOptimize(generator.d2());
-      benchmark::DoNotOptimize(generator.d3());
-    }
+    morv::runSteps(generator, steps, [](const morv::ChaosGenerator& stepped) {
+      keep(stepped.d1());
+      keep(stepped.d2());
+      keep(stepped.d3());
+    });
+    benchmark::DoNotOptimize(generator);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kPlaintextBytes));
 }

@@ -4,7 +4,9 @@
 // step.
 //
 // Goals: a step on the SSE4.1 path within 1.15 times the native chain, and on the baseline path
-// within 1.5 times the baseline chain; the check at 80% or more of the step rate.
+// within 1.5 times the baseline chain; the check through its dialogue at 95% or more of the
+// step rate on the same path (BM_Step of that path against BM_NegativeStreamCheck, whose label
+// names the path of this run).
 
 #include <benchmark/benchmark.h>
 
@@ -94,6 +96,7 @@ void BM_NegativeStreamCheck(benchmark::State& state) {
   morv::test::ScriptedTerminal terminal;
   morv::Console console(terminal);
   morv::ChaosGenerator generator;
+  state.SetLabel(morv::stepPathName(morv::chosenStepPath()));
   for (auto _ : state) {
     morv::warmUp(generator, morv::test::suggestedKeys());
     terminal.pressAtPoll(terminal.polls() + iterations + 1, "q");

@@ -16,6 +16,7 @@
 #include "common/byte_sink.h"
 #include "generator/chaos_generator.h"
 #include "generator/number_stream.h"
+#include "generator/step_path.h"
 #include "generator/warm_up.h"
 #include "host/posix_file.h"
 #include "support/key_sets.h"
@@ -67,13 +68,22 @@ void BM_StreamFileOnDisk(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamFileOnDisk)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// The steps of the file without its lines.
+// Keeps a value alive without telling the compiler that memory may have changed, as
+// benchmark::DoNotOptimize does: in a step loop that would make it reload the state every step.
+void keep(const double& value) { asm volatile("" : : "m"(value)); }
+
+// The steps of the file without its lines, taken as the file takes them (runSteps).
 void BM_StepsOnly(benchmark::State& state) {
   Rig rig(state);
+  state.SetLabel(morv::stepPathName(morv::chosenStepPath()));
   for (auto _ : state) {
     morv::ChaosGenerator generator = rig.warmed;
-    for (int i = 0; i < kLines; ++i) generator.step();
-    benchmark::DoNotOptimize(generator.X());
+    morv::runSteps(generator, kLines, [](const morv::ChaosGenerator& stepped) {
+      keep(stepped.X());
+      keep(stepped.Y());
+      keep(stepped.Z());
+    });
+    benchmark::DoNotOptimize(generator);
   }
   state.SetItemsProcessed(state.iterations() * kLines);
 }

@@ -17,20 +17,30 @@
 #include "generator/chaos_generator.h"
 #include "generator/distribution_view.h"
 #include "generator/distribution_view_dialogue.h"
+#include "generator/step_path.h"
 #include "generator/warm_up.h"
 #include "support/key_sets.h"
 #include "support/scripted_terminal.h"
 
 namespace {
 
+constexpr std::uint64_t kStepsPerLoop = 1000;
+
+// Keeps a value alive without telling the compiler that memory may have changed, as
+// benchmark::DoNotOptimize does: in a step loop that would make it reload the state every step.
+void keep(const double& value) { asm volatile("" : : "m"(value)); }
+
+// The bare step as the view's loop takes it (runSteps, on the path of this run).
 void BM_Step(benchmark::State& state) {
   morv::ChaosGenerator generator;
   morv::warmUp(generator, morv::test::suggestedKeys());
-  for (auto _ : state) {
-    generator.step();
-    benchmark::DoNotOptimize(generator.d1());
-    benchmark::DoNotOptimize(generator.d2());
-    benchmark::DoNotOptimize(generator.d3());
+  state.SetLabel(morv::stepPathName(morv::chosenStepPath()));
+  while (state.KeepRunningBatch(kStepsPerLoop)) {
+    morv::runSteps(generator, kStepsPerLoop, [](const morv::ChaosGenerator& stepped) {
+      keep(stepped.d1());
+      keep(stepped.d2());
+      keep(stepped.d3());
+    });
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -47,14 +57,16 @@ void BM_MarksOnAFramebuffer(benchmark::State& state) {
   const morv::ViewWindow window = morv::sectionWindow(section, keys.BlockSize);
   picture.setWindow(window.left, window.bottom, window.right, window.top);
   morv::SectionRun run(section, counts);
-  for (auto _ : state) {
-    if (const std::optional<morv::ViewMark> mark = run.drawNext(generator)) {
-      if (mark->kind == morv::ViewMark::Kind::Point) {
-        picture.plot(mark->xa, mark->ya, 15);
-      } else {
-        picture.line(mark->xa, mark->ya, mark->xb, mark->yb, 15);
+  while (state.KeepRunningBatch(kStepsPerLoop)) {
+    morv::runSteps(generator, kStepsPerLoop, [&](const morv::ChaosGenerator& stepped) {
+      if (const std::optional<morv::ViewMark> mark = run.markFor(stepped)) {
+        if (mark->kind == morv::ViewMark::Kind::Point) {
+          picture.plot(mark->xa, mark->ya, 15);
+        } else {
+          picture.line(mark->xa, mark->ya, mark->xb, mark->yb, 15);
+        }
       }
-    }
+    });
   }
   benchmark::DoNotOptimize(picture.version());
   state.SetItemsProcessed(state.iterations());

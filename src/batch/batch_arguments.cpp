@@ -12,18 +12,24 @@ bool isOneOf(std::string_view text, std::initializer_list<std::string_view> opti
 
 bool isOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
 
-// The options whose value names a file: an empty one names none.
-bool namesAFile(std::string_view option) { return option == "--keys"; }
+// The options whose value names a file or a folder: an empty one names none.
+bool namesAFile(std::string_view option) { return option == "--keys" || option == "--out-dir"; }
 
-// The name of positional `index` in `names` ("INPUT OUTPUT" gives OUTPUT for 1).
+constexpr std::string_view kRepeated = "...";
+
+// The name of positional `index` in `names` ("INPUT OUTPUT" gives OUTPUT for 1); a last name
+// marked as repeated ("FILE...") names every positional from its own on, without the mark.
 std::string positionalName(std::string_view names, std::size_t index) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < index && start != std::string_view::npos; ++i) {
-    start = names.find(' ', start);
-    if (start != std::string_view::npos) ++start;
+    const std::size_t blank = names.find(' ', start);
+    if (blank == std::string_view::npos && names.ends_with(kRepeated)) break;
+    start = blank == std::string_view::npos ? blank : blank + 1;
   }
   if (start == std::string_view::npos) return "a name";
-  return std::string(names.substr(start, names.find(' ', start) - start));
+  std::string_view name = names.substr(start, names.find(' ', start) - start);
+  if (name.ends_with(kRepeated)) name.remove_suffix(kRepeated.size());
+  return std::string(name);
 }
 
 }  // namespace
@@ -77,10 +83,15 @@ BatchArguments parseBatchArguments(const std::vector<std::string>& args,
       throw UsageError{command + " needs " + std::string(required)};
     }
   }
-  if (parsed.positionals.size() != positionals) {
-    throw UsageError{command + " needs " + std::string(positionalNames)};
-  }
+  const bool counted = positionals == kOneOrMorePositionals
+                           ? !parsed.positionals.empty()
+                           : parsed.positionals.size() == positionals;
+  if (!counted) throw UsageError{command + " needs " + std::string(positionalNames)};
   return parsed;
+}
+
+bool givesOption(const std::vector<std::string>& args, std::string_view option) {
+  return std::find(args.begin() + (args.empty() ? 0 : 1), args.end(), option) != args.end();
 }
 
 }  // namespace morv

@@ -12,6 +12,7 @@
 #include "display/framebuffer.h"
 #include "display/png_image.h"
 #include "display/screen.h"
+#include "generator/chaos_generator.h"
 #include "generator/distribution_view.h"
 
 namespace morv {
@@ -54,15 +55,17 @@ Plot drawSection(ChaosGenerator& generator, double blockSize, ViewSection sectio
   plot.picture.clear(kBackgroundColour);
   ValueCounts counts(blockSize);
   SectionRun run(section, counts);
-  for (std::uint64_t i = 0; i < values; ++i) {
-    const std::optional<ViewMark> mark = run.drawNext(generator);
-    if (!mark) continue;
+  // Forced inline, as the view's own loop is: a body called on its own runs the baseline code.
+  const auto drawValue = [&](const ChaosGenerator& stepped) __attribute__((always_inline)) {
+    const std::optional<ViewMark> mark = run.markFor(stepped);
+    if (!mark) return;
     if (mark->kind == ViewMark::Kind::Point) {
       plot.picture.plot(mark->xa, mark->ya, kMarkColour);
     } else {
       plot.picture.line(mark->xa, mark->ya, mark->xb, mark->yb, kMarkColour);
     }
-  }
+  };
+  runSteps(generator, values, drawValue);
   plot.valuesOutside = run.valuesOutside();
   plot.lastValue = counts.lastValue();
   plot.overlay.setColours(kMarkColour, kBackgroundColour);

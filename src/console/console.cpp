@@ -72,6 +72,7 @@ void Console::PrintNumber(double value, Ending ending) {
 }
 
 const KeyText& Console::WaitKey() {
+  quietChecks_ = 0;
   // An extended key's scan code is not a letter, even where its byte is one.
   keyText_ = graphicsMode_ ? terminal_.waitKey(picture_, screen_) : terminal_.waitKey(screen_);
   if (keyText_.size() == 1) keyText_[0] = asciiUpper(keyText_[0]);
@@ -95,7 +96,10 @@ const KeyText& Console::AskChoiceBetween(std::string_view lower, std::string_vie
   }
 }
 
-std::string Console::readEntryLine() { return LineEditor(screen_, terminal_).readLine(); }
+std::string Console::readEntryLine() {
+  quietChecks_ = 0;
+  return LineEditor(screen_, terminal_).readLine();
+}
 
 double Console::AskNumber(std::string_view prompt) {
   for (;;) {
@@ -166,18 +170,22 @@ void Console::ShowDirectoryListing(Drives& drives, std::string_view driveText) {
   }
 }
 
-bool Console::TakeWaitingKey() {
-  if (graphicsMode_) return terminal_.pollKey(picture_, screen_).has_value();
-  return terminal_.pollKey(screen_).has_value();
+bool Console::pollWaitingKey() {
+  const bool key = graphicsMode_ ? terminal_.pollKey(picture_, screen_).has_value()
+                                 : terminal_.pollKey(screen_).has_value();
+  if (!key) quietChecks_ = terminal_.quietChecks();
+  return key;
 }
 
 void Console::EnterGraphicsMode() {
+  quietChecks_ = 0;
   picture_ = Framebuffer();
   graphicsMode_ = true;
   screen_.clear();
 }
 
 void Console::LeaveGraphicsMode() {
+  quietChecks_ = 0;
   graphicsMode_ = false;
   screen_.clear();
 }

@@ -63,8 +63,23 @@ class Console final {
   void ShowDirectoryListing(Drives& drives, std::string_view driveText);
 
   // The non-waiting key check of loops that run until a key is pressed: takes a waiting key and
-  // discards it. Cheap enough to call once per generator step.
-  bool TakeWaitingKey();
+  // discards it. Called once per generator step, so nearly every call ends at once: the checks
+  // the terminal said it would answer with no key (Terminal::quietChecks) are made here without
+  // a call.
+  bool TakeWaitingKey() {
+    if (QuietKeyCheck()) [[likely]]
+      return false;
+    return pollWaitingKey();
+  }
+  // The part of TakeWaitingKey that makes no call, for step loops that keep calls out of their
+  // steps (a call in a step loop makes the compiler keep the generator in memory): true when
+  // this check is made, finding no key, without the terminal; false when it needs the terminal,
+  // and the loop then makes it with a TakeWaitingKey before anything else.
+  bool QuietKeyCheck() {
+    if (quietChecks_ == 0) return false;
+    --quietChecks_;
+    return true;
+  }
 
   // The graphics screen: 640 x 350 pixels in 16 colours with the text screen as its overlay.
   // Entering it starts a blank picture (colour 0, the pixel grid as its window) and leaving it goes
@@ -93,6 +108,7 @@ class Console final {
 
  private:
   std::string readEntryLine();
+  bool pollWaitingKey();
 
   Terminal& terminal_;
   Screen screen_;
@@ -100,6 +116,9 @@ class Console final {
   ErrorGuard guard_ = ErrorGuard::Unarmed;
   Framebuffer picture_;
   bool graphicsMode_ = false;
+  // Key checks still to be answered with no key; dropped at every key wait and change of display
+  // mode, after which the terminal looks again at the first check.
+  std::uint64_t quietChecks_ = 0;
 };
 
 }  // namespace morv

@@ -85,18 +85,22 @@ class ValueCounts final {
 ViewWindow sectionWindow(ViewSection section, double blockSize);
 
 // One section run: the values drawn from the generator one step at a time, each counted in the
-// visit's lists and turned into its mark.
+// visit's lists and turned into its mark. The loops take the steps (runSteps) and hand each
+// stepped generator to markFor:
+//
+//   runSteps(generator, values, [&](const ChaosGenerator& stepped) {
+//     if (const std::optional<ViewMark> mark = run.markFor(stepped)) draw(*mark);
+//   });
 class SectionRun final {
  public:
   // The counts must outlive the run.
   SectionRun(ViewSection section, ValueCounts& counts) : section_(section), counts_(counts) {}
 
-  // One step of the generator and the mark of the value it gave, or nullopt when the value has no
-  // count (ValueCounts::raise); either way the value counts as shown. Throws what the step throws.
-  std::optional<ViewMark> drawNext(ChaosGenerator& generator) {
-    generator.step();
+  // The mark of the value the step just taken gave, or nullopt when the value has no count
+  // (ValueCounts::raise); either way the value counts as shown. Takes no step.
+  std::optional<ViewMark> markFor(const ChaosGenerator& stepped) {
     shownCount_ = shownCount_ + 1;
-    const double v = valueOf(generator);
+    const double v = valueOf(stepped);
     const std::optional<std::int16_t> c = counts_.raise(section_, v);
     if (!c) {
       ++valuesOutside_;

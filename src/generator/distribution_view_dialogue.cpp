@@ -1,6 +1,7 @@
 #include "generator/distribution_view_dialogue.h"
 
 #include "console/console.h"
+#include "generator/chaos_generator.h"
 #include "generator/distribution_view.h"
 
 namespace morv {
@@ -57,9 +58,13 @@ double drawUntilKey(Console& console, ChaosGenerator& generator, ValueCounts& co
   console.SetColours(colours.BrightForeground, colours.Background);
   console.ClearGraphics();
   SectionRun run(section, counts);
-  do {
-    if (const std::optional<ViewMark> mark = run.drawNext(generator)) draw(console, *mark);
-  } while (!console.TakeWaitingKey());
+  // The key check comes after each value, so a key already waiting still lets one be drawn. The
+  // body is forced inline: called on its own it would run the baseline code, a call per value.
+  const auto drawValue = [&](const ChaosGenerator& stepped) __attribute__((always_inline)) {
+    if (const std::optional<ViewMark> mark = run.markFor(stepped)) draw(console, *mark);
+    return !console.TakeWaitingKey();
+  };
+  runSteps(generator, kUnboundedSteps, drawValue);
   return run.shownCount();
 }
 

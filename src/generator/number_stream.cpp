@@ -30,22 +30,36 @@ std::string twoDigits(long long value) {
   return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
 }
 
-// Writes numbered lines, each from a fresh step, reusing one buffer.
+// Writes numbered lines, each from a fresh step, reusing one buffer: `lines` steps, numbered
+// from 1, with `afterLine` called with each number once its line is written.
 class LineWriter final {
  public:
   LineWriter(ChaosGenerator& generator, ByteSink& file, std::int16_t N)
       : generator_(generator), file_(file), N_(N) {}
 
-  void write(int number) {
-    generator_.step();
+  template <class AfterLine>
+  void writeLines(int lines, AfterLine&& afterLine) {
+    if (lines <= 0) return;
+    int number = 0;
+    runSteps(generator_, static_cast<std::uint64_t>(lines), [&](const ChaosGenerator& stepped) {
+      ++number;
+      write(stepped, number);
+      afterLine(number);
+    });
+  }
+
+  void writeLines(int lines) {
+    writeLines(lines, [](int) {});
+  }
+
+ private:
+  void write(const ChaosGenerator& stepped, int number) {
     line_.clear();
-    appendStreamLine(line_, number,
-                     {generator_.X(), generator_.Y(), generator_.Z(), generator_.M()}, N_);
+    appendStreamLine(line_, number, {stepped.X(), stepped.Y(), stepped.Z(), stepped.M()}, N_);
     line_ += kLineEnd;
     file_.write(line_);
   }
 
- private:
   ChaosGenerator& generator_;
   ByteSink& file_;
   std::int16_t N_;
@@ -72,7 +86,7 @@ void writePaginated(ChaosGenerator& generator, const StreamPlan& plan, const Str
   observer.pageHeadingWritten(1);
 
   LineWriter lines(generator, file, plan.request.N);
-  for (int i = 1; i <= kFirstPageLines; ++i) lines.write(i);
+  lines.writeLines(kFirstPageLines);
   file.write(kFormFeed);
   if (!(plan.pages > 1)) return;
 
@@ -86,7 +100,7 @@ void writePaginated(ChaosGenerator& generator, const StreamPlan& plan, const Str
     file.write(heading);
     observer.pageHeadingWritten(page);
     // Line numbers start again on every page.
-    for (int i = 1; i <= kPageLines; ++i) lines.write(i);
+    lines.writeLines(kPageLines);
     file.write(kFormFeed);
   }
 }
@@ -112,10 +126,9 @@ void writeContinuous(ChaosGenerator& generator, const StreamPlan& plan, const St
 
   const std::int16_t lineCount = streamLoopBound(plan);
   LineWriter lines(generator, file, plan.request.N);
-  for (int j = 1; j <= lineCount; ++j) {
-    lines.write(j);
+  lines.writeLines(lineCount, [&](int j) {
     if (j % kCountdownEvery == 0) observer.linesWritten(count - j);
-  }
+  });
 }
 
 }  // namespace

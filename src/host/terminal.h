@@ -2,6 +2,7 @@
 // The terminal the program runs in: shows the screen model, delivers key presses, sounds tones.
 // The program never talks to a real terminal except through this interface.
 
+#include <cstdint>
 #include <optional>
 
 #include "display/framebuffer.h"
@@ -21,6 +22,13 @@ class Terminal {
   // May show the screen when it changed, at a bounded rate. Called once per iteration by loops
   // that run until a key is pressed, so it must cost no system call on most calls.
   virtual std::optional<KeyText> pollKey(const Screen& screen) = 0;
+
+  // Asked right after a pollKey (of either form) that found no key: how many of the key checks
+  // that follow it the terminal would answer with no key without looking at anything (no key
+  // read, no clock, no drawing). They count as checks made: the caller answers them itself and
+  // calls pollKey again only after them, or drops the rest when the loop ends and a key wait
+  // comes. The default, 0, has every check reach pollKey.
+  virtual std::uint64_t quietChecks() { return 0; }
 
   // Shows the screen as it is now and waits for the next key press.
   virtual KeyText waitKey(const Screen& screen) = 0;

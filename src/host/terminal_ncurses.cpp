@@ -591,21 +591,36 @@ NcursesTerminal::NcursesTerminal(Sound sound)
 NcursesTerminal::~NcursesTerminal() { close(); }
 
 std::optional<KeyText> NcursesTerminal::pollKey(const Screen& screen) {
-  if (pacer_.skip()) [[likely]]
+  if (!lookNext_ && pacer_.skip()) [[likely]] {
+    justLooked_ = false;
     return std::nullopt;
+  }
   return pollSlowly(View{screen});
 }
 
 std::optional<KeyText> NcursesTerminal::pollKey(const Framebuffer& picture, const Screen& overlay) {
-  if (pacer_.skip()) [[likely]]
+  if (!lookNext_ && pacer_.skip()) [[likely]] {
+    justLooked_ = false;
     return std::nullopt;
+  }
   return pollSlowly(View{overlay, &picture});
 }
 
+std::uint64_t NcursesTerminal::quietChecks() {
+  if (!justLooked_) return 0;
+  justLooked_ = false;
+  lookNext_ = true;
+  return pacer_.stride() - 1;
+}
+
 std::optional<KeyText> NcursesTerminal::pollSlowly(const View& view) {
+  justLooked_ = false;
   if (!impl_) return std::nullopt;
+  // A look that throws leaves lookNext_ as it was, so that the next check looks again either way.
   std::optional<KeyText> key = impl_->poll(view, pacer_);
   pacer_.done();
+  lookNext_ = false;
+  justLooked_ = true;
   return key;
 }
 
@@ -618,6 +633,8 @@ KeyText NcursesTerminal::waitKey(const Framebuffer& picture, const Screen& overl
 KeyText NcursesTerminal::waitFor(const View& view) {
   if (!impl_) throw TerminalStop{0};
   pacer_.restart();
+  justLooked_ = false;
+  lookNext_ = false;
   return impl_->wait(view);
 }
 

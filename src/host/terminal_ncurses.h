@@ -25,6 +25,9 @@ class NcursesTerminal final : public Terminal {
   // 10 ms it reads the keyboard, and after about 16 ms it draws a changed screen (PollPacer).
   // Throws TerminalStop when a signal asked the program to end or the terminal went away.
   std::optional<KeyText> pollKey(const Screen& screen) override;
+  // After a pollKey that looked: the checks the pacer would skip before its next look, which the
+  // caller then makes without a call; that next pollKey looks at once. 0 after any other.
+  std::uint64_t quietChecks() override;
   // Draws the screen, shows the cursor and waits; throws TerminalStop as pollKey does.
   KeyText waitKey(const Screen& screen) override;
   // As the two above, with the picture in braille dots (2 x 4 to a cell) where the character set
@@ -48,6 +51,8 @@ class NcursesTerminal final : public Terminal {
 
   std::unique_ptr<Impl> impl_;
   PollPacer pacer_;  // made after the terminal is open: its first look may read keys and draw
+  bool justLooked_ = false;  // the last pollKey looked, so quietChecks may hand out checks
+  bool lookNext_ = false;    // they were handed out (the pacer did not count them down)
 };
 
 }  // namespace morv

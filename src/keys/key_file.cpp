@@ -45,6 +45,13 @@ constexpr std::array<TextLine, 2> kTextLines = {{
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+// A text item as the file holds it: quoted, unless it holds a quote, which would end the quoted
+// item there. Such a text is written bare, which reads back whole: a text with a quote comes only
+// from a bare item or a typed answer, so it has no comma, no line end and no blank at either end.
+std::string savedText(std::string_view text) {
+  return text.find('"') == std::string_view::npos ? quoted(text) : std::string(text);
+}
+
 // A key as the file holds it: its number text, unless that text does not read back. Next to the
 // largest double the rounding to 15 digits passes it (1.79769313486232D+308 is beyond the range),
 // so such a key is written with the shortest digits that give it back exactly.
@@ -156,7 +163,7 @@ std::string formatKeyFile(std::string_view comment, const KeySet& keys) {
     file += kLineEnd;
   }
   for (const TextLine& line : kTextLines) {
-    file += quoted(line.label) + "," + quoted(keys.*line.field);
+    file += quoted(line.label) + "," + savedText(keys.*line.field);
     file += kLineEnd;
   }
   return file;

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "common/failure.h"
 #include "host/drives.h"
+#include "host/terminal.h"
 #include "support/null_drives.h"
 #include "support/screen_rows.h"
 #include "support/scripted_terminal.h"
@@ -145,6 +150,68 @@ TEST_F(ConsoleTest, PrintNumberAddsTheBlankAfterTheNumberText) {
   console.PrintNumber(150, Ending::None);
   console.PrintText("|", Ending::None);
   EXPECT_EQ(row(1), "Iterations =  150 |");
+}
+
+// A terminal that tells after every poll that finds no key that the next three checks will find
+// none, and has one key from the `keyFrom`-th check on (counting every check, those it handed
+// out too). Records at which checks it was polled, and in which form.
+class QuietTerminal final : public Terminal {
+ public:
+  std::optional<KeyText> pollKey(const Screen&) override { return poll(false); }
+  std::optional<KeyText> pollKey(const Framebuffer&, const Screen&) override { return poll(true); }
+  std::uint64_t quietChecks() override {
+    checks += 3;
+    return 3;
+  }
+  KeyText waitKey(const Screen&) override { return KeyText("w"); }
+  KeyText waitKey(const Framebuffer&, const Screen&) override { return KeyText("w"); }
+  void tone(double, double) override {}
+  void bell() override {}
+
+  std::uint64_t keyFrom = 0;  // 0: none
+  std::uint64_t checks = 0;
+  std::vector<std::pair<std::uint64_t, bool>> polls;  // the check, and whether graphics
+
+ private:
+  std::optional<KeyText> poll(bool graphics) {
+    polls.emplace_back(++checks, graphics);
+    if (keyFrom == 0 || checks < keyFrom) return std::nullopt;
+    keyFrom = 0;
+    return KeyText("k");
+  }
+};
+
+TEST(ConsoleKeyChecks, ChecksTheTerminalSaysFindNothingAreMadeWithoutItAndNoKeyIsLost) {
+  QuietTerminal terminal;
+  Console console(terminal);
+  using Polls = std::vector<std::pair<std::uint64_t, bool>>;
+  for (int i = 0; i < 12; ++i) EXPECT_FALSE(console.TakeWaitingKey());
+  EXPECT_EQ(terminal.polls, (Polls{{1, false}, {5, false}, {9, false}}));
+  // A key that comes during checks made without the terminal is taken at its next poll, once.
+  terminal.keyFrom = 14;
+  int checks = 12;
+  while (!console.TakeWaitingKey()) ++checks;
+  EXPECT_EQ(checks + 1, 17);
+  EXPECT_EQ(terminal.polls.back(), (std::pair<std::uint64_t, bool>{17, false}));
+  // The check after a key polls at once; a key wait and each change of display mode drop the
+  // checks handed out, so the check after them polls, in the mode it is made in.
+  EXPECT_FALSE(console.TakeWaitingKey());
+  console.WaitKey();
+  EXPECT_FALSE(console.TakeWaitingKey());
+  console.EnterGraphicsMode();
+  EXPECT_FALSE(console.TakeWaitingKey());
+  EXPECT_FALSE(console.TakeWaitingKey());
+  console.LeaveGraphicsMode();
+  EXPECT_FALSE(console.TakeWaitingKey());
+  EXPECT_EQ(terminal.polls, (Polls{{1, false},
+                                   {5, false},
+                                   {9, false},
+                                   {13, false},
+                                   {17, false},
+                                   {18, false},
+                                   {22, false},
+                                   {26, true},
+                                   {30, false}}));
 }
 
 }  // namespace

@@ -91,7 +91,8 @@ TEST(SectionRun, MarksStandAtTheValueAndItsCountAndCarryOnAcrossRuns) {
     SectionRun run(section, counts);
     std::map<double, int>& tally = seen[static_cast<int>(section) - 1];
     for (int i = 1; i <= 3000; ++i) {
-      const std::optional<ViewMark> mark = run.drawNext(generator);
+      generator.step();
+      const std::optional<ViewMark> mark = run.markFor(generator);
       twin.step();
       const double v = section == ViewSection::FirstPartner ? twin.d1()
                        : section == ViewSection::FlipValue  ? twin.d2()
@@ -134,11 +135,13 @@ TEST(SectionRun, ValuesOutsideTheListsHaveNoMarkButCountAsShown) {
   SectionRun secondRun(ViewSection::SecondPartner, counts);
   int unmarked = 0;
   for (int i = 0; i < 60000; ++i) {
-    if (!flipRun.drawNext(flip)) {
+    flip.step();
+    second.step();
+    if (!flipRun.markFor(flip)) {
       ++unmarked;
       EXPECT_LT(flip.d2(), 0);
     }
-    secondRun.drawNext(second);
+    secondRun.markFor(second);
   }
   EXPECT_EQ(unmarked, 3);
   EXPECT_EQ(flipRun.valuesOutside(), 3u);
@@ -159,7 +162,10 @@ TEST(SectionRun, BlockSizeZeroListsHoldNoPartnerValue) {
   ValueCounts counts(keys.BlockSize);
   SectionRun run(ViewSection::FirstPartner, counts);
   // d1 is always 1 with a block size of 0, one past the list's only value.
-  for (int i = 0; i < 100; ++i) EXPECT_EQ(run.drawNext(generator), std::nullopt);
+  for (int i = 0; i < 100; ++i) {
+    generator.step();
+    EXPECT_EQ(run.markFor(generator), std::nullopt);
+  }
   EXPECT_EQ(run.shownCount(), 100);
   EXPECT_EQ(run.valuesOutside(), 100u);
 }

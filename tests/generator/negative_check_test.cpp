@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -12,6 +13,7 @@
 #include "generator/warm_up.h"
 #include "support/key_sets.h"
 #include "support/scripted_terminal.h"
+#include "text/number_text.h"
 
 namespace morv {
 namespace {
@@ -118,6 +120,94 @@ TEST_F(NegativeCheckDialogue, SecondRunStartsFromZero) {
   run(errorKeys(), 60000);
   const Screen atWait = run(errorKeys(), 5000);
   EXPECT_EQ(atWait.rowText(17).substr(9, 45), "There Were 1  In 5000  Iterations, Or 0.0200%");
+}
+
+// A terminal that finds the key at the poll after `iterations` iterations, and at every poll
+// before it compares the running counts on the screen with the true counts of a twin generator
+// as they stood at the last multiple of 100: each row as printing it whole puts it, and the
+// cursor after the count of Z.
+class CountsWatcher final : public Terminal {
+ public:
+  CountsWatcher(const KeySet& keys, std::uint64_t iterations) : keyAt_(iterations + 1) {
+    warmUp(twin_, keys);
+  }
+
+  std::optional<KeyText> pollKey(const Screen& screen) override {
+    // The first poll comes before the first iteration, each other one after an iteration.
+    if (++polls_ > 1) {
+      twin_.step();
+      counts_.record(twin_);
+      if (counts_.iterationNumber() % 100 == 0) expectRows();
+    }
+    if (!mismatch_ && (screen.rowText(10) != row10_ || screen.rowText(12) != row12_ ||
+                       (counts_.iterations() >= 100 &&
+                        (screen.row() != 12 || screen.column() != cursorColumn_)))) {
+      mismatch_ = true;
+      ADD_FAILURE() << "after " << counts_.iterations() << " iterations:\n"
+                    << screen.rowText(10) << "\n"
+                    << screen.rowText(12) << "\ncursor " << screen.row() << ", " << screen.column()
+                    << "\nexpected\n"
+                    << row10_ << "\n"
+                    << row12_ << "\ncursor 12, " << cursorColumn_;
+    }
+    if (polls_ == keyAt_) return KeyText("q");
+    return std::nullopt;
+  }
+  KeyText waitKey(const Screen&) override { return KeyText(" "); }
+  std::optional<KeyText> pollKey(const Framebuffer&, const Screen&) override {
+    ADD_FAILURE() << "a graphics poll";
+    return std::nullopt;
+  }
+  KeyText waitKey(const Framebuffer&, const Screen&) override { return KeyText(" "); }
+  void tone(double, double) override {}
+  void bell() override {}
+
+  // The counts shown last, to see what the run went through.
+  const NegativeStreamCounts& shown() const { return shown_; }
+
+ private:
+  static std::string placed(const std::map<int, std::string>& pieces) {
+    std::string row(Screen::kColumns, ' ');
+    for (const auto& [column, piece] : pieces) row.replace(column - 1, piece.size(), piece);
+    return row;
+  }
+
+  void expectRows() {
+    shown_ = counts_;
+    const std::string z = "Z " + NumberPrintForm(counts_.errorsZ());
+    row10_ = placed({{10, "Iterations = " + NumberPrintForm(counts_.iterations())}});
+    row12_ = placed({{10, "Errors     = "},
+                     {29, "X " + NumberPrintForm(counts_.errorsX())},
+                     {43, "Y " + NumberPrintForm(counts_.errorsY())},
+                     {57, z}});
+    cursorColumn_ = 57 + static_cast<int>(z.size());
+  }
+
+  std::uint64_t keyAt_;
+  std::uint64_t polls_ = 0;
+  ChaosGenerator twin_;
+  NegativeStreamCounts counts_;
+  NegativeStreamCounts shown_;
+  std::string row10_ = std::string(Screen::kColumns, ' ');
+  std::string row12_ = std::string(Screen::kColumns, ' ');
+  int cursorColumn_ = 0;
+  bool mismatch_ = false;
+};
+
+// Through error counts that change, counts that gain a digit (9900 to 10000, 99900 to 100000)
+// and a carry through two digits (109900 to 110000).
+TEST(NegativeCheckRunningCounts, AtEveryKeyCheckThoseOfTheLastHundredAsPrintedWhole) {
+  const KeySet keys = errorKeys();
+  CountsWatcher terminal(keys, 110150);
+  Console console(terminal);
+  ChaosGenerator generator;
+  warmUp(generator, keys);
+  RunNegativeStreamCheck(console, generator);
+  EXPECT_EQ(terminal.shown().iterations(), 110100);
+  // Y 3 and Z 6 in the first 60000, then one more Z.
+  EXPECT_EQ(terminal.shown().errorsX(), 0);
+  EXPECT_EQ(terminal.shown().errorsY(), 3);
+  EXPECT_EQ(terminal.shown().errorsZ(), 7);
 }
 
 TEST(NegativeCheckRefresh, EveryHundredthIterationAlsoBeyond32Bits) {

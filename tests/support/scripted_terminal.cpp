@@ -27,11 +27,23 @@ KeyText ScriptedTerminal::keyAtWait() {
   return key;
 }
 
-std::optional<KeyText> ScriptedTerminal::pollKey(const Screen&) { return nextKey(); }
+std::optional<KeyText> ScriptedTerminal::pollKey(const Screen&) {
+  lastPollGraphics_ = false;
+  return nextKey();
+}
 
 std::optional<KeyText> ScriptedTerminal::pollKey(const Framebuffer&, const Screen&) {
+  lastPollGraphics_ = true;
   ++graphicsPolls_;
   return nextKey();
+}
+
+std::uint64_t ScriptedTerminal::quietChecks() {
+  if (script_.empty() || script_.front().poll <= polls_ + 1) return 0;
+  const std::uint64_t quiet = script_.front().poll - polls_ - 1;
+  polls_ += quiet;
+  if (lastPollGraphics_) graphicsPolls_ += quiet;
+  return quiet;
 }
 
 KeyText ScriptedTerminal::waitKey(const Screen& screen) {

@@ -38,6 +38,10 @@ class ScriptedTerminal final : public Terminal {
   void pressAtPoll(std::uint64_t poll, const KeyText& key);
 
   std::optional<KeyText> pollKey(const Screen& screen) override;
+  // The polls up to the one at which the next scripted key comes, counted as made (as graphics
+  // polls when the last poll was one): a loop that polls once per step reaches the key at the
+  // same step as with a call per poll. 0 when a key is waiting or none is scripted.
+  std::uint64_t quietChecks() override;
   KeyText waitKey(const Screen& screen) override;
   // As the text forms (the polls are counted together), recording the graphics screen.
   std::optional<KeyText> pollKey(const Framebuffer& picture, const Screen& overlay) override;
@@ -71,6 +75,7 @@ class ScriptedTerminal final : public Terminal {
   std::vector<RecordedTone> tones_;
   int bells_ = 0;
   std::uint64_t polls_ = 0;
+  bool lastPollGraphics_ = false;
 };
 
 }  // namespace morv::test

@@ -19,6 +19,9 @@ namespace morv::test {
 // One JSON value. Objects keep their members in file order.
 struct JsonValue {
   enum class Type { Null, Boolean, Number, Text, Array, Object };
+  // Declared, so that the members' vector of pairs holding this still incomplete type is not
+  // asked whether it can be default-constructed before the type is complete.
+  JsonValue() {}
   Type type = Type::Null;
   bool boolean = false;
   double number = 0;

@@ -1,0 +1,116 @@
+# Bash completion for morvathelin: its subcommands, their options and the values those take, and
+# file names where the command expects a file. Needs nothing but bash itself.
+
+# The options of each subcommand ("" for the program without one).
+_morvathelin_options() {
+  case $1 in
+    encrypt) echo "--keys --message --pad --out-dir --jobs --overwrite" ;;
+    decrypt) echo "--keys --force --out-dir --jobs --overwrite" ;;
+    info) echo "--json --strict" ;;
+    check) echo "--keys --iterations" ;;
+    plot) echo "--keys --section --values" ;;
+    stream) echo "--keys --count --integers --paginate" ;;
+    "") echo "--drive --help --version" ;;
+  esac
+}
+
+_morvathelin_takes_value() {
+  case $1 in
+    --keys | --message | --out-dir | --jobs | --iterations | --section | --values | --count | \
+      --integers | --drive) return 0 ;;
+  esac
+  return 1
+}
+
+# Adds the names of files (or of directories only, with -d) starting with $2 to the replies.
+_morvathelin_add_paths() {
+  local kind=$1 prefix=$2 name
+  compopt -o filenames 2>/dev/null || true
+  while IFS= read -r name; do
+    COMPREPLY+=("$name")
+  done < <(compgen "$kind" -- "$prefix")
+}
+
+_morvathelin() {
+  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+  COMPREPLY=()
+
+  # --drive L=DIR: the directory after the "=", which bash may or may not split off as a word of
+  # its own (it does when "=" is in COMP_WORDBREAKS).
+  if [[ $COMP_CWORD -ge 3 && $prev == "=" && ${COMP_WORDS[COMP_CWORD - 3]} == --drive ]]; then
+    _morvathelin_add_paths -d "$cur"
+    return
+  fi
+  if [[ $cur == "=" && ${COMP_WORDS[COMP_CWORD - 2]} == --drive ]]; then
+    local dir
+    while IFS= read -r dir; do COMPREPLY+=("=$dir"); done < <(compgen -d)
+    compopt -o filenames -o nospace 2>/dev/null || true
+    return
+  fi
+  if [[ $prev == --drive ]]; then
+    if [[ $cur == [A-Za-z]=* ]]; then
+      local dir
+      while IFS= read -r dir; do
+        COMPREPLY+=("${cur:0:2}$dir")
+      done < <(compgen -d -- "${cur:2}")
+      compopt -o filenames 2>/dev/null || true
+    fi
+    return
+  fi
+
+  if [[ $COMP_CWORD -eq 1 ]]; then
+    if [[ $cur == -* ]]; then
+      mapfile -t COMPREPLY < <(compgen -W "$(_morvathelin_options "")" -- "$cur")
+    else
+      mapfile -t COMPREPLY < <(compgen -W "encrypt decrypt info check plot stream" -- "$cur")
+    fi
+    return
+  fi
+
+  # Without a subcommand only more drives may follow a --drive; nothing follows --help.
+  if [[ ${COMP_WORDS[1]} == -* ]]; then
+    if [[ ${COMP_WORDS[1]} == --drive && $cur == -* ]]; then
+      mapfile -t COMPREPLY < <(compgen -W "--drive" -- "$cur")
+    fi
+    return
+  fi
+  local sub=${COMP_WORDS[1]}
+
+  case $prev in
+    --keys) _morvathelin_add_paths -f "$cur"; return ;;
+    --out-dir) _morvathelin_add_paths -d "$cur"; return ;;
+    --section)
+      mapfile -t COMPREPLY < <(compgen -W "1 2 3" -- "$cur")
+      return
+      ;;
+    --jobs)
+      mapfile -t COMPREPLY < <(compgen -W "$(nproc 2>/dev/null)" -- "$cur")
+      return
+      ;;
+    --message | --iterations | --values | --count | --integers) return ;;
+  esac
+
+  # An option already given is not offered again; a value is not taken for an option.
+  local given=" " i
+  for ((i = 2; i < COMP_CWORD; i++)); do
+    if _morvathelin_takes_value "${COMP_WORDS[i]}"; then
+      given+="${COMP_WORDS[i]} "
+      ((i++))
+    elif [[ ${COMP_WORDS[i]} == --* ]]; then
+      given+="${COMP_WORDS[i]} "
+    fi
+  done
+  local option remaining=()
+  for option in $(_morvathelin_options "$sub"); do
+    [[ $given == *" $option "* ]] || remaining+=("$option")
+  done
+
+  # check names no file: only its options are left to complete.
+  if [[ $cur == -* || $sub == check ]]; then
+    mapfile -t COMPREPLY < <(compgen -W "${remaining[*]}" -- "$cur")
+  else
+    _morvathelin_add_paths -f "$cur"
+  fi
+}
+
+complete -F _morvathelin morvathelin

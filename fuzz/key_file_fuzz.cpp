@@ -1,0 +1,140 @@
+// The key file reader on any bytes. Whatever it reads saves and loads back to a key set that
+// drives the generator exactly as the one read, and acceptance with a short warm-up either
+// succeeds with finite values or fails with a Failure.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cipher/scramble_table.h"
+#include "common/failure.h"
+#include "fuzz_support.h"
+#include "generator/chaos_generator.h"
+#include "generator/warm_up.h"
+#include "keys/key_file.h"
+#include "keys/key_set.h"
+#include "text/entry_parse.h"
+#include "text/number_text.h"
+
+namespace {
+
+using morv::fuzz::check;
+
+// Enough steps to carry a difference in the keys into the values; the real warm-up takes up to
+// 32767, which would make each run a thousand times slower for nothing more to find.
+constexpr std::int16_t kWarmUpBound = 40;
+
+struct Warmed {
+  bool failed = false;
+  double values[6] = {};
+};
+
+Warmed warmUpBounded(const morv::KeySet& keys) {
+  Warmed result;
+  try {
+    morv::ChaosGenerator generator;
+    generator.resetFromKeys(keys);
+    const std::int16_t steps = std::min(morv::warmUpCount(keys), kWarmUpBound);
+    for (std::int16_t i = 0; i < steps; ++i) generator.step();
+    const double values[6] = {generator.X(),  generator.Y(),  generator.Z(),
+                              generator.d1(), generator.d2(), generator.d3()};
+    for (int i = 0; i < 6; ++i) {
+      check(std::isfinite(values[i]), "a warm-up that succeeds leaves finite values");
+      result.values[i] = values[i];
+    }
+  } catch (const morv::Failure&) {
+    result.failed = true;
+  }
+  return result;
+}
+
+bool sameBits(double a, double b) { return std::signbit(a) == std::signbit(b) && a == b; }
+
+void checkNumberKept(double read, double reloaded) {
+  const std::string text = morv::NumberTextBare(read);
+  // Where the number text reads back to the key, the file keeps it exactly; elsewhere the saved
+  // key is the one the text shows.
+  const morv::NumberEntry entry = morv::ParseNumberEntry(text);
+  if (entry.outcome == morv::EntryOutcome::Value && entry.value == read) {
+    check(reloaded == read, "a key whose text reads back is saved exactly", text);
+  }
+  check(morv::NumberTextBare(reloaded) == text, "a saved key shows as the key read", text);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  morv::KeyFileContents read;
+  try {
+    read = morv::parseKeyFile(bytes);
+  } catch (const morv::Failure&) {
+    return 0;
+  }
+  for (const double value :
+       {read.keys.M, read.keys.O, read.keys.R, read.keys.B, read.keys.D, read.keys.X, read.keys.Y,
+        read.keys.Z, read.keys.Begin, read.keys.BlockSize}) {
+    check(std::isfinite(value), "a key read is finite");
+  }
+
+  const std::string saved = morv::formatKeyFile(read.comment, read.keys);
+  std::optional<morv::KeyFileContents> reloaded;
+  try {
+    reloaded = morv::parseKeyFile(saved);
+  } catch (const morv::Failure& failure) {
+    check(false, "a saved key file loads", failure.what());
+  }
+  check(reloaded->comment == read.comment, "the comment is kept", read.comment);
+  check(reloaded->keys.Printable == read.keys.Printable, "Printable is kept", read.keys.Printable);
+  check(reloaded->keys.Bits == read.keys.Bits, "Bits is kept", read.keys.Bits);
+  check(reloaded->keys.printable() == read.keys.printable(), "the form is kept");
+  check(reloaded->keys.eightBits() == read.keys.eightBits(), "the bit count is kept");
+  checkNumberKept(read.keys.M, reloaded->keys.M);
+  checkNumberKept(read.keys.O, reloaded->keys.O);
+  checkNumberKept(read.keys.R, reloaded->keys.R);
+  checkNumberKept(read.keys.B, reloaded->keys.B);
+  checkNumberKept(read.keys.D, reloaded->keys.D);
+  checkNumberKept(read.keys.X, reloaded->keys.X);
+  checkNumberKept(read.keys.Y, reloaded->keys.Y);
+  checkNumberKept(read.keys.Z, reloaded->keys.Z);
+  checkNumberKept(read.keys.Begin, reloaded->keys.Begin);
+  checkNumberKept(read.keys.BlockSize, reloaded->keys.BlockSize);
+  // Saving what was loaded back changes nothing more.
+  check(morv::formatKeyFile(reloaded->comment, reloaded->keys) == saved,
+        "a second save gives the same bytes");
+
+  // Acceptance: the table and the bits per block, then the warm-up count.
+  morv::KeySet accepted = read.keys;
+  morv::ScrambleTable table;
+  try {
+    morv::deriveFromKeys(accepted, table);
+    morv::warmUpCount(accepted);
+  } catch (const morv::Failure&) {
+    return 0;
+  }
+  check(table.lastPosition() >= 0 && table.lastPosition() <= 8191, "the table fits its bound");
+  check(accepted.BitsPerBlock == morv::bitsPerBlockFor(accepted), "BitsPerBlock is derived");
+
+  const Warmed first = warmUpBounded(accepted);
+  // With every key kept exactly, the reloaded keys take the very same steps (a negative zero read
+  // back as zero included).
+  const morv::KeySet& a = read.keys;
+  const morv::KeySet& b = reloaded->keys;
+  const bool exact = a.M == b.M && a.O == b.O && a.R == b.R && a.B == b.B && a.D == b.D &&
+                     a.X == b.X && a.Y == b.Y && a.Z == b.Z && a.Begin == b.Begin &&
+                     a.BlockSize == b.BlockSize;
+  if (!exact) return 0;
+  morv::KeySet acceptedAgain = b;
+  morv::ScrambleTable tableAgain;
+  morv::deriveFromKeys(acceptedAgain, tableAgain);
+  const Warmed second = warmUpBounded(acceptedAgain);
+  check(first.failed == second.failed, "the reloaded keys fail where the keys read fail");
+  if (first.failed) return 0;
+  for (int i = 0; i < 6; ++i) {
+    check(sameBits(first.values[i], second.values[i]), "the reloaded keys give the same values");
+  }
+  return 0;
+}

@@ -1,0 +1,195 @@
+#include "batch/info_batch.h"
+
+#include <cstdio>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include "batch/batch_arguments.h"
+#include "batch/batch_io.h"
+#include "cipher/encrypted_file_info.h"
+#include "common/failure.h"
+#include "display/cp437.h"
+
+namespace morv {
+
+namespace {
+
+// What info finds in one file: a look inside, or why it is not of this format, or why it could
+// not be read.
+struct FileReport {
+  std::string name;
+  std::optional<EncryptedFileInfo> info;
+  std::string notOfThisFormat;  // when info holds no valid header, or there is no info
+  std::string readFailure;      // the line of the failure, naming the file
+};
+
+// 32767 as "32,767".
+std::string grouped(std::size_t value) {
+  std::string digits = std::to_string(value);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+std::string plural(std::size_t count, std::string_view noun) {
+  return grouped(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+}
+
+// The message bytes as the screen shows them: code page glyphs, so that no byte of it reaches a
+// terminal as a control code.
+std::string glyphsOf(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) text += cp437ToUtf8(static_cast<unsigned char>(c));
+  return text;
+}
+
+FileReport look(const std::string& name, std::istream& in) {
+  FileReport report;
+  report.name = inputName(name);
+  std::string bytes;
+  try {
+    bytes = readBatchInput(name, in, kInfoReadBytes + 1);
+  } catch (const Failure& failure) {
+    report.readFailure = failure.what();
+    return report;
+  }
+  if (bytes.size() > kInfoReadBytes) {
+    report.notOfThisFormat = "larger than " + plural(kInfoReadBytes, "byte");
+    return report;
+  }
+  report.info = inspectEncryptedFile(bytes);
+  if (!report.info->header.valid()) report.notOfThisFormat = "no valid header";
+  return report;
+}
+
+void writeText(const FileReport& report, std::ostream& out) {
+  if (!report.notOfThisFormat.empty()) {
+    out << report.name << ": not an encrypted file of this program (" << report.notOfThisFormat
+        << ")\n";
+    return;
+  }
+  const EncryptedFileInfo& info = *report.info;
+  out << report.name << '\n';
+  out << "  Header:    valid";
+  if (info.messageHoldsHeaderText) out << "; the message holds the marker or the name too";
+  out << "\n  Message:   ";
+  if (info.message) {
+    out << '"' << glyphsOf(*info.message) << "\"\n";
+  } else {
+    out << "none\n";
+  }
+  out << "  Body:      ";
+  switch (info.form) {
+    case BodyForm::Empty: out << "empty\n"; break;
+    case BodyForm::Printable:
+      out << "printable, " << plural(info.hexDigits, "hexadecimal digit") << '\n';
+      break;
+    case BodyForm::Binary: out << "binary, " << plural(info.bodyBytes, "byte") << '\n'; break;
+  }
+  out << "  End line:  " << (info.endPresent ? "present" : "missing (the file may be cut short)")
+      << '\n';
+  out << "  Size:      " << plural(info.size, "byte")
+      << (info.withinSizeLimit() ? ", within the 32,767-byte limit"
+                                 : ", over the 32,767-byte limit: too long to decrypt")
+      << '\n';
+}
+
+// A JSON string of UTF-8 text: every well-formed character as it is, a control code escaped, and
+// each byte that is not part of well-formed UTF-8 as the replacement character.
+std::string jsonString(std::string_view text) {
+  std::string json = "\"";
+  while (!text.empty()) {
+    const auto character = firstUtf8Character(text);
+    if (!character) {
+      json += "\\ufffd";
+      text.remove_prefix(1);
+      continue;
+    }
+    const char32_t code = character->codePoint;
+    if (code == '"' || code == '\\') {
+      json += '\\';
+      json += static_cast<char>(code);
+    } else if (code < 0x20 || code == 0x7F) {
+      char escaped[7];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(code));
+      json += escaped;
+    } else {
+      json.append(text.substr(0, character->length));
+    }
+    text.remove_prefix(character->length);
+  }
+  return json + "\"";
+}
+
+std::string_view jsonBool(bool value) { return value ? "true" : "false"; }
+
+void writeJson(const FileReport& report, std::ostream& out) {
+  out << "{\"file\":" << jsonString(report.name);
+  if (!report.readFailure.empty()) {
+    out << ",\"error\":" << jsonString(report.readFailure) << "}\n";
+    return;
+  }
+  if (!report.info) {
+    out << ",\"valid_header\":false,\"reason\":" << jsonString(report.notOfThisFormat)
+        << ",\"size\":null,\"within_limit\":false}\n";
+    return;
+  }
+  const EncryptedFileInfo& info = *report.info;
+  const bool valid = info.header.valid();
+  out << ",\"valid_header\":" << jsonBool(valid);
+  if (!valid) {
+    out << ",\"reason\":" << jsonString(report.notOfThisFormat);
+  } else {
+    out << ",\"message\":" << (info.message ? jsonString(glyphsOf(*info.message)) : "null")
+        << ",\"message_holds_header_text\":" << jsonBool(info.messageHoldsHeaderText)
+        << ",\"body\":";
+    switch (info.form) {
+      case BodyForm::Empty: out << "\"empty\""; break;
+      case BodyForm::Printable: out << "\"printable\""; break;
+      case BodyForm::Binary: out << "\"binary\""; break;
+    }
+    out << ",\"hex_digits\":";
+    if (info.form == BodyForm::Printable) {
+      out << info.hexDigits;
+    } else {
+      out << "null";
+    }
+    out << ",\"body_bytes\":" << info.bodyBytes << ",\"end_line\":" << jsonBool(info.endPresent);
+  }
+  out << ",\"size\":" << info.size << ",\"within_limit\":" << jsonBool(info.withinSizeLimit())
+      << "}\n";
+}
+
+}  // namespace
+
+int RunInfoSubcommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                      std::ostream& err) {
+  const BatchArguments arguments =
+      parseBatchArguments(args, {}, {"--json", "--strict"}, {}, kOneOrMorePositionals, "FILE...");
+  const bool json = arguments.has("--json");
+  bool failed = false;
+  bool first = true;
+  for (const std::string& name : arguments.positionals) {
+    const FileReport report = look(name, in);
+    if (!report.readFailure.empty()) {
+      failed = true;
+      out.flush();
+      err << "morvathelin: " << report.readFailure << '\n';
+      if (json) writeJson(report, out);
+      continue;
+    }
+    if (!report.notOfThisFormat.empty() && arguments.has("--strict")) failed = true;
+    if (json) {
+      writeJson(report, out);
+    } else {
+      if (!first) out << '\n';
+      writeText(report, out);
+    }
+    first = false;
+  }
+  out.flush();
+  if (!out) throw Failure("standard output: write error");
+  return failed ? 1 : 0;
+}
+
+}  // namespace morv

@@ -1,0 +1,174 @@
+#include "batch/many_files.h"
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <set>
+#include <system_error>
+#include <thread>
+
+#include "common/ascii.h"
+
+namespace morv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kEncryptedSuffix = ".enc";
+constexpr std::string_view kDecryptedSuffix = ".dec";
+
+constexpr std::size_t kBarWidth = 30;
+constexpr auto kDrawInterval = std::chrono::milliseconds(100);
+
+// The file a path names, for telling two names of one file apart from names of two files: its
+// canonical path, as far as it exists.
+fs::path identityOf(const fs::path& path) {
+  std::error_code error;
+  fs::path canonical = fs::weakly_canonical(path, error);
+  if (error) return fs::absolute(path, error).lexically_normal();
+  return canonical;
+}
+
+std::string plural(std::size_t count, std::string_view noun) {
+  return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::string outputFileName(std::string_view input, CipherDirection direction) {
+  while (input.size() > 1 && input.ends_with('/')) input.remove_suffix(1);
+  const std::string name = fs::path(input).filename().string();
+  if (direction == CipherDirection::Encrypt) return name + std::string(kEncryptedSuffix);
+  if (name.size() > kEncryptedSuffix.size()) {
+    const std::string_view ending = std::string_view(name).substr(name.size() - 4);
+    bool encrypted = true;
+    for (std::size_t i = 0; i < ending.size(); ++i) {
+      encrypted = encrypted && asciiLower(ending[i]) == kEncryptedSuffix[i];
+    }
+    if (encrypted) return name.substr(0, name.size() - kEncryptedSuffix.size());
+  }
+  return name + std::string(kDecryptedSuffix);
+}
+
+std::vector<FileTask> planOutputs(const std::vector<std::string>& inputs, const fs::path& outFolder,
+                                  CipherDirection direction) {
+  std::vector<FileTask> tasks;
+  tasks.reserve(inputs.size());
+  std::set<fs::path> inputFiles;
+  for (const std::string& input : inputs) inputFiles.insert(identityOf(input));
+  std::map<fs::path, std::string> outputOwners;
+  for (const std::string& input : inputs) {
+    FileTask task;
+    task.input = input;
+    task.output = (outFolder / outputFileName(input, direction)).string();
+    const fs::path output = identityOf(task.output);
+    if (inputFiles.contains(output)) {
+      task.refusal = input + ": " + task.output + " is one of the inputs, which no output replaces";
+    } else if (const auto [owner, added] = outputOwners.emplace(output, input); !added) {
+      task.refusal = input + ": " + task.output + " is the output of " + owner->second + " already";
+    }
+    tasks.push_back(std::move(task));
+  }
+  return tasks;
+}
+
+ProgressLine::ProgressLine(std::ostream* terminal, std::size_t total)
+    : terminal_(terminal), total_(total) {}
+
+void ProgressLine::fileDone() {
+  const std::size_t done = ++done_;
+  if (terminal_ == nullptr) return;
+  // The last file is always shown, also when another thread is drawing.
+  const bool last = done == total_;
+  const std::unique_lock lock =
+      last ? std::unique_lock(drawing_) : std::unique_lock(drawing_, std::try_to_lock);
+  if (!lock.owns_lock()) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (drawnWidth_ != 0 && !last && now - lastDrawn_ < kDrawInterval) return;
+  lastDrawn_ = now;
+  draw();
+}
+
+void ProgressLine::draw() {
+  // The count as it stands now, which a thread that waited to draw may have seen grow since.
+  const std::size_t done = done_;
+  const std::size_t filled = total_ == 0 ? kBarWidth : done * kBarWidth / total_;
+  std::string line = "\r[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') +
+                     "] " + std::to_string(done) + " of " + plural(total_, "file");
+  drawnWidth_ = std::max(drawnWidth_, line.size() - 1);
+  *terminal_ << line << std::flush;
+}
+
+void ProgressLine::clear() {
+  const std::lock_guard lock(drawing_);
+  if (terminal_ == nullptr || drawnWidth_ == 0) return;
+  *terminal_ << '\r' << std::string(drawnWidth_, ' ') << '\r' << std::flush;
+  drawnWidth_ = 0;
+}
+
+void runOnThreads(std::size_t count, std::size_t jobs,
+                  const std::function<void(std::size_t index, std::size_t thread)>& work) {
+  std::atomic<std::size_t> next{0};
+  const auto takeFiles = [&](std::size_t thread) {
+    for (std::size_t index = next++; index < count; index = next++) work(index, thread);
+  };
+  const std::size_t wanted = std::max<std::size_t>(1, std::min(jobs, count));
+  std::vector<std::thread> threads;
+  threads.reserve(wanted - 1);
+  try {
+    for (std::size_t thread = 1; thread < wanted; ++thread) threads.emplace_back(takeFiles, thread);
+  } catch (const std::system_error&) {
+    // The host gives no more threads: those started take the rest with this one.
+  }
+  takeFiles(0);
+  for (std::thread& thread : threads) thread.join();
+}
+
+BackgroundWrites::BackgroundWrites(std::size_t threads) {
+  threads_.reserve(threads);
+  try {
+    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { writeHanded(); });
+  } catch (const std::system_error&) {
+    // The host gives no more threads: those started write it all.
+  }
+}
+
+void BackgroundWrites::hand(std::function<void()> write) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (waiting_.size() < threads_.size()) {
+      waiting_.push_back(std::move(write));
+      handed_.notify_one();
+      return;
+    }
+  }
+  write();
+}
+
+void BackgroundWrites::finish() {
+  {
+    const std::lock_guard lock(mutex_);
+    finishing_ = true;
+  }
+  handed_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+  // Whatever is handed over from now on is written at once.
+  threads_.clear();
+}
+
+void BackgroundWrites::writeHanded() {
+  for (;;) {
+    std::function<void()> write;
+    {
+      std::unique_lock lock(mutex_);
+      handed_.wait(lock, [this] { return finishing_ || !waiting_.empty(); });
+      if (waiting_.empty()) return;
+      write = std::move(waiting_.front());
+      waiting_.pop_front();
+    }
+    write();
+  }
+}
+
+}  // namespace morv

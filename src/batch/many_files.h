@@ -1,0 +1,109 @@
+#pragma once
+// What every many-file run shares, whatever it does to each file: the outputs' names in the out
+// folder and the files that may not write theirs, the threads that take the files one by one, and
+// the progress line on a terminal.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace morv {
+
+enum class CipherDirection { Encrypt, Decrypt };
+
+// The output's name for an input: the input's file name with ".enc" added on encryption; on
+// decryption with its ".enc" (in any letter case) removed, or ".dec" added when it has none or
+// nothing would be left of it. "letters/a.txt" gives "a.txt.enc", "A.ENC" gives "A", "a" gives
+// "a.dec".
+std::string outputFileName(std::string_view input, CipherDirection direction);
+
+struct FileTask {
+  std::string input;   // as named on the command line
+  std::string output;  // in the out folder
+  // Why the file is not to be done at all: the line of its failure, naming the input.
+  std::optional<std::string> refusal;
+};
+
+// The task of each input, in their order, with its output in `outFolder`. Two inputs that would
+// write one output (the same name in two folders, or one file named twice) would leave the
+// output to whichever finished last, and an output that is one of the inputs would replace a file
+// that another thread may be reading: so an input whose output is that of an earlier input, or
+// is one of the inputs, is refused. Files are compared by their canonical paths.
+std::vector<FileTask> planOutputs(const std::vector<std::string>& inputs,
+                                  const std::filesystem::path& outFolder,
+                                  CipherDirection direction);
+
+// How many of the files are done, as one line on a terminal drawn over itself; nothing when there
+// is no terminal. Safe to call from many threads at once; a thread never waits for another to
+// draw.
+class ProgressLine final {
+ public:
+  // `terminal` is the stream to draw on, or null for none.
+  ProgressLine(std::ostream* terminal, std::size_t total);
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  // One more file is done. Draws at most ten times a second, and the first file at once.
+  void fileDone();
+  // Wipes the line, so that what follows starts on a clean line.
+  void clear();
+
+ private:
+  void draw();
+
+  std::ostream* terminal_;
+  std::size_t total_;
+  std::atomic<std::size_t> done_{0};
+  std::mutex drawing_;
+  std::chrono::steady_clock::time_point lastDrawn_{};
+  std::size_t drawnWidth_ = 0;
+};
+
+// Calls work(index, thread) once for each index from 0 to count - 1, on at most `jobs` threads,
+// the calling thread among them. Each thread takes the next index that no thread has taken, so a
+// long file holds up no other; `thread` is below the number of threads, for state of the
+// caller's that one thread owns. `work` must not throw. When the host gives fewer threads than
+// asked for, the ones it gives (at least the calling one) do all the files.
+void runOnThreads(std::size_t count, std::size_t jobs,
+                  const std::function<void(std::size_t index, std::size_t thread)>& work);
+
+// Threads of their own that write the finished outputs, so that the threads that encipher go on
+// with the next file while a disk syncs the last one.
+class BackgroundWrites final {
+ public:
+  // Starts up to `threads` writers; with none (or none given by the host), each write is done by
+  // the thread that hands it over.
+  explicit BackgroundWrites(std::size_t threads);
+  BackgroundWrites(const BackgroundWrites&) = delete;
+  BackgroundWrites& operator=(const BackgroundWrites&) = delete;
+  ~BackgroundWrites() { finish(); }
+
+  // Has `write` (which must not throw) done by a writer; when as many writes as there are writers
+  // are already waiting, does it at once in the calling thread, so that the finished files held
+  // in memory stay few.
+  void hand(std::function<void()> write);
+  // Returns once every write handed over is done, and ends the writers.
+  void finish();
+
+ private:
+  void writeHanded();
+
+  std::mutex mutex_;
+  std::condition_variable handed_;
+  std::deque<std::function<void()>> waiting_;
+  bool finishing_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace morv

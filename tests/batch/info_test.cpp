@@ -1,0 +1,219 @@
+#include "batch/info_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch/batch.h"
+#include "cipher/encrypted_file_info.h"
+#include "support/temp_dir.h"
+#include "support/vectors.h"
+
+namespace morv {
+namespace {
+
+const std::string kVectors = MORV_VECTORS;
+
+struct InfoRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+InfoRun info(const std::vector<std::string>& args, const std::string& input = "") {
+  std::istringstream in(input);
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = RunBatch(args, in, out, err);
+  return {status, out.str(), err.str()};
+}
+
+// Every known answer is seen for what the writer made of it: the message, the form the keys
+// chose, two digits for every enciphered unit and tail fill pair (or a byte for each unit), the
+// end item.
+TEST(EncryptedFileInfo, EveryVectorIsSeenForWhatItsWriterMadeOfIt) {
+  auto set = test::loadVectors();
+  for (test::Vector* v : set.all()) {
+    SCOPED_TRACE(v->name());
+    v->ignore({"check", "decrypt_blocks", "decrypt_equals_enciphered",
+               "decrypt_starts_with_plaintext", "enciphered_text_is_plain_plus", "plaintext_bytes",
+               "stream_int_paged", "stream_raw", "warm_up_steps"});
+    const KeySet keys = v->keys();
+    const std::string file = v->file(".enc");
+    const EncryptedFileInfo found = inspectEncryptedFile(file);
+    const auto units = static_cast<std::size_t>(v->number("blocks_enciphered") * keys.BlockSize);
+    const std::size_t fills = v->numbers("tail_fill_values").size();
+    const std::string message = v->text("message");
+    ASSERT_TRUE(found.header.valid());
+    EXPECT_EQ(found.message, message.empty() ? std::nullopt : std::optional(message));
+    EXPECT_FALSE(found.messageHoldsHeaderText);
+    EXPECT_EQ(found.form, keys.printable() ? BodyForm::Printable : BodyForm::Binary);
+    if (keys.printable()) {
+      EXPECT_EQ(found.hexDigits, 2 * (units + fills));
+    } else {
+      EXPECT_EQ(found.bodyBytes, units);
+    }
+    EXPECT_TRUE(found.endPresent);
+    EXPECT_EQ(found.size, file.size());
+    EXPECT_TRUE(found.withinSizeLimit());
+  }
+}
+
+TEST(EncryptedFileInfo, MessagesLookalikesCutFilesAndOtherFiles) {
+  const std::string header = " ({*})\r\n Morvathelin\r\n ";
+  const struct {
+    std::string file;
+    bool valid;
+    std::optional<std::string> message;
+    bool holdsHeaderText;
+    BodyForm form;
+    std::size_t bodyBytes;
+    std::size_t hexDigits;
+    bool endPresent;
+  } cases[] = {
+      // An empty body: the leading blank, then the end item.
+      {header + " \r\n", true, std::nullopt, false, BodyForm::Empty, 0, 0, true},
+      {"hi\r\n" + header + "0A1B2C3D  \r\n", true, "hi", false, BodyForm::Printable, 9, 8, true},
+      {"a ({*}) b\r\n" + header + " \r\n", true, "a ({*}) b", true, BodyForm::Empty, 0, 0, true},
+      {"Morvathelin notes\r\n" + header + " \r\n", true, "Morvathelin notes", true, BodyForm::Empty,
+       0, 0, true},
+      {"({*})\r\n" + header + " \r\n", true, "({*})", true, BodyForm::Empty, 0, 0, true},
+      // Cut short: in the body, right after the header, in the header.
+      {"hi\r\n" + header + "0A1B2C", true, "hi", false, BodyForm::Printable, 6, 6, false},
+      {header, true, std::nullopt, false, BodyForm::Empty, 0, 0, false},
+      {" ({*})\r\n Morv", false, std::nullopt, false, BodyForm::Empty, 0, 0, false},
+      // Bytes that no printable body holds, lower-case digits among them; line ends and blanks
+      // between the digits are the printable form's own.
+      {header + std::string("\0\xFF\r\n \r\n", 7), true, std::nullopt, false, BodyForm::Binary, 4,
+       0, true},
+      {header + "0a1b \r\n", true, std::nullopt, false, BodyForm::Binary, 4, 0, true},
+      {header + "0A\r\n 1B \r\n", true, std::nullopt, false, BodyForm::Printable, 7, 4, true},
+      {"", false, std::nullopt, false, BodyForm::Empty, 0, 0, false},
+      {"Dear Sir,\r\nthe ({*}) is broken.\r\n", false, std::nullopt, false, BodyForm::Empty, 0, 0,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const EncryptedFileInfo found = inspectEncryptedFile(c.file);
+    EXPECT_EQ(found.header.valid(), c.valid);
+    EXPECT_EQ(found.message, c.message);
+    EXPECT_EQ(found.messageHoldsHeaderText, c.holdsHeaderText);
+    EXPECT_EQ(found.form, c.form);
+    EXPECT_EQ(found.bodyBytes, c.bodyBytes);
+    EXPECT_EQ(found.hexDigits, c.hexDigits);
+    EXPECT_EQ(found.endPresent, c.endPresent);
+    EXPECT_EQ(found.size, c.file.size());
+  }
+}
+
+TEST(InfoCommand, ABlockOfLinesForEachFileAndOneLineForFilesOfAnotherKind) {
+  test::TempDir dir;
+  const std::string v1 = kVectors + "/v1_b16_py8.enc";
+  const std::string v3 = kVectors + "/v3_b100_pn8.enc";
+  const std::string header = " ({*})\r\n Morvathelin\r\n ";
+  const std::string letter = (dir.path() / "letter.txt").string();
+  const std::string cut = (dir.path() / "cut.enc").string();
+  const std::string big = (dir.path() / "big.enc").string();
+  const std::string huge = (dir.path() / "huge.bin").string();
+  dir.write("letter.txt", "Dear Sir,\r\n");
+  // A quote, a backslash and a code page byte in the message; the file stops in its body.
+  dir.write("cut.enc", "\"Caf\x82\" \\ ({*})\r\n" + header + "0A1B");
+  dir.write("big.enc", header + std::string(40'000, 'A') + " \r\n");
+  dir.write("huge.bin", header + std::string(kInfoReadBytes, 'A'));
+
+  const InfoRun text = info({"info", v1, letter, v3, cut, big, huge, "-"}, "plain text");
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(text.err, "");
+  EXPECT_EQ(text.out,
+            v1 +
+                "\n"
+                "  Header:    valid\n"
+                "  Message:   \"Vector one: block size 16, printable, 8 bits\"\n"
+                "  Body:      printable, 256 hexadecimal digits\n"
+                "  End line:  present\n"
+                "  Size:      366 bytes, within the 32,767-byte limit\n"
+                "\n" +
+                letter + ": not an encrypted file of this program (no valid header)\n\n" + v3 +
+                "\n"
+                "  Header:    valid\n"
+                "  Message:   \"binary body follows\"\n"
+                "  Body:      binary, 300 bytes\n"
+                "  End line:  present\n"
+                "  Size:      347 bytes, within the 32,767-byte limit\n"
+                "\n" +
+                cut +
+                "\n"
+                "  Header:    valid; the message holds the marker or the name too\n"
+                "  Message:   \"\"Café\" \\ ({*})\"\n"
+                "  Body:      printable, 4 hexadecimal digits\n"
+                "  End line:  missing (the file may be cut short)\n"
+                "  Size:      43 bytes, within the 32,767-byte limit\n"
+                "\n" +
+                big +
+                "\n"
+                "  Header:    valid\n"
+                "  Message:   none\n"
+                "  Body:      printable, 40,000 hexadecimal digits\n"
+                "  End line:  present\n"
+                "  Size:      40,026 bytes, over the 32,767-byte limit: too long to decrypt\n"
+                "\n" +
+                huge + ": not an encrypted file of this program (larger than 1,048,576 bytes)\n\n" +
+                "standard input: not an encrypted file of this program (no valid header)\n");
+
+  const InfoRun json = info({"info", "--json", v1, letter, v3, cut, huge});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(json.out,
+            "{\"file\":\"" + v1 +
+                "\",\"valid_header\":true,\"message\":\"Vector one: block size 16, printable, 8 "
+                "bits\",\"message_holds_header_text\":false,\"body\":\"printable\",\"hex_digits\":"
+                "256,\"body_bytes\":294,\"end_line\":true,\"size\":366,\"within_limit\":true}\n"
+                "{\"file\":\"" +
+                letter +
+                "\",\"valid_header\":false,\"reason\":\"no valid header\",\"size\":11,"
+                "\"within_limit\":true}\n"
+                "{\"file\":\"" +
+                v3 +
+                "\",\"valid_header\":true,\"message\":\"binary body follows\","
+                "\"message_holds_header_text\":false,\"body\":\"binary\",\"hex_digits\":null,"
+                "\"body_bytes\":300,\"end_line\":true,\"size\":347,\"within_limit\":true}\n"
+                "{\"file\":\"" +
+                cut +
+                "\",\"valid_header\":true,\"message\":\"\\\"Café\\\" \\\\ ({*})\","
+                "\"message_holds_header_text\":true,\"body\":\"printable\",\"hex_digits\":4,"
+                "\"body_bytes\":4,\"end_line\":false,\"size\":43,\"within_limit\":true}\n"
+                "{\"file\":\"" +
+                huge +
+                "\",\"valid_header\":false,\"reason\":\"larger than 1,048,576 bytes\","
+                "\"size\":null,\"within_limit\":false}\n");
+}
+
+// A file of another kind fails the run only when asked; a file that cannot be read always does,
+// with its line on standard error, and with --json an object that names the failure too.
+TEST(InfoCommand, OtherFilesFailOnlyWhenStrictAndUnreadableFilesAlways) {
+  test::TempDir dir;
+  const std::string v2 = kVectors + "/v2_b17_py7.enc";
+  const std::string other = kVectors + "/v2_b17_py7.key";
+  const std::string missing = (dir.path() / "missing.enc").string();
+  EXPECT_EQ(info({"info", other, v2}).status, 0);
+  const InfoRun strict = info({"info", v2, "--strict", other});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_EQ(strict.err, "");
+  EXPECT_NE(strict.out.find(other + ": not an encrypted file"), std::string::npos);
+
+  const InfoRun unreadable = info({"info", "--json", missing, v2});
+  EXPECT_EQ(unreadable.status, 1);
+  EXPECT_EQ(unreadable.err, "morvathelin: " + missing + ": File not found\n");
+  EXPECT_TRUE(unreadable.out.starts_with("{\"file\":\"" + missing + "\",\"error\":\"" + missing +
+                                         ": File not found\"}\n{\"file\":\"" + v2 + "\""))
+      << unreadable.out;
+  const InfoRun text = info({"info", dir.path().string(), v2});
+  EXPECT_EQ(text.status, 1);
+  EXPECT_EQ(text.err, "morvathelin: " + dir.path().string() + ": Access denied\n");
+  EXPECT_TRUE(text.out.starts_with(v2 + "\n  Header:    valid\n")) << text.out;
+}
+
+}  // namespace
+}  // namespace morv

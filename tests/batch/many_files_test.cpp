@@ -1,0 +1,402 @@
+#include "batch/many_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch/batch.h"
+#include "batch/path_files.h"
+#include "support/expect_failure.h"
+#include "support/faulty_drives.h"
+#include "support/temp_dir.h"
+#include "support/vectors.h"
+
+namespace morv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kVectors = MORV_VECTORS;
+
+struct BatchRun {
+  int status;
+  std::string err;
+};
+
+// The batch tool over the given drives for the outputs of many-file runs.
+BatchRun runOn(const std::vector<std::string>& args, Drives& keeping, Drives& replacing,
+               bool errIsTerminal = false) {
+  std::istringstream in("input that must not be read");
+  std::ostringstream out;
+  std::ostringstream err;
+  BatchHost host{in, out, err, errIsTerminal, keeping, replacing};
+  const int status = RunBatch(args, host);
+  EXPECT_EQ(out.str(), "");
+  return {status, err.str()};
+}
+
+// The same over the files of this machine.
+BatchRun run(const std::vector<std::string>& args, bool errIsTerminal = false) {
+  PathFiles keeping(PathFiles::Existing::Keep);
+  PathFiles replacing(PathFiles::Existing::Replace);
+  return runOn(args, keeping, replacing, errIsTerminal);
+}
+
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+// Every name in the folder, hidden ones too: a temporary file left behind shows here.
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Bytes that look like nothing in particular, below 128 for 7-bit keys.
+std::string textOf(std::size_t length, std::uint32_t seed, bool eightBits) {
+  std::string text(length, '\0');
+  for (char& c : text) {
+    seed = seed * 1664525u + 1013904223u;
+    c = static_cast<char>((seed >> 24) & (eightBits ? 0xFFu : 0x7Fu));
+  }
+  return text;
+}
+
+std::string summary(std::size_t done, std::size_t files, const char* verb, std::size_t failed) {
+  return "morvathelin: " + std::to_string(done) + " of " + std::to_string(files) +
+         (files == 1 ? " file " : " files ") + verb + ", " + std::to_string(failed) + " failed\n";
+}
+
+// Every file of a many-file run, with one job and with several, holds the bytes the one-file
+// form writes for it: each file starts from the same warmed-up state, whichever thread takes it
+// and whatever that thread did before. Lengths that fill whole blocks, or are completed exactly
+// by the CR LF CR LF of the last block, draw nothing at random. The warnings of the keys that
+// lose bits come per file, in the order of the files.
+TEST(ManyFiles, EachFileIsWhatTheOneFileFormWritesForIt) {
+  auto set = test::loadVectors();
+  for (test::Vector* v : set.all()) {
+    SCOPED_TRACE(v->name());
+    v->ignore({"blocks_enciphered", "check", "decrypt_blocks", "decrypt_equals_enciphered",
+               "decrypt_starts_with_plaintext", "enciphered_text_is_plain_plus", "plaintext_bytes",
+               "stream_int_paged", "stream_raw", "tail_fill_values", "warm_up_steps"});
+    const KeySet keys = v->keys();
+    const std::string message = v->text("message");
+    const auto block = static_cast<std::size_t>(keys.BlockSize);
+    test::TempDir dir;
+    dir.write("k.key", v->file(".key"));
+    const std::string k = (dir.path() / "k.key").string();
+    std::vector<std::string> plaintexts;
+    const std::size_t lengths[] = {0, block, 3 * block - 4, 10000 / block * block};
+    for (std::size_t i = 0; i < std::size(lengths); ++i) {
+      // Two folders, so that the outputs' names come from the inputs' names alone.
+      const std::string name = std::string(i % 2 == 0 ? "a" : "b") + "/f" + std::to_string(i);
+      dir.write(name, textOf(lengths[i], static_cast<std::uint32_t>(i), keys.eightBits()));
+      plaintexts.push_back((dir.path() / name).string());
+    }
+    dir.write("a/vector.txt", v->file(".plain"));
+    plaintexts.push_back((dir.path() / "a/vector.txt").string());
+    for (const char* folder : {"one", "single", "many", "one.dec", "many.dec"}) {
+      fs::create_directory(dir.path() / folder);
+    }
+    const std::vector<std::string> encrypt =
+        message.empty() ? std::vector<std::string>{"encrypt", "--keys", k}
+                        : std::vector<std::string>{"encrypt", "--keys", k, "--message", message};
+
+    std::string warnings;
+    std::vector<std::string> encrypted;
+    for (const std::string& input : plaintexts) {
+      const std::string name = fs::path(input).filename().string() + ".enc";
+      const BatchRun single = run(with(encrypt, {input, (dir.path() / "single" / name).string()}));
+      ASSERT_EQ(single.status, 0) << single.err;
+      if (!single.err.empty()) {
+        warnings += "morvathelin: warning: " + input + ": " +
+                    single.err.substr(std::string("morvathelin: warning: ").size());
+      }
+      encrypted.push_back((dir.path() / "one" / name).string());
+    }
+    const BatchRun one = run(with(
+        encrypt, with({"--out-dir", (dir.path() / "one").string(), "--jobs", "1"}, plaintexts)));
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(one.err, warnings + summary(5, 5, "encrypted", 0));
+    const BatchRun many = run(with(
+        encrypt, with({"--jobs", "3", "--out-dir", (dir.path() / "many").string()}, plaintexts)));
+    EXPECT_EQ(many.err, warnings + summary(5, 5, "encrypted", 0));
+    EXPECT_TRUE(dir.read("one/vector.txt.enc") == v->file(".enc"));
+
+    const BatchRun decryptOne = run(with(
+        {"decrypt", "--keys", k, "--out-dir", (dir.path() / "one.dec").string(), "--jobs", "1"},
+        encrypted));
+    EXPECT_EQ(decryptOne.err, summary(5, 5, "decrypted", 0));
+    const BatchRun decryptMany = run(with(
+        {"decrypt", "--keys", k, "--out-dir", (dir.path() / "many.dec").string(), "--jobs", "4"},
+        encrypted));
+    EXPECT_EQ(decryptMany.status, 0) << decryptMany.err;
+    for (const std::string& input : plaintexts) {
+      const std::string name = fs::path(input).filename().string();
+      SCOPED_TRACE(name);
+      const std::string expected = dir.read("single/" + name + ".enc");
+      EXPECT_TRUE(dir.read("one/" + name + ".enc") == expected);
+      EXPECT_TRUE(dir.read("many/" + name + ".enc") == expected);
+      const BatchRun single =
+          run({"decrypt", "--keys", k, (dir.path() / "single" / name).string() + ".enc",
+               (dir.path() / "single" / name).string()});
+      ASSERT_EQ(single.status, 0) << single.err;
+      const std::string decrypted = dir.read("single/" + name);
+      EXPECT_TRUE(dir.read("one.dec/" + name) == decrypted);
+      EXPECT_TRUE(dir.read("many.dec/" + name) == decrypted);
+    }
+    EXPECT_TRUE(dir.read("one.dec/vector.txt") == v->file(".dec"));
+    EXPECT_EQ(namesIn(dir.path() / "many").size(), 5u);
+  }
+}
+
+// Files that fail, among files that do not: each is one line naming it, in the order of the
+// files, and leaves nothing in the out folder; the others are whole; the status is 1.
+TEST(ManyFiles, FailuresInTheMiddleLeaveTheOtherFilesWholeAndNothingOfTheirOwn) {
+  test::TempDir dir;
+  const std::string k = kVectors + "/v1_b16_py8.key";
+  const auto at = [&](const std::string& name) { return (dir.path() / name).string(); };
+  dir.write("in/first.txt", std::string(160, 'a'));
+  dir.write("in/last.txt", std::string(28, 'z'));
+  dir.write("in/unreadable.txt", "the drives refuse to read this");
+  dir.write("in/kept.txt", "its output is there already!");
+  dir.write("a/same.txt", std::string(12, '1'));
+  dir.write("b/same.txt", std::string(12, '2'));
+  fs::create_directories(dir.path() / "in/folder.txt");
+  dir.write("out/kept.txt.enc", "old bytes");
+  const std::vector<std::string> files = {
+      at("in/first.txt"), at("in/missing.txt"), at("in/folder.txt"), at("in/unreadable.txt"),
+      at("a/same.txt"),   at("b/same.txt"),     at("in/kept.txt"),   at("in/last.txt")};
+  const std::string out = at("out");
+  const std::string failures = "morvathelin: " + at("in/missing.txt") + ": File not found\n" +  //
+                               "morvathelin: " + at("in/folder.txt") + ": Access denied\n" +    //
+                               "morvathelin: " + at("in/unreadable.txt") + ": Access denied\n" +
+                               "morvathelin: " + at("b/same.txt") + ": " + at("out/same.txt.enc") +
+                               " is the output of " + at("a/same.txt") + " already\n";
+  const auto expectEncrypted = [&](const std::string& input, const std::string& output) {
+    const BatchRun single = run({"encrypt", "--keys", k, input, at("single.enc")});
+    ASSERT_EQ(single.status, 0) << single.err;
+    EXPECT_TRUE(dir.read(output) == dir.read("single.enc")) << output;
+    fs::remove(at("single.enc"));
+  };
+
+  PathFiles keepingFiles(PathFiles::Existing::Keep);
+  PathFiles replacingFiles(PathFiles::Existing::Replace);
+  test::FaultyDrives keeping(keepingFiles);
+  test::FaultyDrives replacing(replacingFiles);
+  keeping.failRead(at("in/unreadable.txt"));
+  replacing.failRead(at("in/unreadable.txt"));
+  const std::vector<std::string> encrypt = {"encrypt", "--keys", k,  "--out-dir",
+                                            out,       "--jobs", "3"};
+  const BatchRun kept = runOn(with(encrypt, files), keeping, replacing);
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_EQ(kept.err, failures + "morvathelin: " + at("in/kept.txt") + ": " +
+                          at("out/kept.txt.enc") + ": already exists (--overwrite replaces it)\n" +
+                          summary(3, 8, "encrypted", 5));
+  EXPECT_EQ(namesIn(out), (std::vector<std::string>{"first.txt.enc", "kept.txt.enc", "last.txt.enc",
+                                                    "same.txt.enc"}));
+  EXPECT_EQ(dir.read("out/kept.txt.enc"), "old bytes");
+  expectEncrypted(at("in/first.txt"), "out/first.txt.enc");
+  expectEncrypted(at("a/same.txt"), "out/same.txt.enc");
+  expectEncrypted(at("in/last.txt"), "out/last.txt.enc");
+
+  // Replacing the outputs there: the one collision is still refused whatever stands in the folder.
+  const BatchRun replaced = runOn(with(with(encrypt, {"--overwrite"}), files), keeping, replacing);
+  EXPECT_EQ(replaced.status, 1);
+  EXPECT_EQ(replaced.err, failures + summary(4, 8, "encrypted", 4));
+  expectEncrypted(at("in/kept.txt"), "out/kept.txt.enc");
+  EXPECT_EQ(namesIn(out).size(), 4u);
+
+  // Outputs that fail as they are written, in the threads that write them.
+  fs::remove_all(out);
+  fs::create_directory(out);
+  const std::vector<std::string> good = {at("in/first.txt"), at("in/last.txt")};
+  keeping.failClose();
+  EXPECT_EQ(runOn(with(encrypt, good), keeping, replacing).err,
+            "morvathelin: " + at("in/first.txt") + ": " + at("out/first.txt.enc") +
+                ": Disk full\nmorvathelin: " + at("in/last.txt") + ": " + at("out/last.txt.enc") +
+                ": Disk full\n" + summary(0, 2, "encrypted", 2));
+  keeping.heal();
+  keeping.failWrite(1, kAccessDenied);
+  EXPECT_EQ(runOn(with(encrypt, {at("in/last.txt")}), keeping, replacing).status, 1);
+  EXPECT_EQ(namesIn(out), std::vector<std::string>{});
+
+  // Decryption: an input that is no encrypted file, and an output that would replace an input.
+  keeping.heal();
+  ASSERT_EQ(run(with(encrypt, {at("in/first.txt")})).status, 0);
+  dir.write("out/first.txt", "also an input of the run");
+  const BatchRun decrypt = run({"decrypt", "--keys", k, "--out-dir", out, at("in/last.txt"),
+                                at("out/first.txt.enc"), at("out/first.txt")});
+  EXPECT_EQ(decrypt.status, 1);
+  EXPECT_EQ(
+      decrypt.err,
+      "morvathelin: " + at("in/last.txt") +
+          ": no valid header, so probably not an encrypted file of this program (--force "
+          "decrypts it anyway)\nmorvathelin: " +
+          at("out/first.txt.enc") + ": " + at("out/first.txt") +
+          " is one of the inputs, which no output replaces\nmorvathelin: " + at("out/first.txt") +
+          ": no valid header, so probably not an encrypted file of this program (--force "
+          "decrypts it anyway)\n" +
+          summary(0, 3, "decrypted", 3));
+  EXPECT_EQ(namesIn(out), (std::vector<std::string>{"first.txt", "first.txt.enc"}));
+}
+
+// What fails before any file: the keys, the out folder. One line, status 1, no count.
+TEST(ManyFiles, KeysAndOutFolderThatCannotBeUsedStopTheRunBeforeAnyFile) {
+  test::TempDir dir;
+  dir.write("in.txt", "plain");
+  dir.write("file", "not a folder");
+  const std::string k = kVectors + "/v1_b16_py8.key";
+  const auto at = [&](const std::string& name) { return (dir.path() / name).string(); };
+  const struct {
+    std::string keys;
+    std::string folder;
+    std::string line;
+  } cases[] = {
+      {k, at("none"), at("none") + ": Path not found"},
+      {k, at("file"), at("file") + ": not a folder"},
+      {at("none.key"), at("."), at("none.key") + ": File not found"},
+  };
+  for (const auto& c : cases) {
+    const BatchRun r = run({"encrypt", "--keys", c.keys, "--out-dir", c.folder, at("in.txt")});
+    EXPECT_EQ(r.status, 1) << c.line;
+    EXPECT_EQ(r.err, "morvathelin: " + c.line + "\n");
+  }
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"file", "in.txt"}));
+}
+
+// A name already taken is kept: refused at once, or, when it is taken while the file is being
+// written, at the end, and then nothing of the new file stays. Of two files written to one free
+// name, the first closed wins.
+TEST(PathFiles, AFileUnderTheNameIsKeptUnlessReplacingIsAskedFor) {
+  test::TempDir dir;
+  PathFiles keeping(PathFiles::Existing::Keep);
+  const std::string taken = (dir.path() / "taken").string();
+  dir.write("taken", "old");
+  EXPECT_FAILURE(keeping.createFile(taken, FileAccess::Shared), kOutputExists);
+
+  const std::string name = (dir.path() / "new").string();
+  auto first = keeping.createFile(name, FileAccess::Shared);
+  auto second = keeping.createFile(name, FileAccess::Shared);
+  auto abandoned = keeping.createFile(name, FileAccess::Shared);
+  first->write("first");
+  second->write("second");
+  abandoned->write("never closed");
+  first->close();
+  EXPECT_FAILURE(second->close(), kOutputExists);
+  abandoned.reset();
+  EXPECT_EQ(dir.read("new"), "first");
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"new", "taken"}));
+
+  PathFiles replacing(PathFiles::Existing::Replace);
+  auto replacement = replacing.createFile(taken, FileAccess::Shared);
+  replacement->write("new");
+  replacement->close();
+  EXPECT_EQ(dir.read("taken"), "new");
+  EXPECT_FAILURE(keeping.createFile((dir.path() / "no/folder").string(), FileAccess::Shared),
+                 kPathNotFound);
+  EXPECT_FAILURE(keeping.readFile((dir.path() / "none").string(), 10), kFileNotFound);
+}
+
+TEST(ManyFiles, OutputNamesAndTheInputsThatMayNotWriteTheirs) {
+  const struct {
+    const char* input;
+    CipherDirection direction;
+    const char* output;
+  } names[] = {
+      {"letters/a.txt", CipherDirection::Encrypt, "a.txt.enc"},
+      {"a.enc", CipherDirection::Encrypt, "a.enc.enc"},
+      {"letters/a.txt.enc", CipherDirection::Decrypt, "a.txt"},
+      {"A.ENC", CipherDirection::Decrypt, "A"},
+      {"a.Enc", CipherDirection::Decrypt, "a"},
+      {"notes", CipherDirection::Decrypt, "notes.dec"},
+      {".enc", CipherDirection::Decrypt, ".enc.dec"},
+      {"x.enc.txt", CipherDirection::Decrypt, "x.enc.txt.dec"},
+  };
+  for (const auto& n : names) {
+    EXPECT_EQ(outputFileName(n.input, n.direction), n.output) << n.input;
+  }
+
+  test::TempDir dir;
+  const auto at = [&](const std::string& name) { return (dir.path() / name).string(); };
+  dir.write("x/n.txt", "");
+  dir.write("y/n.txt", "");
+  dir.write("out/m.enc", "");
+  dir.write("out/m", "");
+  const std::vector<FileTask> tasks =
+      planOutputs({at("x/n.txt"), at("y/n.txt"), at("x/../x/n.txt"), at("out/m.enc"), at("out/m")},
+                  at("out"), CipherDirection::Decrypt);
+  ASSERT_EQ(tasks.size(), 5u);
+  EXPECT_EQ(tasks[0].output, at("out/n.txt.dec"));
+  EXPECT_FALSE(tasks[0].refusal);
+  EXPECT_EQ(tasks[1].refusal, at("y/n.txt") + ": " + at("out/n.txt.dec") + " is the output of " +
+                                  at("x/n.txt") + " already");
+  // The same file named twice.
+  EXPECT_EQ(tasks[2].refusal, at("x/../x/n.txt") + ": " + at("out/n.txt.dec") +
+                                  " is the output of " + at("x/n.txt") + " already");
+  EXPECT_EQ(tasks[3].refusal, at("out/m.enc") + ": " + at("out/m") +
+                                  " is one of the inputs, which no output replaces");
+  EXPECT_EQ(tasks[4].output, at("out/m.dec"));
+  EXPECT_FALSE(tasks[4].refusal);
+}
+
+// The progress line is drawn over itself on a terminal and wiped before the lines that follow;
+// elsewhere nothing of it is written.
+TEST(ManyFiles, ProgressIsDrawnOnlyOnATerminalAndWipedBeforeTheCounts) {
+  test::TempDir dir;
+  const std::string k = kVectors + "/v1_b16_py8.key";
+  std::vector<std::string> args = {"encrypt", "--keys", k, "--out-dir", dir.path().string()};
+  for (const char* name : {"a", "b", "c"}) {
+    dir.write(std::string("in/") + name, "text");
+    args.push_back((dir.path() / "in" / name).string());
+  }
+  const BatchRun drawn = run(args, true);
+  EXPECT_EQ(drawn.status, 0);
+  const std::string counts = summary(3, 3, "encrypted", 0);
+  ASSERT_TRUE(drawn.err.starts_with("\r[")) << drawn.err;
+  EXPECT_NE(drawn.err.find("] 3 of 3 files"), std::string::npos) << drawn.err;
+  const std::size_t lastDrawn = drawn.err.rfind("\r[");
+  const std::size_t width = drawn.err.find('\r', lastDrawn + 1) - lastDrawn - 1;
+  EXPECT_EQ(drawn.err.substr(lastDrawn + 1 + width),
+            "\r" + std::string(width, ' ') + "\r" + counts);
+
+  args.push_back("--overwrite");
+  EXPECT_EQ(run(args, false).err, counts);
+}
+
+TEST(ManyFiles, ThreadsTakeEveryFileOnceAndWritersDoEveryWrite) {
+  constexpr std::size_t kCount = 1000;
+  constexpr std::size_t kJobs = 7;
+  std::vector<std::atomic<int>> taken(kCount);
+  std::atomic<bool> threadInRange{true};
+  std::atomic<int> written{0};
+  {
+    BackgroundWrites writes(3);
+    runOnThreads(kCount, kJobs, [&](std::size_t index, std::size_t thread) {
+      ++taken[index];
+      if (thread >= kJobs) threadInRange = false;
+      writes.hand([&written] { ++written; });
+    });
+    writes.finish();
+    EXPECT_EQ(written.load(), static_cast<int>(kCount));
+  }
+  EXPECT_TRUE(std::all_of(taken.begin(), taken.end(), [](const auto& n) { return n == 1; }));
+  EXPECT_TRUE(threadInRange.load());
+  // Fewer files than jobs, and none.
+  std::atomic<int> calls{0};
+  runOnThreads(2, 64, [&](std::size_t, std::size_t thread) { calls += thread < 2 ? 1 : 100; });
+  runOnThreads(0, 4, [&](std::size_t, std::size_t) { calls += 1000; });
+  EXPECT_EQ(calls.load(), 2);
+}
+
+}  // namespace
+}  // namespace morv

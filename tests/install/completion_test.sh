@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The bash completion: every subcommand and option of --help, the values an option takes, and
+# file names where a file is expected.
+# Usage: completion_test.sh path/to/morvathelin path/to/morvathelin.bash
+set -euo pipefail
+BIN=$1
+source "$(dirname "$0")/usage_lib.sh"
+source "$2"
+failed=0
+
+# The replies for a command line whose last word is being completed, sorted, one a line.
+replies() {
+  COMP_WORDS=("$@")
+  COMP_CWORD=$(($# - 1))
+  COMP_LINE="$*"
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  _morvathelin
+  [ ${#COMPREPLY[@]} -eq 0 ] || printf '%s\n' "${COMPREPLY[@]}" | sort
+}
+
+expect() {
+  local wanted=$1
+  shift
+  local got
+  got=$(replies "$@")
+  if [ "$got" != "$(printf '%b' "$wanted")" ]; then
+    echo "FAIL: completing '$*' gave:"
+    printf '  %s\n' $got
+    echo "  wanted: $(printf '%b' "$wanted" | tr '\n' ' ')"
+    failed=1
+  fi
+}
+
+help=$(help_options "$BIN")
+expect "$(help_subcommands "$BIN")" morvathelin ""
+expect "$(awk '$1 == "-" { print $2 }' <<<"$help")" morvathelin -
+for sub in $(help_subcommands "$BIN"); do
+  expect "$(awk -v s="$sub" '$1 == s { print $2 }' <<<"$help")" morvathelin "$sub" --
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+mkdir letters sealed
+touch k.key letter.txt
+expect "k.key\nletter.txt\nletters\nsealed" morvathelin encrypt --keys ""
+expect "letter.txt\nletters" morvathelin decrypt --keys k.key let
+expect "letters\nsealed" morvathelin decrypt --keys k.key --out-dir ""
+expect "k.key" morvathelin info k
+# Options given are not offered again, nor is a value taken for one.
+expect "--message\n--out-dir\n--overwrite\n--pad" morvathelin encrypt --keys k.key --jobs 4 --
+expect "--pad" morvathelin encrypt --message --pad --keys k.key --p
+# check writes no file: what is left to give are its options.
+expect "--iterations" morvathelin check --keys k.key ""
+expect "1\n2\n3" morvathelin plot --keys k.key --section ""
+expect "" morvathelin stream --keys k.key --count ""
+# The directory of --drive L=DIR, with "=" a word of its own (as bash splits it) or not.
+expect "letters\nsealed" morvathelin --drive A = ""
+expect "A=letters" morvathelin --drive A=l
+expect "=letters\n=sealed" morvathelin --drive A =
+expect "--drive" morvathelin --drive A = letters --
+expect "" morvathelin --help ""
+
+exit $failed
