@@ -33,8 +33,9 @@ class ScriptedTerminal final : public Terminal {
   void type(std::string_view keys);
   // One key press (such as extendedKey(scan::kF1)), available at once.
   void press(const KeyText& key);
-  // A key press that pollKey sees only from its `poll`-th call on (counted from 1 over the
-  // terminal's life); waitKey takes it whenever it comes next.
+  // A key press that pollKey sees only from the `poll`-th poll on (counted from 1 over the
+  // terminal's life, the quiet checks handed out included); waitKey takes it whenever it comes
+  // next.
   void pressAtPoll(std::uint64_t poll, const KeyText& key);
 
   std::optional<KeyText> pollKey(const Screen& screen) override;
@@ -57,6 +58,7 @@ class ScriptedTerminal final : public Terminal {
   std::uint64_t graphicsPolls() const { return graphicsPolls_; }
   const std::vector<RecordedTone>& tones() const { return tones_; }
   int bells() const { return bells_; }
+  // Polls made, the quiet checks handed out included.
   std::uint64_t polls() const { return polls_; }
   std::size_t keysLeft() const { return script_.size(); }
 
