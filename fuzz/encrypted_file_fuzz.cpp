@@ -21,6 +21,7 @@
 #include "generator/chaos_generator.h"
 #include "generator/warm_up.h"
 #include "keys/key_set.h"
+#include "support/key_sets.h"
 
 namespace {
 
@@ -54,15 +55,7 @@ Variant& variant(bool printable, bool eightBits, std::size_t sizeIndex) {
   if (!slot) {
     slot.emplace();
     morv::KeySet& keys = slot->keys;
-    keys.M = 1000003;
-    keys.O = 10;
-    keys.R = 28;
-    keys.B = 2.6667;
-    keys.D = .01;
-    keys.X = 500000;
-    keys.Y = 1000;
-    keys.Z = 10;
-    keys.Begin = 1;
+    keys = morv::test::suggestedKeys();
     keys.BlockSize = kBlockSizes[sizeIndex];
     keys.Printable = printable ? "Y" : "N";
     keys.Bits = eightBits ? "8" : "7";

@@ -14,16 +14,6 @@
 namespace morv {
 namespace {
 
-// A modulus of about 10^15, whose fold gives negative stream errors and values beyond M.
-KeySet errorKeys() {
-  KeySet keys = test::suggestedKeys();
-  keys.M = 999999999999999;
-  keys.X = 500000000000000;
-  keys.Y = 1000000000000;
-  keys.Z = 1000000000;
-  return keys;
-}
-
 TEST(ValueCounts, ListsCoverZeroToTheBlockSizeRoundedHalfToEven) {
   const struct {
     double blockSize;
@@ -125,7 +115,7 @@ TEST(SectionRun, MarksStandAtTheValueAndItsCountAndCarryOnAcrossRuns) {
 // With these keys the fold's rounding gives, in the first 60000 steps, d2 of -1 three times and
 // of 2 once, d3 of 0 six times and of 17 three times.
 TEST(SectionRun, ValuesOutsideTheListsHaveNoMarkButCountAsShown) {
-  const KeySet keys = errorKeys();
+  const KeySet keys = test::negativeStreamKeys();
   ChaosGenerator flip;
   ChaosGenerator second;
   warmUp(flip, keys);

@@ -18,17 +18,6 @@
 namespace morv {
 namespace {
 
-// The keys with a modulus of about 10^15 that give negative stream errors: 9 in the first 60000
-// iterations (Y 3, Z 6), the first at iteration 4558.
-KeySet errorKeys() {
-  KeySet keys = test::suggestedKeys();
-  keys.M = 999999999999999;
-  keys.X = 500000000000000;
-  keys.Y = 1000000000000;
-  keys.Z = 1000000000;
-  return keys;
-}
-
 // A screen as rows of texts at columns; rows not named are blank.
 std::string picture(const std::map<int, std::map<int, std::string>>& rows) {
   std::string all;
@@ -102,7 +91,7 @@ TEST_F(NegativeCheckDialogue, KeyAfter150Iterations) {
 }
 
 TEST_F(NegativeCheckDialogue, ErrorsGiveThePercentageAndTheNotes) {
-  const Screen atWait = run(errorKeys(), 60000);
+  const Screen atWait = run(test::negativeStreamKeys(), 60000);
   auto rows = heading();
   rows[10] = {{10, "Iterations =  60000"}};
   rows[12] = {{10, "Errors     ="}, {29, "X  0"}, {43, "Y  3"}, {57, "Z  6"}};
@@ -117,8 +106,8 @@ TEST_F(NegativeCheckDialogue, ErrorsGiveThePercentageAndTheNotes) {
 
 // The counts of a second run start from zero although the first found errors.
 TEST_F(NegativeCheckDialogue, SecondRunStartsFromZero) {
-  run(errorKeys(), 60000);
-  const Screen atWait = run(errorKeys(), 5000);
+  run(test::negativeStreamKeys(), 60000);
+  const Screen atWait = run(test::negativeStreamKeys(), 5000);
   EXPECT_EQ(atWait.rowText(17).substr(9, 45), "There Were 1  In 5000  Iterations, Or 0.0200%");
 }
 
@@ -197,7 +186,7 @@ class CountsWatcher final : public Terminal {
 // Through error counts that change, counts that gain a digit (9900 to 10000, 99900 to 100000)
 // and a carry through two digits (109900 to 110000).
 TEST(NegativeCheckRunningCounts, AtEveryKeyCheckThoseOfTheLastHundredAsPrintedWhole) {
-  const KeySet keys = errorKeys();
+  const KeySet keys = test::negativeStreamKeys();
   CountsWatcher terminal(keys, 110150);
   Console console(terminal);
   ChaosGenerator generator;

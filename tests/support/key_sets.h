@@ -23,4 +23,16 @@ inline KeySet suggestedKeys() {
   return keys;
 }
 
+// The suggested keys with a modulus of about 10^15, whose fold gives negative stream errors (9 in
+// the first 60000 iterations after the warm-up: Y 3, Z 6, the first at iteration 4558) and values
+// beyond M.
+inline KeySet negativeStreamKeys() {
+  KeySet keys = suggestedKeys();
+  keys.M = 999999999999999;
+  keys.X = 500000000000000;
+  keys.Y = 1000000000000;
+  keys.Z = 1000000000;
+  return keys;
+}
+
 }  // namespace morv::test
