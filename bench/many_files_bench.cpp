@@ -3,8 +3,9 @@
 // up to one per core. Figures are files per second; per_job is that divided by the jobs.
 //
 // Goal: with one job per core, at least 0.7 x cores times the rate of one job. The files live in
-// the system's temporary folder (TMPDIR): on a disk every file is synced before it takes its
-// name, on a memory file system (TMPDIR=/dev/shm) the syncs cost nothing and the cipher is all.
+// the system's temporary folder (TMPDIR): on a disk every output is synced before it takes its
+// name, which the disk may not keep up with; on a memory file system (TMPDIR=/dev/shm) the syncs
+// cost nothing and the run is the cipher's alone.
 
 #include <benchmark/benchmark.h>
 
@@ -56,6 +57,8 @@ Folder& folder() {
   return made;
 }
 
+// Each run writes into an empty out folder, as a first run does: the folder is emptied between
+// runs, off the clock.
 void runFiles(benchmark::State& state, const std::string& command,
               const std::vector<std::string>& files, const std::string& outFolder) {
   std::vector<std::string> args = {command,
@@ -64,10 +67,13 @@ void runFiles(benchmark::State& state, const std::string& command,
                                    "--out-dir",
                                    outFolder,
                                    "--jobs",
-                                   std::to_string(state.range(0)),
-                                   "--overwrite"};
+                                   std::to_string(state.range(0))};
   args.insert(args.end(), files.begin(), files.end());
   for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(outFolder);
+    std::filesystem::create_directory(outFolder);
+    state.ResumeTiming();
     std::istringstream in;
     std::ostringstream out;
     std::ostringstream err;
@@ -85,13 +91,10 @@ void BM_EncryptFiles(benchmark::State& state) {
 
 void BM_DecryptFiles(benchmark::State& state) {
   // The encrypted files the encrypt rows leave, made here when this row runs alone.
+  const std::string encrypted = (folder().dir.path() / "enc").string();
   if (!std::filesystem::exists(folder().encrypted.back())) {
-    std::vector<std::string> args = {"encrypt",
-                                     "--keys",
-                                     folder().keyFile,
-                                     "--out-dir",
-                                     (folder().dir.path() / "enc").string(),
-                                     "--overwrite"};
+    std::vector<std::string> args = {"encrypt",   "--keys",  folder().keyFile,
+                                     "--out-dir", encrypted, "--overwrite"};
     args.insert(args.end(), folder().plaintexts.begin(), folder().plaintexts.end());
     std::istringstream in;
     std::ostringstream out;

@@ -43,6 +43,12 @@ std::string keyFailureText(const KeySet& keys, const Failure& failure);
 // command's own steps after the warm-up): the file, then keyFailureText.
 Failure keyFailure(const std::string& keyFile, const KeySet& keys, const Failure& failure);
 
+// A count as reports show it, its digits grouped by commas: 32767 gives "32,767".
+std::string groupedDigits(std::size_t count);
+
+// A count and its noun, plural but for 1: "1 file", "2,000 files".
+std::string countOf(std::size_t count, std::string_view noun);
+
 // The name to show for an input or output: the path, or "standard input" / "standard output".
 std::string inputName(const std::string& name);
 

@@ -287,10 +287,6 @@ void requireFolder(const std::string& folder) {
   if (!S_ISDIR(status.st_mode)) throw Failure(folder + ": not a folder");
 }
 
-std::string countOf(std::size_t count) {
-  return std::to_string(count) + (count == 1 ? " file" : " files");
-}
-
 int runManyFiles(CipherDirection direction, const BatchArguments& arguments, BatchHost& host,
                  const FileJob& job) {
   const std::size_t jobs = jobsOf(arguments);
@@ -344,7 +340,8 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
       host.err << "morvathelin: warning: " << *outcome.warning << '\n';
     }
   }
-  host.err << "morvathelin: " << tasks.size() - failed << " of " << countOf(tasks.size())
+  host.err << "morvathelin: " << groupedDigits(tasks.size() - failed) << " of "
+           << countOf(tasks.size(), "file")
            << (direction == CipherDirection::Encrypt ? " encrypted, " : " decrypted, ") << failed
            << " failed\n";
   host.err.flush();

@@ -24,17 +24,6 @@ struct FileReport {
   std::string readFailure;      // the line of the failure, naming the file
 };
 
-// 32767 as "32,767".
-std::string grouped(std::size_t value) {
-  std::string digits = std::to_string(value);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
-
-std::string plural(std::size_t count, std::string_view noun) {
-  return grouped(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
-}
-
 // The message bytes as the screen shows them: code page glyphs, so that no byte of it reaches a
 // terminal as a control code.
 std::string glyphsOf(std::string_view bytes) {
@@ -54,7 +43,7 @@ FileReport look(const std::string& name, std::istream& in) {
     return report;
   }
   if (bytes.size() > kInfoReadBytes) {
-    report.notOfThisFormat = "larger than " + plural(kInfoReadBytes, "byte");
+    report.notOfThisFormat = "larger than " + countOf(kInfoReadBytes, "byte");
     return report;
   }
   report.info = inspectEncryptedFile(bytes);
@@ -82,13 +71,13 @@ void writeText(const FileReport& report, std::ostream& out) {
   switch (info.form) {
     case BodyForm::Empty: out << "empty\n"; break;
     case BodyForm::Printable:
-      out << "printable, " << plural(info.hexDigits, "hexadecimal digit") << '\n';
+      out << "printable, " << countOf(info.hexDigits, "hexadecimal digit") << '\n';
       break;
-    case BodyForm::Binary: out << "binary, " << plural(info.bodyBytes, "byte") << '\n'; break;
+    case BodyForm::Binary: out << "binary, " << countOf(info.bodyBytes, "byte") << '\n'; break;
   }
   out << "  End line:  " << (info.endPresent ? "present" : "missing (the file may be cut short)")
       << '\n';
-  out << "  Size:      " << plural(info.size, "byte")
+  out << "  Size:      " << countOf(info.size, "byte")
       << (info.withinSizeLimit() ? ", within the 32,767-byte limit"
                                  : ", over the 32,767-byte limit: too long to decrypt")
       << '\n';

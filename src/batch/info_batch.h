@@ -1,6 +1,7 @@
 #pragma once
 // `morvathelin info`: what each of a list of files is, told without keys.
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "batch/batch_io.h"
 #include "common/ascii.h"
 
 namespace morv {
@@ -30,10 +31,6 @@ fs::path identityOf(const fs::path& path) {
   return canonical;
 }
 
-std::string plural(std::size_t count, std::string_view noun) {
-  return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
-}
-
 }  // namespace
 
 std::string outputFileName(std::string_view input, CipherDirection direction) {
@@ -41,7 +38,8 @@ std::string outputFileName(std::string_view input, CipherDirection direction) {
   const std::string name = fs::path(input).filename().string();
   if (direction == CipherDirection::Encrypt) return name + std::string(kEncryptedSuffix);
   if (name.size() > kEncryptedSuffix.size()) {
-    const std::string_view ending = std::string_view(name).substr(name.size() - 4);
+    const std::string_view ending =
+        std::string_view(name).substr(name.size() - kEncryptedSuffix.size());
     bool encrypted = true;
     for (std::size_t i = 0; i < ending.size(); ++i) {
       encrypted = encrypted && asciiLower(ending[i]) == kEncryptedSuffix[i];
@@ -95,7 +93,7 @@ void ProgressLine::draw() {
   const std::size_t done = done_;
   const std::size_t filled = total_ == 0 ? kBarWidth : done * kBarWidth / total_;
   std::string line = "\r[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') +
-                     "] " + std::to_string(done) + " of " + plural(total_, "file");
+                     "] " + groupedDigits(done) + " of " + countOf(total_, "file");
   drawnWidth_ = std::max(drawnWidth_, line.size() - 1);
   *terminal_ << line << std::flush;
 }
