@@ -3,6 +3,9 @@
 // bytes of plaintext per second, so the rows compare directly.
 //
 // Goal: a core at most 1.5 times the time of its generator steps.
+//
+// BM_BitWork shows the engines' bit work alone, per bit: a block's digits, the three passes each
+// way over a drawn table, and the values read back.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +13,7 @@
 #include <string>
 
 #include "cipher/binary_digits.h"
+#include "cipher/block_engine.h"
 #include "cipher/cipher_phases.h"
 #include "cipher/encrypted_file.h"
 #include "cipher/file_cipher.h"
@@ -102,6 +106,36 @@ void BM_GeneratorSteps(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kPlaintextBytes));
 }
 
+// A block of 8-bit values through enciphering's passes and deciphering's, over a table drawn as
+// the engine draws it.
+void BM_BitWork(benchmark::State& state) {
+  Rig rig(state);
+  const int blockSize = static_cast<int>(state.range(0));
+  morv::ChaosGenerator generator = rig.warmed;
+  morv::BlockEngine engine(rig.keys, rig.table, rig.digits);
+  morv::StringSink sink;
+  morv::EncryptedFileWriter writer(sink, rig.keys);
+  morv::NullCipherObserver quiet;
+  engine.encipher(rig.plaintext, generator, writer, quiet);  // fills the table
+  morv::BlockBits bits(8, blockSize);
+  bits.noteTable(rig.table);
+  for (auto _ : state) {
+    for (int j = 0; j < blockSize; ++j) {
+      bits.setValue(j, static_cast<unsigned char>(rig.plaintext[j]));
+    }
+    bits.exchangeRising(1);
+    bits.alterBitValues();
+    bits.exchangeRising(3);
+    bits.exchangeFalling(3);
+    bits.alterBitValues();
+    bits.exchangeFalling(1);
+    unsigned sum = 0;
+    for (int j = 0; j < blockSize; ++j) sum += bits.value(j);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * bits.bitCount());
+}
+
 // Block size, printable, 8 bits.
 void CipherRows(benchmark::internal::Benchmark* b) {
   b->ArgNames({"block", "printable", "eight"});
@@ -120,6 +154,10 @@ void StepRows(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_GeneratorSteps)->Apply(StepRows);
+BENCHMARK(BM_BitWork)
+    ->ArgNames({"block", "printable", "eight"})
+    ->Args({16, 0, 1})
+    ->Args({1000, 0, 1});
 BENCHMARK(BM_Encrypt)->Apply(CipherRows);
 BENCHMARK(BM_Decrypt)->Apply(CipherRows);
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "common/failure.h"
-#include "common/whole_number.h"
 #include "text/number_text.h"
 
 namespace morv {
@@ -15,10 +15,48 @@ namespace {
 constexpr const char* kSubscriptOutOfRange = "Subscript out of range";
 
 [[noreturn]] void failSubscript() { throw Failure(kSubscriptOutOfRange); }
+[[noreturn, gnu::cold, gnu::noinline]] void failOverflow() { throw Failure(kOverflow); }
 
 void requireSpan(const std::string& bits, const ScrambleTable& table, int n) {
   if (n < 0 || n > table.lastPosition() || static_cast<std::size_t>(n) >= bits.size()) {
     failSubscript();
+  }
+}
+
+// Four positions at a time: 32-bit lanes, which the baseline x86-64 instructions (and most other
+// machines) work on four at once at any optimisation level.
+using Four = std::uint32_t __attribute__((vector_size(16)));
+
+Four loadFour(const std::uint32_t* at) {
+  Four four;
+  std::memcpy(&four, at, sizeof four);
+  return four;
+}
+
+void storeFour(std::uint32_t* at, Four four) { std::memcpy(at, &four, sizeof four); }
+
+// The digit weights of the first four positions of a value and of the last four: with 7 digits
+// the two groups share the fourth position.
+constexpr Four kTopWeights8 = {128, 64, 32, 16};
+constexpr Four kTopWeights7 = {64, 32, 16, 8};
+constexpr Four kBottomWeights = {8, 4, 2, 1};
+
+// 1 in the lanes where `value` has the weight's bit, 0 elsewhere.
+Four digitsOf(Four value, Four weights) { return static_cast<Four>(-((value & weights) != 0)); }
+
+// The exchanges of a pass over positions 1 to n, rising or falling, each with its partner (all
+// within 1 to n). The words are 32 bits wide because with bytes or 16-bit halves a load that
+// meets the store of an exchange just before it took about twice as long on the machine measured.
+void exchangeAll(std::uint32_t* cells, const std::int16_t* partners, int n, bool rising) {
+  const auto exchange = [cells](int i, int p) {
+    const std::uint32_t mine = cells[i];
+    cells[i] = cells[p];
+    cells[p] = mine;
+  };
+  if (rising) {
+    for (int i = 1; i <= n; ++i) exchange(i, partners[i]);
+  } else {
+    for (int i = n; i >= 1; --i) exchange(i, partners[i]);
   }
 }
 
@@ -72,20 +110,93 @@ int alterBitValues(std::string& bits, const ScrambleTable& table, int n) {
 
 }  // namespace bit_passes
 
-BlockEngine::BlockEngine(const KeySet& keys, ScrambleTable& table, const BinaryDigitTable& digits)
+BlockBits::BlockBits(int width, int count)
+    : width_(width),
+      bitCount_(width * count),
+      cells_(static_cast<std::size_t>(bitCount_) + 8, 0),
+      flipCodes_(cells_.size(), 0),
+      first_(static_cast<std::size_t>(bitCount_) + 1, 0),
+      second_(static_cast<std::size_t>(bitCount_) + 1, 0) {}
+
+void BlockBits::setValue(int j, unsigned value) {
+  std::uint32_t* at = cells_.data() + 1 + j * width_;
+  const Four spread = Four{} + value;
+  if (width_ == 8) {
+    storeFour(at, digitsOf(spread, kTopWeights8));
+    storeFour(at + 4, digitsOf(spread, kBottomWeights));
+  } else {
+    storeFour(at, digitsOf(spread, kTopWeights7));
+    storeFour(at + 3, digitsOf(spread, kBottomWeights));
+  }
+}
+
+unsigned BlockBits::value(int j) const {
+  const std::uint32_t* at = cells_.data() + 1 + j * width_;
+  const bool eight = width_ == 8;
+  // Each digit (0 or 1) negated is all ones or nothing, which keeps its weight or none; the
+  // position the two groups of 7 digits share gives the same weight twice.
+  const Four weighed = (-loadFour(at) & (eight ? kTopWeights8 : kTopWeights7)) |
+                       (-loadFour(at + (eight ? 4 : 3)) & kBottomWeights);
+  return weighed[0] | weighed[1] | weighed[2] | weighed[3];
+}
+
+std::string BlockBits::text() const {
+  std::string bits(static_cast<std::size_t>(bitCount_) + 1, ' ');
+  for (int i = 1; i <= bitCount_; ++i) bits[i] = cells_[i] != 0 ? '1' : '0';
+  return bits;
+}
+
+void BlockBits::setText(std::string_view bits) {
+  for (int i = 1; i <= bitCount_; ++i) {
+    cells_[i] = static_cast<std::size_t>(i) < bits.size() && bits[i] == '1' ? 1 : 0;
+  }
+}
+
+void BlockBits::noteTable(const ScrambleTable& table) {
+  if (table.lastPosition() < bitCount_) failSubscript();
+  startTable();
+  for (int i = 1; i <= bitCount_; ++i) note(i, table[i][1], table[i][2], table[i][3]);
+}
+
+void BlockBits::exchangeRising(int slot) {
+  if ((slot == 1 ? firstOutside_ : secondOutside_) != 0) failSubscript();
+  exchangeAll(cells_.data(), (slot == 1 ? first_ : second_).data(), bitCount_, true);
+}
+
+void BlockBits::exchangeFalling(int slot) {
+  if ((slot == 1 ? firstOutside_ : secondOutside_) != 0) failSubscript();
+  exchangeAll(cells_.data(), (slot == 1 ? first_ : second_).data(), bitCount_, false);
+}
+
+int BlockBits::alterBitValues() {
+  // Four positions at a time, up to the end of the last group (the words beyond bitCount are 0
+  // and their codes 0). A code of 2 keeps nothing: halved it is 1, which makes the mask 0.
+  Four aboveOne = {};
+  for (int i = 1; i <= bitCount_; i += 4) {
+    const Four codes = loadFour(flipCodes_.data() + i);
+    const Four halves = codes >> 1;
+    storeFour(cells_.data() + i, (loadFour(cells_.data() + i) ^ codes) & (halves - 1));
+    aboveOne += halves;
+  }
+  return static_cast<int>(aboveOne[0] + aboveOne[1] + aboveOne[2] + aboveOne[3]);
+}
+
+BlockEngine::BlockEngine(const KeySet& keys, ScrambleTable& table,
+                         [[maybe_unused]] const BinaryDigitTable& digits)
     : table_(table),
-      digits_(digits),
       blockSize_(cipherBlockSize(keys)),
       width_(keys.eightBits() ? 8 : 7),
       bitCount_(blockSize_ * width_),
       printable_(keys.printable()),
-      bits_(static_cast<std::size_t>(bitCount_) + 1, '0') {
+      bits_(width_, blockSize_) {
   if (table_.lastPosition() < bitCount_) failSubscript();
   packed_.reserve(static_cast<std::size_t>(blockSize_));
 }
 
 void BlockEngine::drawTable(ChaosGenerator& generator) {
   int i = 0;
+  auto* const rows = &table_[0];
+  bits_.startTable();
   runSteps(generator, static_cast<std::uint64_t>(bitCount_), [&](const ChaosGenerator& stepped) {
     ++i;
     // Lower bounds only: the fold's rounding can put the values below them, and both sides must
@@ -93,47 +204,38 @@ void BlockEngine::drawTable(ChaosGenerator& generator) {
     const double first = std::max(stepped.d1(), 1.0);
     const double flip = std::max(stepped.d2(), 0.0);
     const double second = std::max(stepped.d3(), 1.0);
-    auto& slots = table_[i];
-    // The values are whole (floors, plus 1), so within 16 bits the conversion's rounding changes
-    // nothing and a plain conversion gives toInt16's result; anything larger goes to toInt16 for
-    // its "Overflow". The step loop is the engine's whole cost: this keeps it free of calls.
-    if ((first <= 32767.0) & (flip <= 32767.0) & (second <= 32767.0)) {
-      slots[1] = static_cast<std::int16_t>(first);
-      slots[2] = static_cast<std::int16_t>(flip);
-      slots[3] = static_cast<std::int16_t>(second);
-    } else {
-      slots[1] = toInt16(first);
-      slots[2] = toInt16(flip);
-      slots[3] = toInt16(second);
-    }
+    // The values are whole (floors, plus 1) and at least 0, so toInt16 would give each one back
+    // unchanged up to 32767 and fail with "Overflow" above it: a plain conversion does the same
+    // once the bound is checked. The step loop is the engine's whole cost, so the body makes no
+    // call that returns (the generator then stays in registers from step to step) and stores
+    // nothing but 16-bit values.
+    if (!((first <= 32767.0) & (flip <= 32767.0) & (second <= 32767.0))) failOverflow();
+    auto& slots = rows[i];
+    slots[1] = static_cast<std::int16_t>(first);
+    slots[2] = static_cast<std::int16_t>(flip);
+    slots[3] = static_cast<std::int16_t>(second);
+    bits_.note(i, slots[1], slots[2], slots[3]);
   });
 }
 
 void BlockEngine::packInto(std::string& bytes) {
-  bytes.clear();
-  const std::string_view bits(bits_);
-  for (int j = 0; j < blockSize_; ++j) {
-    const auto group = bits.substr(static_cast<std::size_t>(1 + j * width_), width_);
-    bytes.push_back(static_cast<char>(digits_.valueOf(width_, group)));
-  }
+  bytes.resize(static_cast<std::size_t>(blockSize_));
+  for (int j = 0; j < blockSize_; ++j) bytes[j] = static_cast<char>(bits_.value(j));
 }
 
 void BlockEngine::encipher(std::string_view block, ChaosGenerator& generator,
                            EncryptedFileWriter& writer, CipherObserver& observer) {
   if (block.size() < static_cast<std::size_t>(blockSize_)) failSubscript();
   observer.phase(CipherPhase::ScrambleStarts, 0);
-  for (int j = 0; j < blockSize_; ++j) {
-    const auto digits = digits_.digitsOf(width_, static_cast<unsigned char>(block[j]));
-    digits.copy(bits_.data() + 1 + j * width_, digits.size());
-  }
+  for (int j = 0; j < blockSize_; ++j) bits_.setValue(j, static_cast<unsigned char>(block[j]));
   observer.phase(CipherPhase::GettingScrambleData, 0);
   drawTable(generator);
   observer.phase(CipherPhase::FirstBlockScramble, 0);
-  bit_passes::exchangeRising(bits_, table_, bitCount_, 1);
+  bits_.exchangeRising(1);
   observer.phase(CipherPhase::AlteringBitValues, 0);
-  flipValuesAboveOne_ += bit_passes::alterBitValues(bits_, table_, bitCount_);
+  flipValuesAboveOne_ += bits_.alterBitValues();
   observer.phase(CipherPhase::SecondBlockScramble, 0);
-  bit_passes::exchangeRising(bits_, table_, bitCount_, 3);
+  bits_.exchangeRising(3);
   observer.phase(CipherPhase::StoringFile, 0);
   packInto(packed_);
   writer.writeUnits({reinterpret_cast<const std::uint8_t*>(packed_.data()), packed_.size()});
@@ -150,15 +252,14 @@ void BlockEngine::decipher(std::string_view blockText, int blockNumber, ChaosGen
   for (int j = 0; j < blockSize_; ++j) {
     const int value = printable_ ? hexPairValue(blockText[2 * j], blockText[2 * j + 1])
                                  : static_cast<unsigned char>(blockText[j]);
-    const auto digits = digits_.digitsOf(width_, value);
-    digits.copy(bits_.data() + 1 + j * width_, digits.size());
+    bits_.setValue(j, static_cast<unsigned>(value));
   }
   observer.phase(CipherPhase::FirstInverseScramble, 0);
-  bit_passes::exchangeFalling(bits_, table_, bitCount_, 3);
+  bits_.exchangeFalling(3);
   observer.phase(CipherPhase::RestoringBitValues, 0);
-  flipValuesAboveOne_ += bit_passes::alterBitValues(bits_, table_, bitCount_);
+  flipValuesAboveOne_ += bits_.alterBitValues();
   observer.phase(CipherPhase::SecondInverseScramble, 0);
-  bit_passes::exchangeFalling(bits_, table_, bitCount_, 1);
+  bits_.exchangeFalling(1);
   observer.phase(CipherPhase::StoringBlock, 0);
   packInto(packed_);
   output.write(packed_);
