@@ -119,19 +119,17 @@ void BM_BitWork(benchmark::State& state) {
   engine.encipher(rig.plaintext, generator, writer, quiet);  // fills the table
   morv::BlockBits bits(8, blockSize);
   bits.noteTable(rig.table);
+  std::string values;
   for (auto _ : state) {
-    for (int j = 0; j < blockSize; ++j) {
-      bits.setValue(j, static_cast<unsigned char>(rig.plaintext[j]));
-    }
+    bits.setValues(rig.plaintext);
     bits.exchangeRising(1);
     bits.alterBitValues();
     bits.exchangeRising(3);
     bits.exchangeFalling(3);
     bits.alterBitValues();
     bits.exchangeFalling(1);
-    unsigned sum = 0;
-    for (int j = 0; j < blockSize; ++j) sum += bits.value(j);
-    benchmark::DoNotOptimize(sum);
+    bits.readValues(values);
+    benchmark::DoNotOptimize(values.data());
   }
   state.SetItemsProcessed(state.iterations() * bits.bitCount());
 }

@@ -112,16 +112,20 @@ int alterBitValues(std::string& bits, const ScrambleTable& table, int n) {
 
 BlockBits::BlockBits(int width, int count)
     : width_(width),
+      count_(count),
       bitCount_(width * count),
       cells_(static_cast<std::size_t>(bitCount_) + 8, 0),
       flipCodes_(cells_.size(), 0),
       first_(static_cast<std::size_t>(bitCount_) + 1, 0),
       second_(static_cast<std::size_t>(bitCount_) + 1, 0) {}
 
-void BlockBits::setValue(int j, unsigned value) {
-  std::uint32_t* at = cells_.data() + 1 + j * width_;
+namespace {
+
+// The digits of one value from `at` on; 8 or 7 of them.
+template <int width>
+void spellValue(std::uint32_t* at, unsigned value) {
   const Four spread = Four{} + value;
-  if (width_ == 8) {
+  if constexpr (width == 8) {
     storeFour(at, digitsOf(spread, kTopWeights8));
     storeFour(at + 4, digitsOf(spread, kBottomWeights));
   } else {
@@ -130,14 +134,48 @@ void BlockBits::setValue(int j, unsigned value) {
   }
 }
 
-unsigned BlockBits::value(int j) const {
-  const std::uint32_t* at = cells_.data() + 1 + j * width_;
-  const bool eight = width_ == 8;
-  // Each digit (0 or 1) negated is all ones or nothing, which keeps its weight or none; the
-  // position the two groups of 7 digits share gives the same weight twice.
-  const Four weighed = (-loadFour(at) & (eight ? kTopWeights8 : kTopWeights7)) |
-                       (-loadFour(at + (eight ? 4 : 3)) & kBottomWeights);
+// The value the digits from `at` on spell. Each digit (0 or 1) negated is all ones or nothing,
+// which keeps its weight or none; the position the two groups of 7 digits share gives the same
+// weight twice.
+template <int width>
+unsigned readValue(const std::uint32_t* at) {
+  const Four top = width == 8 ? kTopWeights8 : kTopWeights7;
+  const Four weighed = (-loadFour(at) & top) | (-loadFour(at + width - 4) & kBottomWeights);
   return weighed[0] | weighed[1] | weighed[2] | weighed[3];
+}
+
+template <int width>
+void spellAll(std::uint32_t* cells, std::string_view values) {
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    spellValue<width>(cells + 1 + j * width, static_cast<unsigned char>(values[j]));
+  }
+}
+
+template <int width>
+void readAll(const std::uint32_t* cells, std::string& values) {
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    values[j] = static_cast<char>(readValue<width>(cells + 1 + j * width));
+  }
+}
+
+}  // namespace
+
+void BlockBits::setValues(std::string_view values) {
+  values = values.substr(0, static_cast<std::size_t>(count_));
+  if (width_ == 8) {
+    spellAll<8>(cells_.data(), values);
+  } else {
+    spellAll<7>(cells_.data(), values);
+  }
+}
+
+void BlockBits::readValues(std::string& values) const {
+  values.resize(static_cast<std::size_t>(count_));
+  if (width_ == 8) {
+    readAll<8>(cells_.data(), values);
+  } else {
+    readAll<7>(cells_.data(), values);
+  }
 }
 
 std::string BlockBits::text() const {
@@ -218,16 +256,11 @@ void BlockEngine::drawTable(ChaosGenerator& generator) {
   });
 }
 
-void BlockEngine::packInto(std::string& bytes) {
-  bytes.resize(static_cast<std::size_t>(blockSize_));
-  for (int j = 0; j < blockSize_; ++j) bytes[j] = static_cast<char>(bits_.value(j));
-}
-
 void BlockEngine::encipher(std::string_view block, ChaosGenerator& generator,
                            EncryptedFileWriter& writer, CipherObserver& observer) {
   if (block.size() < static_cast<std::size_t>(blockSize_)) failSubscript();
   observer.phase(CipherPhase::ScrambleStarts, 0);
-  for (int j = 0; j < blockSize_; ++j) bits_.setValue(j, static_cast<unsigned char>(block[j]));
+  bits_.setValues(block);
   observer.phase(CipherPhase::GettingScrambleData, 0);
   drawTable(generator);
   observer.phase(CipherPhase::FirstBlockScramble, 0);
@@ -237,7 +270,7 @@ void BlockEngine::encipher(std::string_view block, ChaosGenerator& generator,
   observer.phase(CipherPhase::SecondBlockScramble, 0);
   bits_.exchangeRising(3);
   observer.phase(CipherPhase::StoringFile, 0);
-  packInto(packed_);
+  bits_.readValues(packed_);
   writer.writeUnits({reinterpret_cast<const std::uint8_t*>(packed_.data()), packed_.size()});
   observer.phase(CipherPhase::ScrambleDone, 0);
 }
@@ -249,10 +282,14 @@ void BlockEngine::decipher(std::string_view blockText, int blockNumber, ChaosGen
   observer.phase(CipherPhase::GettingBlockData, blockNumber);
   drawTable(generator);
   observer.phase(CipherPhase::BitTextEmptied, 0);
-  for (int j = 0; j < blockSize_; ++j) {
-    const int value = printable_ ? hexPairValue(blockText[2 * j], blockText[2 * j + 1])
-                                 : static_cast<unsigned char>(blockText[j]);
-    bits_.setValue(j, static_cast<unsigned>(value));
+  if (printable_) {
+    packed_.resize(static_cast<std::size_t>(blockSize_));
+    for (int j = 0; j < blockSize_; ++j) {
+      packed_[j] = static_cast<char>(hexPairValue(blockText[2 * j], blockText[2 * j + 1]));
+    }
+    bits_.setValues(packed_);
+  } else {
+    bits_.setValues(blockText);
   }
   observer.phase(CipherPhase::FirstInverseScramble, 0);
   bits_.exchangeFalling(3);
@@ -261,7 +298,7 @@ void BlockEngine::decipher(std::string_view blockText, int blockNumber, ChaosGen
   observer.phase(CipherPhase::SecondInverseScramble, 0);
   bits_.exchangeFalling(1);
   observer.phase(CipherPhase::StoringBlock, 0);
-  packInto(packed_);
+  bits_.readValues(packed_);
   output.write(packed_);
   observer.phase(CipherPhase::UnscrambleDone, 0);
 }

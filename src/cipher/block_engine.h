@@ -46,11 +46,11 @@ class BlockBits final {
 
   int bitCount() const { return bitCount_; }
 
-  // Value j (0 to count - 1) as its `width` digits, most significant first, from position
-  // 1 + j x width; a value is taken by its low `width` bits.
-  void setValue(int j, unsigned value);
-  // The value the digits from position 1 + j x width spell.
-  unsigned value(int j) const;
+  // The bytes of `values` (count of them) as `width` digits each, most significant first, from
+  // position 1 on; with 7 digits a byte is taken by its low 7 bits.
+  void setValues(std::string_view values);
+  // The count values the digits spell, from position 1 on, as bytes.
+  void readValues(std::string& values) const;
 
   // The bit text as bit_passes take it: '0' and '1' at positions 1 to bitCount, a blank at 0.
   std::string text() const;
@@ -87,6 +87,7 @@ class BlockBits final {
 
  private:
   int width_;
+  int count_;
   int bitCount_;
   // Positions 0 (unused) to bitCount, then 0 up to the end of the last group of four.
   std::vector<std::uint32_t> cells_;
@@ -138,7 +139,6 @@ class BlockEngine final {
 
  private:
   void drawTable(ChaosGenerator& generator);
-  void packInto(std::string& bytes);
 
   ScrambleTable& table_;
   int blockSize_;

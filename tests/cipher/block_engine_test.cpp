@@ -303,14 +303,15 @@ TEST(BlockBits, GivesThePlainPassesResultsForAnyTable) {
               static_cast<std::int16_t>(spoilt[random() % 4]);
         }
 
-        // Values of more than `width` bits too: each is taken by its low bits.
-        BlockBits fast(width, blockSize);
+        // Bytes of 128 or more with 7 bits too: each is taken by its low bits.
+        std::string values;
         std::string plain = " ";
         for (int j = 0; j < blockSize; ++j) {
-          const auto value = static_cast<unsigned>(random() % 256);
-          fast.setValue(j, value);
-          plain += digits.digitsOf(width, static_cast<int>(value));
+          values += static_cast<char>(random() % 256);
+          plain += digits.digitsOf(width, static_cast<unsigned char>(values.back()));
         }
+        BlockBits fast(width, blockSize);
+        fast.setValues(values);
         ASSERT_EQ(fast.text(), plain);
         fast.noteTable(table);
 
@@ -342,10 +343,13 @@ TEST(BlockBits, GivesThePlainPassesResultsForAnyTable) {
           ASSERT_EQ(fastAboveOne, plainAboveOne) << pass.name;
         }
         if (trial < 6) {
+          std::string expected;
           for (int j = 0; j < blockSize; ++j) {
             const auto group = std::string_view(plain).substr(1 + j * width, width);
-            ASSERT_EQ(fast.value(j), static_cast<unsigned>(digits.valueOf(width, group))) << j;
+            expected += static_cast<char>(digits.valueOf(width, group));
           }
+          fast.readValues(values);
+          ASSERT_EQ(values, expected);
         }
       }
     }
