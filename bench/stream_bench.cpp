@@ -18,6 +18,7 @@
 #include "generator/number_stream.h"
 #include "generator/step_path.h"
 #include "generator/warm_up.h"
+#include "host/output_file.h"
 #include "host/posix_file.h"
 #include "support/key_sets.h"
 #include "support/temp_dir.h"

@@ -16,8 +16,10 @@
 #include "console/console.h"
 #include "display/screen_text.h"
 #include "host/disk_drives.h"
+#include "host/process_limits.h"
 #include "host/system_clock.h"
 #include "host/system_random.h"
+#include "host/temporary_names.h"
 #include "host/terminal_ncurses.h"
 #include "shell/drive_option.h"
 #include "shell/program.h"
@@ -86,6 +88,8 @@ int printed(std::ostream& out) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  // A core dump would hold the plaintexts and keys in memory at the moment of a crash.
+  morv::disableCoreDumps();
   try {
     if (!args.empty() && (args[0] == "--help" || args[0] == "--version")) {
       if (args.size() > 1) return usageError("unknown argument '" + args[1] + "'");
@@ -97,6 +101,10 @@ int main(int argc, char** argv) {
       return printed(std::cout);
     }
     if (!args.empty() && args[0].rfind("-", 0) != 0) {
+      // Many files may be on their way at once; and a signal must not leave a hidden copy of a
+      // plaintext behind where the file system gives no unnamed files.
+      morv::raiseOpenFilesLimit();
+      morv::installTemporaryNameCleanup();
       return morv::RunBatch(args, std::cin, std::cout, std::cerr);
     }
     std::map<char, std::filesystem::path> extraDrives;

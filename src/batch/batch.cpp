@@ -104,8 +104,8 @@ int RunBatch(const std::vector<std::string>& args, BatchHost& host) {
     if (args[0] == "encrypt") return RunEncryptSubcommand(args, host);
     if (args[0] == "decrypt") return RunDecryptSubcommand(args, host);
     if (args[0] == "info") return RunInfoSubcommand(args, host.in, host.out, host.err);
-    if (args[0] == "plot") return RunPlotSubcommand(args, host.out, host.err);
-    if (args[0] == "stream") return RunStreamSubcommand(args, host.out);
+    if (args[0] == "plot") return RunPlotSubcommand(args, host.out, host.err, host.files);
+    if (args[0] == "stream") return RunStreamSubcommand(args, host.out, host.files);
     throw UsageError{"unknown subcommand '" + args[0] + "'"};
   } catch (const UsageError& usage) {
     host.err << "morvathelin: " << usage.what << "\n\n" << kBatchUsage;
@@ -118,12 +118,11 @@ int RunBatch(const std::vector<std::string>& args, BatchHost& host) {
 
 int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
              std::ostream& err) {
-  PathFiles keeping(PathFiles::Existing::Keep);
-  PathFiles replacing(PathFiles::Existing::Replace);
+  PathFiles files;
   // Only the program's own standard error can be told to be a terminal; a stream of a caller's
   // (a test's) is not one.
   const bool errIsTerminal = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
-  BatchHost host{in, out, err, errIsTerminal, keeping, replacing};
+  BatchHost host{in, out, err, errIsTerminal, files};
   return RunBatch(args, host);
 }
 

@@ -13,7 +13,7 @@ namespace morv {
 // The usage of every subcommand, for --help and for bad arguments.
 extern const char* const kBatchUsage;
 
-// What the subcommands run against: the standard streams, and the files of the many-file runs
+// What the subcommands run against: the standard streams, and the files they read and write
 // (paths of this machine, see batch/path_files.h).
 struct BatchHost {
   std::istream& in;
@@ -21,10 +21,8 @@ struct BatchHost {
   std::ostream& err;
   // Whether `err` is shown on a terminal, where a many-file run draws its progress.
   bool errIsTerminal = false;
-  // The outputs of a many-file run: keeping a file that stands under an output's name, or, with
-  // --overwrite, replacing it.
-  Drives& keepingFiles;
-  Drives& replacingFiles;
+  // The inputs and outputs named on the command line, and those of a many-file run.
+  Drives& files;
 };
 
 // Runs the subcommand named by args[0], reading "-" inputs from `in` and writing "-" outputs and

@@ -2,9 +2,12 @@
 
 #include <istream>
 #include <ostream>
+#include <type_traits>
 
 #include "common/failure.h"
 #include "generator/warm_up.h"
+#include "batch/path_files.h"
+#include "common/wipe.h"
 #include "host/posix_file.h"
 #include "keys/key_file.h"
 #include "text/number_text.h"
@@ -44,7 +47,13 @@ std::unique_ptr<WarmedUpKeys> loadWarmedUpKeys(const std::string& keyFile) {
   KeySet& keys = loaded->keys;
   // Reading the file and its items: the failure names what is wrong with them.
   loadingStep(
-      keyFile, [&] { keys = parseKeyFile(readRegularFile(keyFile, kKeyFileReadBytes)).keys; },
+      keyFile,
+      [&] {
+        InputFile file = readRegularInput(keyFile, kKeyFileReadBytes);
+        loaded->keyFile = file.identity;
+        keys = parseKeyFile(file.bytes).keys;
+        wipeString(file.bytes);
+      },
       [](const Failure& failure) { return std::string(failure.what()); });
   // The menu shows these failures without naming the key; here each names the key it came from.
   loadingStep(
@@ -78,22 +87,47 @@ std::string inputName(const std::string& name) {
   return name == kStandardStream ? "standard input" : name;
 }
 
-std::string readBatchInput(const std::string& name, std::istream& in, std::size_t maxBytes) {
+WarmedUpKeys::~WarmedUpKeys() {
+  // The keys and every state derived from them.
+  for (double* value : {&keys.M, &keys.O, &keys.R, &keys.B, &keys.D, &keys.X, &keys.Y, &keys.Z,
+                        &keys.Begin, &keys.BlockSize, &keys.BitsPerBlock}) {
+    wipeBytes(value, sizeof *value);
+  }
+  static_assert(std::is_trivially_copyable_v<ChaosGenerator>);
+  wipeBytes(&generator, sizeof generator);
+}
+
+InputFile readBatchInput(const std::string& name, Drives& files, std::istream& in,
+                         std::size_t maxBytes) {
   if (name != kStandardStream) {
     try {
-      return readRegularFile(name, maxBytes);
+      return files.readInput(name, maxBytes);
     } catch (const Failure& failure) {
       throw Failure(name + ": " + failure.what());
     }
   }
-  std::string bytes(maxBytes, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(maxBytes));
+  InputFile input;
+  input.bytes.assign(maxBytes, '\0');
+  in.read(input.bytes.data(), static_cast<std::streamsize>(maxBytes));
   if (in.bad()) throw Failure("standard input: read error");
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
+  input.bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return input;
 }
 
-void writeBatchOutput(const std::string& name, std::string_view bytes, std::ostream& out) {
+InputFile readBatchInput(const std::string& name, std::istream& in, std::size_t maxBytes) {
+  PathFiles files;
+  return readBatchInput(name, files, in, maxBytes);
+}
+
+OutputRules oneFileRules(const WarmedUpKeys& keys, const InputFile* input) {
+  OutputRules rules;
+  if (input != nullptr) rules.newPermissions = input->permissions;
+  rules.protectedFiles = std::make_shared<ProtectedFiles>(ProtectedFiles{{keys.keyFile, kIsTheKeyFile}});
+  return rules;
+}
+
+void writeBatchOutput(const std::string& name, std::string_view bytes, std::ostream& out,
+                      Drives& files, const OutputRules& rules) {
   if (name == kStandardStream) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();
@@ -101,7 +135,7 @@ void writeBatchOutput(const std::string& name, std::string_view bytes, std::ostr
     return;
   }
   try {
-    const std::unique_ptr<OutputFile> file = createReplacingFile(name, FileAccess::Shared);
+    const std::unique_ptr<OutputFile> file = files.createOutput(name, rules);
     file->write(bytes);
     file->close();
   } catch (const Failure& failure) {

@@ -13,6 +13,7 @@
 #include "cipher/scramble_table.h"
 #include "common/failure.h"
 #include "generator/chaos_generator.h"
+#include "host/drives.h"
 #include "keys/key_set.h"
 
 namespace morv {
@@ -20,10 +21,16 @@ namespace morv {
 // The keys of a key file with what accepting them derives, and the generator after the warm-up
 // that the menu takes before a command.
 struct WarmedUpKeys {
+  ~WarmedUpKeys();
+  WarmedUpKeys() = default;
+  WarmedUpKeys(const WarmedUpKeys&) = default;
+  WarmedUpKeys& operator=(const WarmedUpKeys&) = default;
+
   KeySet keys;
   ScrambleTable table;
   BinaryDigitTable digits;
   ChaosGenerator generator;
+  FileIdentity keyFile;  // which file the keys came from, which no output may replace
 
   CipherTools tools() { return {keys, generator, table, digits}; }
 };
@@ -52,12 +59,24 @@ std::string countOf(std::size_t count, std::string_view noun);
 // The name to show for an input or output: the path, or "standard input" / "standard output".
 std::string inputName(const std::string& name);
 
-// The bytes of the named file, or of standard input for "-", but no more than maxBytes of them.
-// Throws a Failure naming the input when it cannot be read.
-std::string readBatchInput(const std::string& name, std::istream& in, std::size_t maxBytes);
+// The bytes of the named file (read through `files`), or of standard input for "-", but no more
+// than maxBytes of them. Throws a Failure naming the input when it cannot be read.
+InputFile readBatchInput(const std::string& name, Drives& files, std::istream& in,
+                         std::size_t maxBytes);
+// The same for the files of this machine.
+InputFile readBatchInput(const std::string& name, std::istream& in, std::size_t maxBytes);
 
-// Writes the bytes to standard output for "-", else in place of the named file, which changes
-// only once all of them are written. Throws a Failure naming the output when they cannot be.
-void writeBatchOutput(const std::string& name, std::string_view bytes, std::ostream& out);
+// The rules of a one-file output: a file under the name is replaced, a new one gets the
+// permission bits of `input` (0666 when there is none), and the key file is never the output.
+OutputRules oneFileRules(const WarmedUpKeys& keys, const InputFile* input = nullptr);
+
+// The words of an output that would replace the key file.
+inline constexpr const char* kIsTheKeyFile = "is the key file, which no output replaces";
+
+// Writes the bytes to standard output for "-", else by `rules` through `files` (host/
+// output_file.h: a named regular file changes only once all of them are written). Throws a
+// Failure naming the output when they cannot be.
+void writeBatchOutput(const std::string& name, std::string_view bytes, std::ostream& out,
+                      Drives& files, const OutputRules& rules);
 
 }  // namespace morv

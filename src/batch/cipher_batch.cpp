@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,16 +20,22 @@
 #include "batch/many_files.h"
 #include "cipher/block_engine.h"
 #include "cipher/encrypted_file.h"
+#include "cipher/encrypted_file_info.h"
 #include "cipher/file_cipher.h"
 #include "common/byte_sink.h"
 #include "common/failure.h"
+#include "common/wipe.h"
 #include "host/drives.h"
+#include "host/output_file.h"
 #include "host/posix_file.h"
+#include "host/process_limits.h"
 #include "host/system_random.h"
 
 namespace morv {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // More threads than this would be mostly waiting, each holding its own copy of the keys' tables.
 constexpr std::size_t kMostJobs = 1024;
@@ -76,10 +83,15 @@ struct EncryptedBytes {
 EncryptedBytes encryptPlaintext(std::string plaintext, const EncryptAnswers& answers,
                                 WarmedUpKeys& loaded, const std::string& keyFile,
                                 const RandomDraw& draw) {
+  const WipeOnExit wipePlaintext(plaintext);
   StringSink file;
   EncryptedFileWriter writer(file, loaded.keys);
   writer.writeHeader(answers.message);
-  if (answers.pad) plaintext = withPadText(plaintext, draw);
+  if (answers.pad) {
+    std::string padded = withPadText(plaintext, draw);
+    wipeString(plaintext);
+    plaintext = std::move(padded);
+  }
   NullCipherObserver silent;
   CipherRun run;
   try {
@@ -97,8 +109,13 @@ std::string flipWarning(std::int64_t flipValuesAboveOne) {
          "as 0";
 }
 
+struct DecryptStart {
+  std::int64_t position = 0;
+  std::optional<std::string> warning;  // naming the input
+};
+
 // Where the decryption of a file starts, or a Failure naming the input when the file is refused.
-std::int64_t checkedDecryptStart(std::string_view file, const std::string& name, bool force,
+DecryptStart checkedDecryptStart(std::string_view file, const std::string& name, bool force,
                                  const KeySet& keys) {
   if (const auto problem = encryptedFileSizeProblem(file.size())) {
     throw Failure(name + ": " + *problem);
@@ -109,23 +126,35 @@ std::int64_t checkedDecryptStart(std::string_view file, const std::string& name,
                   ": no valid header, so probably not an encrypted file of this program "
                   "(--force decrypts it anyway)");
   }
-  const std::int64_t start = scanStart(header, keys);
-  if (const auto problem = decryptProblem(file, start, keys)) throw Failure(name + ": " + *problem);
+  DecryptStart start;
+  start.position = scanStart(header, keys);
+  if (const auto problem = decryptProblem(file, start.position, keys)) {
+    throw Failure(name + ": " + *problem);
+  }
+  // A file cut short still decrypts its complete blocks, and would pass for the whole plaintext.
+  if (header.valid() && !inspectEncryptedFile(file).endPresent) {
+    if (!force) {
+      throw Failure(name +
+                    ": the end line is missing, so the file may be cut short (--force decrypts "
+                    "its complete blocks)");
+    }
+    start.warning = name + ": the end line is missing: only the complete blocks are decrypted";
+  }
   return start;
 }
 
 // The decrypted bytes of a file that checkedDecryptStart let through, from the warmed-up state
 // in `loaded`, which the run uses up.
-std::string decryptChecked(std::string_view file, std::int64_t start, WarmedUpKeys& loaded,
+std::string decryptChecked(std::string_view file, const DecryptStart& start, WarmedUpKeys& loaded,
                            const std::string& keyFile) {
-  StringSink plaintext;
+  StringSink plaintext(file.size());
   NullCipherObserver silent;
   try {
-    decryptFile(file, start, loaded.tools(), plaintext, silent);
+    decryptFile(file, start.position, loaded.tools(), plaintext, silent);
   } catch (const Failure& failure) {
     throw keyFailure(keyFile, loaded.keys, failure);
   }
-  return plaintext.bytes();
+  return plaintext.take();
 }
 
 // The one-file forms.
@@ -137,13 +166,14 @@ int encryptOneFile(const BatchArguments& arguments, const EncryptAnswers& answer
   const std::string& output = arguments.positionals[1];
   const std::unique_ptr<WarmedUpKeys> loaded = loadWarmedUpKeys(keyFile);
   requireCipherKeys(*loaded, keyFile);
-  std::string plaintext = readBatchInput(input, host.in, kPlaintextMaxBytes + 1);
-  requireEncryptable(plaintext, inputName(input), loaded->keys);
+  InputFile plaintext = readBatchInput(input, host.files, host.in, kPlaintextMaxBytes + 1);
+  const WipeOnExit wipePlaintext(plaintext.bytes);
+  requireEncryptable(plaintext.bytes, inputName(input), loaded->keys);
   SystemRandom random;
   const RandomDraw draw = [&random] { return random.next(); };
   const EncryptedBytes encrypted =
-      encryptPlaintext(std::move(plaintext), answers, *loaded, keyFile, draw);
-  writeBatchOutput(output, encrypted.file, host.out);
+      encryptPlaintext(plaintext.bytes, answers, *loaded, keyFile, draw);
+  writeBatchOutput(output, encrypted.file, host.out, host.files, oneFileRules(*loaded, &plaintext));
   if (encrypted.flipValuesAboveOne > 0) {
     host.err << "morvathelin: warning: " << flipWarning(encrypted.flipValuesAboveOne) << '\n';
   }
@@ -156,10 +186,13 @@ int decryptOneFile(const BatchArguments& arguments, BatchHost& host) {
   const std::string& output = arguments.positionals[1];
   const std::unique_ptr<WarmedUpKeys> loaded = loadWarmedUpKeys(keyFile);
   requireCipherKeys(*loaded, keyFile);
-  const std::string file = readBatchInput(input, host.in, kEncryptedFileMaxBytes + 1);
-  const std::int64_t start =
-      checkedDecryptStart(file, inputName(input), arguments.has("--force"), loaded->keys);
-  writeBatchOutput(output, decryptChecked(file, start, *loaded, keyFile), host.out);
+  const InputFile file = readBatchInput(input, host.files, host.in, kEncryptedFileMaxBytes + 1);
+  const DecryptStart start =
+      checkedDecryptStart(file.bytes, inputName(input), arguments.has("--force"), loaded->keys);
+  std::string plaintext = decryptChecked(file.bytes, start, *loaded, keyFile);
+  const WipeOnExit wipePlaintext(plaintext);
+  writeBatchOutput(output, plaintext, host.out, host.files, oneFileRules(*loaded, &file));
+  if (start.warning) host.err << "morvathelin: warning: " << *start.warning << '\n';
   return 0;
 }
 
@@ -194,6 +227,7 @@ struct ManyFileRun {
   const WarmedUpKeys& warmed;
   const std::string& keyFile;
   Drives& files;
+  OutputRules rules;  // of every output, but for the permissions of its input
 };
 
 // What one file of a many-file run comes to before it is written.
@@ -237,14 +271,20 @@ std::optional<std::string> failureOf(const FileTask& task, Step&& step) noexcept
   }
 }
 
-std::string readInput(const ManyFileRun& run, const FileTask& task, std::size_t maxBytes) {
-  return namingInput(task, [&] { return run.files.readFile(task.input, maxBytes); });
+InputFile readInput(const ManyFileRun& run, const FileTask& task, std::size_t maxBytes) {
+  return namingInput(task, [&] { return run.files.readInput(task.input, maxBytes); });
 }
 
-std::unique_ptr<OutputFile> createOutput(const ManyFileRun& run, const FileTask& task) {
+// The output of a file: everything that can be known before writing is checked here, but the
+// file itself is not opened before it is written, so that the outputs waiting for the writers
+// hold no descriptors.
+std::unique_ptr<OutputFile> createOutput(const ManyFileRun& run, const FileTask& task,
+                                         const InputFile& input) {
   return namingInput(task, [&] {
     try {
-      return run.files.createFile(task.output, FileAccess::Shared);
+      OutputRules rules = run.rules;
+      rules.newPermissions = input.permissions;
+      return run.files.createOutput(task.output, rules);
     } catch (const Failure& failure) {
       throw Failure(task.output + ": " + failure.what());
     }
@@ -274,6 +314,30 @@ std::size_t jobsOf(const BatchArguments& arguments) {
   return jobs;
 }
 
+// How many files may be on their way at once under the limit of open files: each holds its input
+// while it is read and its output while it is written, besides what the process holds anyway.
+std::size_t jobsTheOpenFilesAllow() {
+  constexpr std::size_t kHeldAnyway = 64;
+  constexpr std::size_t kHeldPerJob = 2;
+  const std::size_t limit = openFilesLimit();
+  return limit > kHeldAnyway + kHeldPerJob ? (limit - kHeldAnyway) / kHeldPerJob : 1;
+}
+
+// The key file and the inputs, which no output may be, whatever names reach them.
+std::shared_ptr<const ProtectedFiles> protectedFilesOf(const WarmedUpKeys& keys,
+                                                       const std::vector<std::string>& inputs) {
+  auto files = std::make_shared<ProtectedFiles>();
+  for (const std::string& input : inputs) {
+    struct stat status {};
+    if (::stat(input.c_str(), &status) != 0) continue;
+    files->emplace(FileIdentity{static_cast<unsigned long long>(status.st_dev),
+                                static_cast<unsigned long long>(status.st_ino)},
+                   "is one of the inputs, which no output replaces");
+  }
+  (*files)[keys.keyFile] = kIsTheKeyFile;
+  return files;
+}
+
 void requireFolder(const std::string& folder) {
   struct stat status {};
   if (::stat(folder.c_str(), &status) != 0) {
@@ -289,7 +353,7 @@ void requireFolder(const std::string& folder) {
 
 int runManyFiles(CipherDirection direction, const BatchArguments& arguments, BatchHost& host,
                  const FileJob& job) {
-  const std::size_t jobs = jobsOf(arguments);
+  const std::size_t jobs = std::min(jobsOf(arguments), jobsTheOpenFilesAllow());
   for (const std::string& name : arguments.positionals) {
     if (name == "-") throw UsageError{"standard input cannot be one of the files of --out-dir"};
   }
@@ -301,8 +365,12 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
   requireFolder(folder);
 
   const std::vector<FileTask> tasks = planOutputs(arguments.positionals, folder, direction);
-  const ManyFileRun run{*loaded, keyFile,
-                        arguments.has("--overwrite") ? host.replacingFiles : host.keepingFiles};
+  ManyFileRun run{*loaded, keyFile, host.files, {}};
+  run.rules.madeName = true;
+  run.rules.replaceExisting = arguments.has("--overwrite");
+  // One sync of the folder after the last file, not one after each.
+  run.rules.syncFolder = false;
+  run.rules.protectedFiles = protectedFilesOf(*loaded, arguments.positionals);
   std::vector<FileOutcome> outcomes(tasks.size());
   std::vector<ThreadState> threads(std::min(jobs, tasks.size()));
   ProgressLine progress(host.errIsTerminal ? &host.err : nullptr, tasks.size());
@@ -323,13 +391,25 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
       outcome.warning = std::move(finished.warning);
       writes.hand([&task, &outcome, &progress,
                    output = std::shared_ptr<OutputFile>(std::move(finished.output)),
-                   bytes = std::move(finished.bytes)] {
+                   bytes = std::move(finished.bytes)]() mutable {
         outcome.failure = failureOf(task, [&] { writeOutput(*output, bytes, task); });
+        wipeString(bytes);
         progress.fileDone();
       });
     });
   }
   progress.clear();
+
+  std::optional<std::string> folderFailure;
+  if (!tasks.empty()) {
+    folderFailure = failureOf(tasks.front(), [&] {
+      try {
+        host.files.syncFolder(fs::path(tasks.front().output).parent_path().string());
+      } catch (const Failure& failure) {
+        throw Failure(folder + ": " + failure.what());
+      }
+    });
+  }
 
   std::size_t failed = 0;
   for (const FileOutcome& outcome : outcomes) {
@@ -342,22 +422,25 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
   }
   host.err << "morvathelin: " << groupedDigits(tasks.size() - failed) << " of "
            << countOf(tasks.size(), "file")
-           << (direction == CipherDirection::Encrypt ? " encrypted, " : " decrypted, ") << failed
-           << " failed\n";
+           << (direction == CipherDirection::Encrypt ? " encrypted, " : " decrypted, ")
+           << groupedDigits(failed) << " failed\n";
+  // The files stand whole under their names, but a power cut could still take the names.
+  if (folderFailure) host.err << "morvathelin: " << *folderFailure << '\n';
   host.err.flush();
-  return failed == 0 ? 0 : 1;
+  return failed == 0 && !folderFailure ? 0 : 1;
 }
 
 FinishedFile encryptFileOfMany(const EncryptAnswers& answers, const FileTask& task,
                                const ManyFileRun& run, ThreadState& thread) {
-  std::string plaintext = readInput(run, task, kPlaintextMaxBytes + 1);
-  requireEncryptable(plaintext, task.input, run.warmed.keys);
+  InputFile plaintext = readInput(run, task, kPlaintextMaxBytes + 1);
+  const WipeOnExit wipePlaintext(plaintext.bytes);
+  requireEncryptable(plaintext.bytes, task.input, run.warmed.keys);
   FinishedFile finished;
-  finished.output = createOutput(run, task);
+  finished.output = createOutput(run, task, plaintext);
   WarmedUpKeys& keys = thread.freshKeys(run.warmed);
   const RandomDraw draw = thread.draw();
   EncryptedBytes encrypted = namingInput(task, [&] {
-    return encryptPlaintext(std::move(plaintext), answers, keys, run.keyFile, draw);
+    return encryptPlaintext(plaintext.bytes, answers, keys, run.keyFile, draw);
   });
   finished.bytes = std::move(encrypted.file);
   if (encrypted.flipValuesAboveOne > 0) {
@@ -368,13 +451,14 @@ FinishedFile encryptFileOfMany(const EncryptAnswers& answers, const FileTask& ta
 
 FinishedFile decryptFileOfMany(bool force, const FileTask& task, const ManyFileRun& run,
                                ThreadState& thread) {
-  const std::string file = readInput(run, task, kEncryptedFileMaxBytes + 1);
-  const std::int64_t start = checkedDecryptStart(file, task.input, force, run.warmed.keys);
+  const InputFile file = readInput(run, task, kEncryptedFileMaxBytes + 1);
+  const DecryptStart start = checkedDecryptStart(file.bytes, task.input, force, run.warmed.keys);
   FinishedFile finished;
-  finished.output = createOutput(run, task);
+  finished.output = createOutput(run, task, file);
   WarmedUpKeys& keys = thread.freshKeys(run.warmed);
   finished.bytes =
-      namingInput(task, [&] { return decryptChecked(file, start, keys, run.keyFile); });
+      namingInput(task, [&] { return decryptChecked(file.bytes, start, keys, run.keyFile); });
+  finished.warning = start.warning;
   return finished;
 }
 

@@ -37,7 +37,7 @@ FileReport look(const std::string& name, std::istream& in) {
   report.name = inputName(name);
   std::string bytes;
   try {
-    bytes = readBatchInput(name, in, kInfoReadBytes + 1);
+    bytes = readBatchInput(name, in, kInfoReadBytes + 1).bytes;
   } catch (const Failure& failure) {
     report.readFailure = failure.what();
     return report;

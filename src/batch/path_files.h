@@ -1,42 +1,45 @@
 #pragma once
-// Files named by paths of this machine behind the drives' interface, for the many-file runs of
-// the batch tool: the runs then take the same fault wrapper in tests as the dialogues do.
+// Files named by paths of this machine behind the drives' interface, for the batch tool: its runs
+// then take the same fault wrapper in tests as the dialogues do.
 
 #include <cstddef>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "host/drives.h"
+#include "host/output_file.h"
 
 namespace morv {
 
-// The failure of an output that must not replace a file already standing under its name.
-inline constexpr const char* kOutputExists = "already exists (--overwrite replaces it)";
-
 class PathFiles final : public Drives {
  public:
-  // What a created file does to a file already under its name once all its bytes are written.
-  enum class Existing { Keep, Replace };
-
-  explicit PathFiles(Existing existing) : existing_(existing) {}
+  PathFiles() = default;
 
   // Paths have no drive to list: throws Failure.
   DirectoryListing list(std::string_view driveText) override;
 
-  // The bytes of the regular file at the path, at most maxBytes of them (readRegularFile).
-  std::string readFile(std::string_view path, std::size_t maxBytes) override;
+  // The bytes of the file at the path, at most maxBytes of them: any file but a folder
+  // (readAnyFile, host/posix_file.h).
+  InputFile readInput(std::string_view path, std::size_t maxBytes) override;
 
-  // Starts writing the file at the path through the replacing writer (host/posix_file.h): nothing
-  // stands under the name until close(), and a failed or abandoned file leaves nothing behind.
-  // With Existing::Keep, a file already under the name fails here with kOutputExists, and
-  // close() puts the new file in place only while the name is still free, in one step that no
-  // other writer can come between: of two files written to one name, exactly one is put there
-  // and the other fails with kOutputExists.
-  std::unique_ptr<OutputFile> createFile(std::string_view path, FileAccess access) override;
+  // Starts writing the file at the path through the one writer (host/output_file.h). The folder
+  // of a name the program made (OutputRules::madeName) is opened at its first output and held for
+  // as long as these files live: every later output there is made, linked and renamed in that
+  // same folder, even if its path comes to name another one meanwhile.
+  std::unique_ptr<OutputFile> createOutput(std::string_view path,
+                                           const OutputRules& rules) override;
+
+  // Syncs a folder that outputs with made names went to.
+  void syncFolder(std::string_view folder) override;
 
  private:
-  Existing existing_;
+  std::shared_ptr<const OutputFolder> heldFolder(const std::string& folder);
+
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<const OutputFolder>, std::less<>> folders_;
 };
 
 }  // namespace morv

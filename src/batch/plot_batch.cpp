@@ -80,7 +80,8 @@ Plot drawSection(ChaosGenerator& generator, double blockSize, ViewSection sectio
 
 }  // namespace
 
-int RunPlotSubcommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunPlotSubcommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                      Drives& files) {
   const BatchArguments arguments =
       parseBatchArguments(args, {"--keys", "--section", "--values"}, {},
                           {"--keys", "--section", "--values"}, 1, "OUTPUT.png");
@@ -96,7 +97,8 @@ int RunPlotSubcommand(const std::vector<std::string>& args, std::ostream& out, s
   } catch (const Failure& failure) {
     throw Failure(keyFile + ": " + failure.what());
   }
-  writeBatchOutput(output, encodePng(plot->picture, plot->overlay), out);
+  writeBatchOutput(output, encodePng(plot->picture, plot->overlay), out, files,
+                   oneFileRules(*loaded));
   if (plot->valuesOutside > 0) {
     err << "morvathelin: warning: " << plot->valuesOutside << " values lay outside 0 to "
         << plot->lastValue << " and have no mark\n";

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/drives.h"
+
 namespace morv {
 
 // args: "plot", then --keys KEYFILE --section 1|2|3 --values V OUTPUT.png. Draws V values (a
@@ -15,6 +17,7 @@ namespace morv {
 // mark, are reported as a warning on `err`. Throws UsageError for bad arguments, and Failure
 // naming the key file or the output for keys that cannot be loaded or stepped and an output that
 // cannot be written. Returns 0.
-int RunPlotSubcommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunPlotSubcommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                      Drives& files);
 
 }  // namespace morv

@@ -11,7 +11,6 @@
 #include "common/failure.h"
 #include "generator/number_stream.h"
 #include "host/clock.h"
-#include "host/posix_file.h"
 #include "host/system_clock.h"
 #include "text/entry_parse.h"
 
@@ -81,7 +80,8 @@ class OutputSink final : public ByteSink {
 
 }  // namespace
 
-int RunStreamSubcommand(const std::vector<std::string>& args, std::ostream& out, Clock& clock) {
+int RunStreamSubcommand(const std::vector<std::string>& args, std::ostream& out, Drives& files,
+                        Clock& clock) {
   const BatchArguments arguments =
       parseBatchArguments(args, {"--keys", "--count", "--integers"}, {"--paginate"},
                           {"--keys", "--count"}, 1, "OUTPUT");
@@ -104,7 +104,7 @@ int RunStreamSubcommand(const std::vector<std::string>& args, std::ostream& out,
   std::unique_ptr<OutputFile> file;
   if (output != "-") {
     try {
-      file = createReplacingFile(output, FileAccess::Shared);
+      file = files.createOutput(output, oneFileRules(*loaded));
     } catch (const Failure& failure) {
       throw Failure(output + ": " + failure.what());
     }
@@ -118,7 +118,7 @@ int RunStreamSubcommand(const std::vector<std::string>& args, std::ostream& out,
     throw Failure(keyFile + ": " + failure.what());
   }
   if (!file) {
-    writeBatchOutput(output, memory.bytes(), out);
+    writeBatchOutput(output, memory.bytes(), out, files, oneFileRules(*loaded));
     return 0;
   }
   try {
@@ -129,9 +129,9 @@ int RunStreamSubcommand(const std::vector<std::string>& args, std::ostream& out,
   return 0;
 }
 
-int RunStreamSubcommand(const std::vector<std::string>& args, std::ostream& out) {
+int RunStreamSubcommand(const std::vector<std::string>& args, std::ostream& out, Drives& files) {
   SystemClock clock;
-  return RunStreamSubcommand(args, out, clock);
+  return RunStreamSubcommand(args, out, files, clock);
 }
 
 }  // namespace morv

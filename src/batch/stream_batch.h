@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/drives.h"
+
 namespace morv {
 
 class Clock;
@@ -17,9 +19,10 @@ class Clock;
 // naming the count, the key file or the output for a count beyond what the file can hold (more
 // than 32767 lines or pages), keys that cannot be loaded or stepped, and an output that cannot
 // be written. Returns 0.
-int RunStreamSubcommand(const std::vector<std::string>& args, std::ostream& out, Clock& clock);
+int RunStreamSubcommand(const std::vector<std::string>& args, std::ostream& out, Drives& files,
+                        Clock& clock);
 
 // The same with the host's clock.
-int RunStreamSubcommand(const std::vector<std::string>& args, std::ostream& out);
+int RunStreamSubcommand(const std::vector<std::string>& args, std::ostream& out, Drives& files);
 
 }  // namespace morv

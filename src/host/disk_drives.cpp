@@ -17,6 +17,7 @@
 #include "common/failure.h"
 #include "display/cp437.h"
 #include "host/dos_path.h"
+#include "host/output_file.h"
 
 namespace morv {
 
@@ -162,22 +163,25 @@ DirectoryListing DiskDrives::list(std::string_view driveText) {
   return listing;
 }
 
-std::string DiskDrives::readFile(std::string_view typedName, std::size_t maxBytes) {
+InputFile DiskDrives::readInput(std::string_view typedName, std::size_t maxBytes) {
   const ResolvedName target = resolve(typedName);
   if (!target.exists) throw Failure(kFileNotFound);
-  return readRegularFile(target.path, maxBytes);
+  return readRegularInput(target.path, maxBytes);
 }
 
-std::unique_ptr<OutputFile> DiskDrives::createFile(std::string_view typedName, FileAccess access) {
+std::unique_ptr<OutputFile> DiskDrives::createOutput(std::string_view typedName,
+                                                     const OutputRules& rules) {
   const ResolvedName target = resolve(typedName);
   if (target.exists) {
-    // The rename would replace a read-only file or a folder's entry without asking; refuse as
-    // opening it for writing would.
+    // The drives' own screens say "Access denied" for anything but a file the user may write,
+    // as opening it for writing would; the writer's own words for these are the batch tool's.
     const auto status = statOf(target.path);
     if (status && !S_ISREG(status->st_mode)) throw Failure(kAccessDenied);
     if (status && ::access(target.path.c_str(), W_OK) != 0) failWithErrno(errno, kPathNotFound);
   }
-  return createReplacingFile(target.path, access, changeMode_);
+  WriterHooks hooks;
+  hooks.changeMode = changeMode_;
+  return createOutputAt(target.path, rules, hooks);
 }
 
 }  // namespace morv

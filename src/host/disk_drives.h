@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "host/drives.h"
+#include "host/output_file.h"
 #include "host/posix_file.h"
 
 namespace morv {
@@ -44,14 +45,16 @@ class DiskDrives final : public Drives {
   static constexpr const char* kDiskFull = morv::kDiskFull;
 
   DirectoryListing list(std::string_view driveText) override;
-  std::string readFile(std::string_view typedName, std::size_t maxBytes) override;
-  // The file is written by createReplacingFile (host/posix_file.h): under a hidden temporary name
-  // in the target's folder, renamed over the target by close(), so a failed or abandoned write
-  // never leaves half a key file behind.
+  // Only regular files are read: anything else under the name is refused ("Access denied").
+  InputFile readInput(std::string_view typedName, std::size_t maxBytes) override;
+  // The file is written by the one writer (host/output_file.h): unnamed or under a hidden
+  // temporary name in the target's folder, given the target's name by close(), so a failed or
+  // abandoned write never leaves half a key file behind.
   // A name that matches an existing file ignoring case replaces that file. Everything that can
   // be known before writing (drive, folders, permission, a folder of that name) fails here. On a
   // file system that refuses to make a file private, the file reports privacyRefused().
-  std::unique_ptr<OutputFile> createFile(std::string_view typedName, FileAccess access) override;
+  std::unique_ptr<OutputFile> createOutput(std::string_view typedName,
+                                           const OutputRules& rules) override;
 
  private:
   struct ResolvedName {

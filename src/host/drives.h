@@ -3,7 +3,9 @@
 // are given as the user typed them: an optional drive text, then a DOS-style path, in the code
 // page 437 bytes the keyboard gives; the names of a listing are in those bytes too.
 
+#include <compare>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,13 +29,51 @@ struct DirectoryListing {
 
 // Who may read a file the program creates.
 enum class FileAccess {
-  Shared,     // as the user's umask allows
+  Shared,     // as the input's permission bits (or 0666) and the user's umask allow
   OwnerOnly,  // mode 0600: the file holds keys in clear text
+};
+
+// Which file of the host a name led to: two names of one file have the same identity.
+struct FileIdentity {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+
+// A file read whole (up to a cap), with what an output made from it inherits.
+struct InputFile {
+  std::string bytes;
+  FileIdentity identity;          // zero for a stream that is no file
+  unsigned permissions = 0666;    // the permission bits of a regular file, else 0666
+};
+
+// Files that no output may replace, each with the words that say why: "is the key file".
+using ProtectedFiles = std::map<FileIdentity, std::string>;
+
+// How an output treats what it finds under its name.
+struct OutputRules {
+  FileAccess access = FileAccess::Shared;
+  // The permission bits a new Shared file is created with, before the umask: those of its input,
+  // as cp gives them. A replaced file keeps its own; an OwnerOnly file is 0600 either way.
+  unsigned newPermissions = 0666;
+  // Whether a regular file already under the name is replaced (else the output fails with
+  // kOutputExists). Devices, FIFOs and sockets are written in place whatever this says, unless
+  // the name is one the program made.
+  bool replaceExisting = true;
+  // A name the user gave is followed through symbolic links (a link to a regular file has its
+  // target replaced, and stays a link). A name the program made never is: a link or any other
+  // entry planted under it counts as a file already there.
+  bool madeName = false;
+  // Whether close() syncs the folder after giving the file its name. A run of many files into
+  // one folder syncs it once at the end instead (Drives::syncFolder).
+  bool syncFolder = true;
+  // No output may be one of these files (compared by identity, through any link or second name).
+  std::shared_ptr<const ProtectedFiles> protectedFiles;
 };
 
 // A file being written: a sink that the writers of key files and encrypted files write to
 // directly. Nothing reaches the named file until close(); a writer destroyed without close()
-// leaves the file as it was.
+// leaves the file as it was. (A device or a FIFO is written in place as the bytes come.)
 class OutputFile : public ByteSink {
  public:
   // Appends bytes (they may wait in a buffer until a later write or close()). Throws Failure when
@@ -63,11 +103,25 @@ class Drives {
   // picked by mistake costs no more than the caller is ready to hold. A caller that must refuse a
   // file too large asks for one byte more than it accepts. Throws Failure when the name is
   // malformed, names no regular file or the file cannot be read.
-  virtual std::string readFile(std::string_view typedName, std::size_t maxBytes) = 0;
+  std::string readFile(std::string_view typedName, std::size_t maxBytes) {
+    return readInput(typedName, maxBytes).bytes;
+  }
+  // The same, with the file's identity and permission bits.
+  virtual InputFile readInput(std::string_view typedName, std::size_t maxBytes) = 0;
 
-  // Starts writing the named file (created, or replaced on close). Throws Failure when the name
-  // is malformed or the file cannot be created there.
-  virtual std::unique_ptr<OutputFile> createFile(std::string_view typedName, FileAccess access) = 0;
+  // Starts writing the named file (created, or replaced on close) by `rules`. Throws Failure when
+  // the name is malformed or the file cannot be created there.
+  virtual std::unique_ptr<OutputFile> createOutput(std::string_view typedName,
+                                                   const OutputRules& rules) = 0;
+  std::unique_ptr<OutputFile> createFile(std::string_view typedName, FileAccess access) {
+    OutputRules rules;
+    rules.access = access;
+    return createOutput(typedName, rules);
+  }
+
+  // Syncs the folder of that name, for outputs written there with OutputRules::syncFolder off.
+  // Throws Failure when the sync fails. Drives without such folders do nothing.
+  virtual void syncFolder(std::string_view /*typedFolder*/) {}
 };
 
 }  // namespace morv

@@ -1,16 +1,19 @@
 #include "host/posix_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <random>
+#include <charconv>
 #include <string_view>
 #include <system_error>
 #include <utility>
+
+#include "host/drives.h"
 
 #include "common/failure.h"
 
@@ -20,114 +23,47 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kWriteBufferBytes = 64 * 1024;
 constexpr std::size_t kReadChunkBytes = 64 * 1024;
-constexpr int kTemporaryNameAttempts = 100;
 
-std::string randomHex() {
-  std::random_device device;
-  const auto value = (static_cast<unsigned long long>(device()) << 32) ^ device();
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", value);
-  return text;
+// Waits until the descriptor can be read, or its writer has gone.
+short waitForBytes(int fd) {
+  pollfd wait{fd, POLLIN, 0};
+  while (::poll(&wait, 1, -1) < 0) {
+    if (errno != EINTR) failWithErrno(errno, kFileNotFound);
+  }
+  return wait.revents;
 }
 
-// Creates a file under a fresh hidden name in `folder` and returns its descriptor; `temporary`
-// gets its path.
-int openTemporary(const fs::path& folder, FileAccess access, fs::path& temporary) {
-  const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
-  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    temporary = folder / (".morv-" + randomHex() + ".tmp");
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST) failWithErrno(errno, kPathNotFound);
+// Reads what a descriptor that is no regular file gives. A FIFO opened without blocking reads as
+// at its end while no writer has come yet, so there its end is taken only once poll() says a
+// writer has come and gone (POLLHUP without bytes).
+std::string readStreamUpTo(int fd, bool fifo, std::size_t maxBytes) {
+  std::string bytes;
+  char chunk[kReadChunkBytes];
+  while (bytes.size() < maxBytes) {
+    const ssize_t got = ::read(fd, chunk, std::min(sizeof chunk, maxBytes - bytes.size()));
+    if (got > 0) {
+      bytes.append(chunk, static_cast<std::size_t>(got));
+    } else if (got == 0) {
+      if (!fifo || (waitForBytes(fd) & POLLIN) == 0) break;
+    } else if (errno == EAGAIN) {
+      waitForBytes(fd);
+    } else if (errno != EINTR) {
+      failWithErrno(errno, kFileNotFound);
+    }
   }
-  failWithErrno(EEXIST, kPathNotFound);
+  return bytes;
 }
 
-// A writer whose bytes go to a hidden temporary file beside the target until close() renames it
-// over the target. The first failure ends it and removes the temporary file at once, so that
-// nothing is left behind however long the caller keeps the writer.
-class ReplacingFile final : public OutputFile {
- public:
-  ReplacingFile(fs::path target, FileAccess access, ChangeMode changeMode)
-      : target_(std::move(target)), fd_(openTemporary(target_.parent_path(), access, temporary_)) {
-    // A umask such as 0277 would leave the owner unable to write a key file back later.
-    if (access == FileAccess::OwnerOnly && changeMode(fd_.get(), 0600) != 0) {
-      const int error = errno;
-      // A file system without owners and modes (a FAT volume under its default mount) refuses
-      // every change; the file can still be written, and the caller tells the user.
-      if (error == EPERM || error == EOPNOTSUPP) {
-        privacyRefused_ = true;
-        return;
-      }
-      ::unlink(temporary_.c_str());
-      failWithErrno(error, kPathNotFound);
-    }
-  }
-
-  ~ReplacingFile() override { abandon(); }
-
-  void write(std::string_view bytes) override {
-    if (done_) throw Failure(kFileAlreadyClosed);
-    buffer_.append(bytes);
-    if (buffer_.size() < kWriteBufferBytes) return;
-    try {
-      flush();
-    } catch (...) {
-      abandon();
-      throw;
-    }
-  }
-
-  void close() override {
-    if (done_) throw Failure(kFileAlreadyClosed);
-    try {
-      flush();
-      // The rename must not reach the disk before the bytes do, or a crash could leave an empty
-      // file where the old one was.
-      // EINVAL: the file system keeps nothing it could flush.
-      if (::fsync(fd_.get()) != 0 && errno != EINVAL) failWithErrno(errno, kPathNotFound);
-      if (fd_.closeNow() != 0) failWithErrno(errno, kPathNotFound);
-      if (::rename(temporary_.c_str(), target_.c_str()) != 0) failWithErrno(errno, kPathNotFound);
-    } catch (...) {
-      abandon();
-      throw;
-    }
-    done_ = true;
-  }
-
-  bool privacyRefused() const override { return privacyRefused_; }
-
- private:
-  void flush() {
-    std::string_view rest = buffer_;
-    while (!rest.empty()) {
-      const ssize_t written = ::write(fd_.get(), rest.data(), rest.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        failWithErrno(errno, kPathNotFound);
-      }
-      rest.remove_prefix(static_cast<std::size_t>(written));
-    }
-    buffer_.clear();
-  }
-
-  // Ends the writer without touching the target, if it has not ended yet.
-  void abandon() noexcept {
-    if (done_) return;
-    done_ = true;
-    if (fd_.valid()) fd_.closeNow();
-    ::unlink(temporary_.c_str());
-  }
-
-  fs::path target_;
-  fs::path temporary_;
-  FileDescriptor fd_;
-  std::string buffer_;
-  bool done_ = false;  // replaced the target, or abandoned
-  bool privacyRefused_ = false;
-};
+InputFile inputOf(int fd, const struct stat& status, std::string bytes) {
+  InputFile input;
+  input.bytes = std::move(bytes);
+  input.identity = {static_cast<unsigned long long>(status.st_dev),
+                    static_cast<unsigned long long>(status.st_ino)};
+  if (S_ISREG(status.st_mode)) input.permissions = status.st_mode & 0777;
+  (void)fd;
+  return input;
+}
 
 }  // namespace
 
@@ -152,6 +88,11 @@ FileDescriptor::~FileDescriptor() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+void FileDescriptor::reset(int fd) noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+}
+
 int FileDescriptor::closeNow() noexcept {
   const int result = ::close(fd_);
   fd_ = -1;
@@ -174,6 +115,10 @@ std::string readUpTo(const FileDescriptor& fd, std::size_t maxBytes) {
 }
 
 std::string readRegularFile(const fs::path& path, std::size_t maxBytes) {
+  return readRegularInput(path, maxBytes).bytes;
+}
+
+InputFile readRegularInput(const fs::path& path, std::size_t maxBytes) {
   // Non-blocking, so that a pipe under the name cannot hang the program before the check below
   // refuses it.
   const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -181,12 +126,37 @@ std::string readRegularFile(const fs::path& path, std::size_t maxBytes) {
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) failWithErrno(errno, kFileNotFound);
   if (!S_ISREG(status.st_mode)) throw Failure(kAccessDenied);
-  return readUpTo(fd, maxBytes);
+  return inputOf(fd.get(), status, readUpTo(fd, maxBytes));
 }
 
-std::unique_ptr<OutputFile> createReplacingFile(const fs::path& target, FileAccess access,
-                                                ChangeMode changeMode) {
-  return std::make_unique<ReplacingFile>(target, access, changeMode);
+std::optional<int> descriptorNamed(std::string_view name) {
+  if (name == "/dev/stdin") return 0;
+  if (name == "/dev/stdout") return 1;
+  if (name == "/dev/stderr") return 2;
+  for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (!name.starts_with(folder)) continue;
+    const std::string_view digits = name.substr(folder.size());
+    int fd = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+      return std::nullopt;
+    }
+    return fd;
+  }
+  return std::nullopt;
+}
+
+InputFile readAnyFile(const fs::path& path, std::size_t maxBytes) {
+  const std::optional<int> named = descriptorNamed(path.native());
+  // Non-blocking: a FIFO's open would otherwise wait, for ever if need be, for a writer.
+  const FileDescriptor fd(named ? ::fcntl(*named, F_DUPFD_CLOEXEC, 0)
+                                : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd.valid()) failWithErrno(errno == EBADF ? ENOENT : errno, kFileNotFound);
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) failWithErrno(errno, kFileNotFound);
+  if (S_ISDIR(status.st_mode)) throw Failure(kIsDirectory);
+  if (S_ISREG(status.st_mode)) return inputOf(fd.get(), status, readUpTo(fd, maxBytes));
+  return inputOf(fd.get(), status, readStreamUpTo(fd.get(), S_ISFIFO(status.st_mode), maxBytes));
 }
 
 }  // namespace morv

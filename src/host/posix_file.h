@@ -1,14 +1,16 @@
 #pragma once
 // Files of the host through POSIX calls: the one place where an errno becomes the text the user
-// sees, a file descriptor that closes itself, whole-file reading with a cap, and the writer that
-// replaces a file only once all of its bytes are safely written.
+// sees, a file descriptor that closes itself, and whole-file reading with a cap. The writer of
+// output files is host/output_file.h.
 
 #include <sys/stat.h>
 
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/drives.h"
 
@@ -21,6 +23,7 @@ inline constexpr const char* kPathNotFound = "Path not found";
 inline constexpr const char* kFileNotFound = "File not found";
 inline constexpr const char* kAccessDenied = "Access denied";
 inline constexpr const char* kDiskFull = "Disk full";
+inline constexpr const char* kIsDirectory = "is a directory";
 // Written to or closed after close().
 inline constexpr const char* kFileAlreadyClosed = "File already closed";
 
@@ -45,6 +48,8 @@ class FileDescriptor final {
   // the error a destructor would have to swallow: a network file system may report a failed
   // write only here. Afterwards the handle holds nothing.
   int closeNow() noexcept;
+  // Closes what it holds and takes over `fd` instead.
+  void reset(int fd) noexcept;
 
  private:
   int fd_;
@@ -60,19 +65,20 @@ std::string readUpTo(const FileDescriptor& fd, std::size_t maxBytes);
 // ("File not found" when it does not exist) or read.
 std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
 
-// How the mode of an open file is changed: ::fchmod, or a stand-in that refuses, in tests.
-using ChangeMode = int (*)(int fd, mode_t mode);
+// The descriptor that a name of the process's own descriptors stands for: "/dev/stdin" 0,
+// "/dev/stdout" 1, "/dev/stderr" 2, "/dev/fd/N" and "/proc/self/fd/N" N. Nothing for any other
+// name. A shell's redirection takes these names the same way.
+std::optional<int> descriptorNamed(std::string_view name);
 
-// Starts writing `target`. The bytes go to a hidden temporary file in the target's folder, which
-// close() syncs to the disk and renames over the target, so the target holds either its old bytes
-// or all the new ones, whatever fails or however the program ends. The first failed write or
-// close, like destroying the writer before a successful close(), ends the writer and removes its
-// temporary file at once; later calls throw "File already closed". OwnerOnly files get mode 0600
-// whatever the umask is, by `changeMode`; where the file system refuses that (EPERM or
-// EOPNOTSUPP) the file is written all the same and reports privacyRefused(). Throws Failure when
-// the temporary file cannot be created ("Path not found" when the folder does not exist).
-std::unique_ptr<OutputFile> createReplacingFile(const std::filesystem::path& target,
-                                                FileAccess access,
-                                                ChangeMode changeMode = ::fchmod);
+// The bytes of the file at `path`, but no more than maxBytes of them, with its identity and
+// permission bits. Any file but a directory is read ("is a directory"): a FIFO, a pipe behind
+// /dev/fd/N or /dev/stdin and a device are read until their end or the cap. A FIFO is opened
+// without blocking, so that the open cannot hang when nobody ever writes to it; its reads then
+// wait for a writer as a shell's would. Throws Failure when the file cannot be opened ("File not
+// found" when it does not exist) or read.
+InputFile readAnyFile(const std::filesystem::path& path, std::size_t maxBytes);
+
+// readRegularFile with the file's identity and permission bits.
+InputFile readRegularInput(const std::filesystem::path& path, std::size_t maxBytes);
 
 }  // namespace morv

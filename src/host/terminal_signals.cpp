@@ -10,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "host/temporary_names.h"
 #include "host/terminal.h"
 
 namespace morv {
@@ -60,6 +61,7 @@ void restoreInEmergency() noexcept {
 
 void onCrash(int signal) {
   restoreInEmergency();
+  removeTemporaryNames();
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }

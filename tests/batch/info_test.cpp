@@ -211,7 +211,7 @@ TEST(InfoCommand, OtherFilesFailOnlyWhenStrictAndUnreadableFilesAlways) {
       << unreadable.out;
   const InfoRun text = info({"info", dir.path().string(), v2});
   EXPECT_EQ(text.status, 1);
-  EXPECT_EQ(text.err, "morvathelin: " + dir.path().string() + ": Access denied\n");
+  EXPECT_EQ(text.err, "morvathelin: " + dir.path().string() + ": is a directory\n");
   EXPECT_TRUE(text.out.starts_with(v2 + "\n  Header:    valid\n")) << text.out;
 }
 

@@ -30,12 +30,11 @@ struct BatchRun {
 };
 
 // The batch tool over the given drives for the outputs of many-file runs.
-BatchRun runOn(const std::vector<std::string>& args, Drives& keeping, Drives& replacing,
-               bool errIsTerminal = false) {
+BatchRun runOn(const std::vector<std::string>& args, Drives& files, bool errIsTerminal = false) {
   std::istringstream in("input that must not be read");
   std::ostringstream out;
   std::ostringstream err;
-  BatchHost host{in, out, err, errIsTerminal, keeping, replacing};
+  BatchHost host{in, out, err, errIsTerminal, files};
   const int status = RunBatch(args, host);
   EXPECT_EQ(out.str(), "");
   return {status, err.str()};
@@ -43,9 +42,8 @@ BatchRun runOn(const std::vector<std::string>& args, Drives& keeping, Drives& re
 
 // The same over the files of this machine.
 BatchRun run(const std::vector<std::string>& args, bool errIsTerminal = false) {
-  PathFiles keeping(PathFiles::Existing::Keep);
-  PathFiles replacing(PathFiles::Existing::Replace);
-  return runOn(args, keeping, replacing, errIsTerminal);
+  PathFiles files;
+  return runOn(args, files, errIsTerminal);
 }
 
 std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
@@ -178,7 +176,7 @@ TEST(ManyFiles, FailuresInTheMiddleLeaveTheOtherFilesWholeAndNothingOfTheirOwn) 
       at("a/same.txt"),   at("b/same.txt"),     at("in/kept.txt"),   at("in/last.txt")};
   const std::string out = at("out");
   const std::string failures = "morvathelin: " + at("in/missing.txt") + ": File not found\n" +  //
-                               "morvathelin: " + at("in/folder.txt") + ": Access denied\n" +    //
+                               "morvathelin: " + at("in/folder.txt") + ": is a directory\n" +   //
                                "morvathelin: " + at("in/unreadable.txt") + ": Access denied\n" +
                                "morvathelin: " + at("b/same.txt") + ": " + at("out/same.txt.enc") +
                                " is the output of " + at("a/same.txt") + " already\n";
@@ -189,15 +187,12 @@ TEST(ManyFiles, FailuresInTheMiddleLeaveTheOtherFilesWholeAndNothingOfTheirOwn) 
     fs::remove(at("single.enc"));
   };
 
-  PathFiles keepingFiles(PathFiles::Existing::Keep);
-  PathFiles replacingFiles(PathFiles::Existing::Replace);
-  test::FaultyDrives keeping(keepingFiles);
-  test::FaultyDrives replacing(replacingFiles);
-  keeping.failRead(at("in/unreadable.txt"));
-  replacing.failRead(at("in/unreadable.txt"));
+  PathFiles paths;
+  test::FaultyDrives faulty(paths);
+  faulty.failRead(at("in/unreadable.txt"));
   const std::vector<std::string> encrypt = {"encrypt", "--keys", k,  "--out-dir",
                                             out,       "--jobs", "3"};
-  const BatchRun kept = runOn(with(encrypt, files), keeping, replacing);
+  const BatchRun kept = runOn(with(encrypt, files), faulty);
   EXPECT_EQ(kept.status, 1);
   EXPECT_EQ(kept.err, failures + "morvathelin: " + at("in/kept.txt") + ": " +
                           at("out/kept.txt.enc") + ": already exists (--overwrite replaces it)\n" +
@@ -210,7 +205,7 @@ TEST(ManyFiles, FailuresInTheMiddleLeaveTheOtherFilesWholeAndNothingOfTheirOwn) 
   expectEncrypted(at("in/last.txt"), "out/last.txt.enc");
 
   // Replacing the outputs there: the one collision is still refused whatever stands in the folder.
-  const BatchRun replaced = runOn(with(with(encrypt, {"--overwrite"}), files), keeping, replacing);
+  const BatchRun replaced = runOn(with(with(encrypt, {"--overwrite"}), files), faulty);
   EXPECT_EQ(replaced.status, 1);
   EXPECT_EQ(replaced.err, failures + summary(4, 8, "encrypted", 4));
   expectEncrypted(at("in/kept.txt"), "out/kept.txt.enc");
@@ -220,18 +215,18 @@ TEST(ManyFiles, FailuresInTheMiddleLeaveTheOtherFilesWholeAndNothingOfTheirOwn) 
   fs::remove_all(out);
   fs::create_directory(out);
   const std::vector<std::string> good = {at("in/first.txt"), at("in/last.txt")};
-  keeping.failClose();
-  EXPECT_EQ(runOn(with(encrypt, good), keeping, replacing).err,
+  faulty.failClose();
+  EXPECT_EQ(runOn(with(encrypt, good), faulty).err,
             "morvathelin: " + at("in/first.txt") + ": " + at("out/first.txt.enc") +
                 ": Disk full\nmorvathelin: " + at("in/last.txt") + ": " + at("out/last.txt.enc") +
                 ": Disk full\n" + summary(0, 2, "encrypted", 2));
-  keeping.heal();
-  keeping.failWrite(1, kAccessDenied);
-  EXPECT_EQ(runOn(with(encrypt, {at("in/last.txt")}), keeping, replacing).status, 1);
+  faulty.heal();
+  faulty.failWrite(1, kAccessDenied);
+  EXPECT_EQ(runOn(with(encrypt, {at("in/last.txt")}), faulty).status, 1);
   EXPECT_EQ(namesIn(out), std::vector<std::string>{});
 
   // Decryption: an input that is no encrypted file, and an output that would replace an input.
-  keeping.heal();
+  faulty.heal();
   ASSERT_EQ(run(with(encrypt, {at("in/first.txt")})).status, 0);
   dir.write("out/first.txt", "also an input of the run");
   const BatchRun decrypt = run({"decrypt", "--keys", k, "--out-dir", out, at("in/last.txt"),
@@ -274,20 +269,23 @@ TEST(ManyFiles, KeysAndOutFolderThatCannotBeUsedStopTheRunBeforeAnyFile) {
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"file", "in.txt"}));
 }
 
-// A name already taken is kept: refused at once, or, when it is taken while the file is being
-// written, at the end, and then nothing of the new file stays. Of two files written to one free
-// name, the first closed wins.
-TEST(PathFiles, AFileUnderTheNameIsKeptUnlessReplacingIsAskedFor) {
+// A name the program made that is already taken is kept: refused at once, or, when it is taken
+// while the file is being written, at the end, and then nothing of the new file stays. Of two
+// files written to one free name, the first closed wins.
+TEST(PathFiles, AFileUnderAMadeNameIsKeptUnlessReplacingIsAskedFor) {
   test::TempDir dir;
-  PathFiles keeping(PathFiles::Existing::Keep);
+  PathFiles files;
+  OutputRules keeping;
+  keeping.madeName = true;
+  keeping.replaceExisting = false;
   const std::string taken = (dir.path() / "taken").string();
   dir.write("taken", "old");
-  EXPECT_FAILURE(keeping.createFile(taken, FileAccess::Shared), kOutputExists);
+  EXPECT_FAILURE(files.createOutput(taken, keeping), kOutputExists);
 
   const std::string name = (dir.path() / "new").string();
-  auto first = keeping.createFile(name, FileAccess::Shared);
-  auto second = keeping.createFile(name, FileAccess::Shared);
-  auto abandoned = keeping.createFile(name, FileAccess::Shared);
+  auto first = files.createOutput(name, keeping);
+  auto second = files.createOutput(name, keeping);
+  auto abandoned = files.createOutput(name, keeping);
   first->write("first");
   second->write("second");
   abandoned->write("never closed");
@@ -297,14 +295,15 @@ TEST(PathFiles, AFileUnderTheNameIsKeptUnlessReplacingIsAskedFor) {
   EXPECT_EQ(dir.read("new"), "first");
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"new", "taken"}));
 
-  PathFiles replacing(PathFiles::Existing::Replace);
-  auto replacement = replacing.createFile(taken, FileAccess::Shared);
+  OutputRules replacing = keeping;
+  replacing.replaceExisting = true;
+  auto replacement = files.createOutput(taken, replacing);
   replacement->write("new");
   replacement->close();
   EXPECT_EQ(dir.read("taken"), "new");
-  EXPECT_FAILURE(keeping.createFile((dir.path() / "no/folder").string(), FileAccess::Shared),
+  EXPECT_FAILURE(files.createOutput((dir.path() / "no/folder").string(), keeping),
                  kPathNotFound);
-  EXPECT_FAILURE(keeping.readFile((dir.path() / "none").string(), 10), kFileNotFound);
+  EXPECT_FAILURE(files.readFile((dir.path() / "none").string(), 10), kFileNotFound);
 }
 
 TEST(ManyFiles, OutputNamesAndTheInputsThatMayNotWriteTheirs) {

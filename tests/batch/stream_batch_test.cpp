@@ -1,5 +1,7 @@
 #include "batch/stream_batch.h"
 
+#include "batch/path_files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,6 +55,7 @@ std::vector<std::string> filesIn(const std::filesystem::path& folder) {
 TEST(StreamBatch, TheVectorFilesToTheByte) {
   test::TempDir dir;
   test::FixedClock clock;
+  PathFiles paths;
   for (const char* name :
        {"v1_b16_py8", "v2_b17_py7", "v3_b100_pn8", "v4_b1000_pn7", "v5_m1e15_py8"}) {
     SCOPED_TRACE(name);
@@ -68,12 +71,12 @@ TEST(StreamBatch, TheVectorFilesToTheByte) {
       const std::string output = (dir.path() / "out.txt").string();
       args.push_back(output);
       std::ostringstream out;
-      EXPECT_EQ(RunStreamSubcommand(args, out, clock), 0);
+      EXPECT_EQ(RunStreamSubcommand(args, out, paths, clock), 0);
       EXPECT_EQ(dir.read("out.txt"), vectorFile(name + f.suffix));
       EXPECT_TRUE(out.str().empty());
       args.back() = "-";
       std::ostringstream piped;
-      EXPECT_EQ(RunStreamSubcommand(args, piped, clock), 0);
+      EXPECT_EQ(RunStreamSubcommand(args, piped, paths, clock), 0);
       EXPECT_EQ(piped.str(), vectorFile(name + f.suffix));
     }
   }

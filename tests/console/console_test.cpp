@@ -131,8 +131,8 @@ TEST_F(ConsoleTest, UnreadableDriveListsNoFilesFoundAndArmsTheErrorScreen) {
 class ListingThrows final : public Drives {
  public:
   DirectoryListing list(std::string_view) override { throw std::runtime_error("out of handles"); }
-  std::string readFile(std::string_view, std::size_t) override { throw Failure("Path not found"); }
-  std::unique_ptr<OutputFile> createFile(std::string_view, FileAccess) override {
+  InputFile readInput(std::string_view, std::size_t) override { throw Failure("Path not found"); }
+  std::unique_ptr<OutputFile> createOutput(std::string_view, const OutputRules&) override {
     throw Failure("Path not found");
   }
 };

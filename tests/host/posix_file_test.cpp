@@ -1,3 +1,4 @@
+#include "host/output_file.h"
 #include "host/posix_file.h"
 
 #include <gtest/gtest.h>

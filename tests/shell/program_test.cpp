@@ -180,10 +180,10 @@ class BrokenDrives final : public Drives {
     if (listingFails_) throw std::runtime_error("out of handles");
     return {"A:\\", {}, 0};
   }
-  std::string readFile(std::string_view, std::size_t) override {
+  InputFile readInput(std::string_view, std::size_t) override {
     throw std::runtime_error("out of resources");
   }
-  std::unique_ptr<OutputFile> createFile(std::string_view, FileAccess) override {
+  std::unique_ptr<OutputFile> createOutput(std::string_view, const OutputRules&) override {
     throw std::runtime_error("out of resources");
   }
 

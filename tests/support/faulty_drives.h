@@ -46,16 +46,19 @@ class FaultyDrives final : public Drives {
 
   DirectoryListing list(std::string_view driveText) override { return target_.list(driveText); }
 
-  std::string readFile(std::string_view typedName, std::size_t maxBytes) override {
+  InputFile readInput(std::string_view typedName, std::size_t maxBytes) override {
     if (readFault_ && readFault_->typedName == typedName) throw Failure(readFault_->text);
-    return target_.readFile(typedName, maxBytes);
+    return target_.readInput(typedName, maxBytes);
   }
 
-  std::unique_ptr<OutputFile> createFile(std::string_view typedName, FileAccess access) override {
+  std::unique_ptr<OutputFile> createOutput(std::string_view typedName,
+                                           const OutputRules& rules) override {
     if (createFault_) throw Failure(*createFault_);
-    return std::make_unique<FaultyFile>(target_.createFile(typedName, access), writeFault_,
+    return std::make_unique<FaultyFile>(target_.createOutput(typedName, rules), writeFault_,
                                         closeFault_);
   }
+
+  void syncFolder(std::string_view typedFolder) override { target_.syncFolder(typedFolder); }
 
  private:
   struct WriteFault {

@@ -10,8 +10,8 @@ namespace morv::test {
 class NullDrives final : public Drives {
  public:
   DirectoryListing list(std::string_view) override { throw Failure(kPathNotFound); }
-  std::string readFile(std::string_view, std::size_t) override { throw Failure(kPathNotFound); }
-  std::unique_ptr<OutputFile> createFile(std::string_view, FileAccess) override {
+  InputFile readInput(std::string_view, std::size_t) override { throw Failure(kPathNotFound); }
+  std::unique_ptr<OutputFile> createOutput(std::string_view, const OutputRules&) override {
     throw Failure(kPathNotFound);
   }
 };

@@ -1,0 +1,488 @@
+#include "host/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <string_view>
+#include <utility>
+
+#include "common/failure.h"
+#include "common/wipe.h"
+#include "host/temporary_names.h"
+
+namespace morv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kWriteBufferBytes = 64 * 1024;
+constexpr int kTemporaryNameAttempts = 100;
+// As the kernel's own limit on links followed in one look-up.
+constexpr int kMostLinks = 40;
+
+std::string temporaryName() {
+  std::random_device device;
+  const auto value = (static_cast<unsigned long long>(device()) << 32) ^ device();
+  char text[32];
+  std::snprintf(text, sizeof text, ".morv-%016llx.tmp", value);
+  return text;
+}
+
+FileIdentity identityOf(const struct stat& status) {
+  return {static_cast<unsigned long long>(status.st_dev),
+          static_cast<unsigned long long>(status.st_ino)};
+}
+
+// Unnamed files get their name through their /proc link; without /proc there is no way to.
+bool canNameUnnamedFiles() {
+  static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+  return can;
+}
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      failWithErrno(errno, kPathNotFound);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// What both kinds of output share: the buffer, the one-failure-ends-it rule and "already closed".
+class BufferedOutput : public OutputFile {
+ public:
+  ~BufferedOutput() override { wipeString(buffer_); }
+
+  void write(std::string_view bytes) final {
+    if (done_) throw Failure(kFileAlreadyClosed);
+    buffer_.append(bytes);
+    if (buffer_.size() < kWriteBufferBytes) return;
+    guarded([&] { flush(); });
+  }
+
+  void close() final {
+    if (done_) throw Failure(kFileAlreadyClosed);
+    guarded([&] {
+      flush();
+      finish();
+    });
+    done_ = true;
+  }
+
+ protected:
+  // Opens the file if it is not open yet, and returns its descriptor.
+  virtual int opened() = 0;
+  // Puts the written bytes in place, once all of them are written.
+  virtual void finish() = 0;
+  // Ends the writer without touching the target.
+  virtual void abandon() noexcept = 0;
+
+  bool done() const { return done_; }
+  void endWithoutFinishing() noexcept {
+    if (done_) return;
+    done_ = true;
+    abandon();
+  }
+
+ private:
+  template <typename Step>
+  void guarded(Step&& step) {
+    try {
+      step();
+    } catch (...) {
+      endWithoutFinishing();
+      throw;
+    }
+  }
+
+  void flush() {
+    if (buffer_.empty() && hasWritten_) return;
+    const int fd = opened();
+    writeAll(fd, buffer_);
+    wipeString(buffer_);
+    buffer_.clear();
+    hasWritten_ = true;
+  }
+
+  std::string buffer_;
+  bool hasWritten_ = false;
+  bool done_ = false;  // finished, or abandoned
+};
+
+// A device, a FIFO, a socket or a descriptor of the process: written in place as the bytes come.
+class InPlaceOutput final : public BufferedOutput {
+ public:
+  // Opens `name` in `folder` at the first write (following links), or writes to `fd` when that
+  // is given (a duplicate of one of the process's descriptors).
+  InPlaceOutput(std::shared_ptr<const OutputFolder> folder, std::string name, int fd)
+      : folder_(std::move(folder)), name_(std::move(name)), fd_(fd) {}
+  ~InPlaceOutput() override { endWithoutFinishing(); }
+
+ private:
+  int opened() override {
+    if (!fd_.valid()) {
+      fd_.reset(::openat(folder_->fd(), name_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+      if (!fd_.valid()) failWithErrno(errno, kPathNotFound);
+    }
+    return fd_.get();
+  }
+  void finish() override {
+    if (fd_.valid() && fd_.closeNow() != 0) failWithErrno(errno, kPathNotFound);
+  }
+  void abandon() noexcept override {
+    if (fd_.valid()) fd_.closeNow();
+  }
+
+  std::shared_ptr<const OutputFolder> folder_;
+  std::string name_;
+  FileDescriptor fd_;
+};
+
+// What a staged output learnt of the name when it was created.
+struct StagedPlan {
+  bool replaces = false;                   // may take the name from a file there
+  std::optional<struct stat> replaced;     // the regular file it replaces, whose mode it keeps
+};
+
+// A regular file: written unnamed (or under a hidden name) beside the target, synced, and given
+// the target's name only at the end.
+class StagedOutput final : public BufferedOutput {
+ public:
+  StagedOutput(std::shared_ptr<const OutputFolder> folder, std::string name,
+               const OutputRules& rules, StagedPlan plan, const WriterHooks& hooks)
+      : folder_(std::move(folder)),
+        name_(std::move(name)),
+        rules_(rules),
+        plan_(std::move(plan)),
+        hooks_(hooks) {
+    // The key entry tells whether the file could be made private before the comment is asked.
+    if (rules_.access != FileAccess::OwnerOnly) return;
+    try {
+      opened();
+    } catch (...) {
+      abandon();
+      throw;
+    }
+  }
+  ~StagedOutput() override { endWithoutFinishing(); }
+
+  bool privacyRefused() const override { return privacyRefused_; }
+
+ private:
+  int opened() override {
+    if (fd_.valid()) return fd_.get();
+    // Private while it is written; the mode it is to keep is set once it is open.
+    const mode_t mode =
+        rules_.access == FileAccess::OwnerOnly || plan_.replaced ? 0600 : (rules_.newPermissions & 0777);
+    if (hooks_.unnamedFiles && canNameUnnamedFiles()) {
+      fd_.reset(::openat(folder_->fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+      // A file system without unnamed files refuses them with one of these.
+      if (!fd_.valid() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        failWithErrno(errno, kPathNotFound);
+      }
+    }
+    if (!fd_.valid()) openNamed(mode);
+    setAttributes();
+    return fd_.get();
+  }
+
+  void openNamed(mode_t mode) {
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+      std::string name = temporaryName();
+      // Registered before the file exists, so that no moment passes in which a signal could
+      // leave it behind.
+      auto registered = std::make_unique<TemporaryName>(folder_->fd(), name);
+      fd_.reset(::openat(folder_->fd(), name.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+      if (fd_.valid()) {
+        temporary_ = std::move(name);
+        registered_ = std::move(registered);
+        return;
+      }
+      if (errno != EEXIST) failWithErrno(errno, kPathNotFound);
+    }
+    failWithErrno(EEXIST, kPathNotFound);
+  }
+
+  void setAttributes() {
+    if (rules_.access == FileAccess::OwnerOnly) {
+      // A umask such as 0277 would leave the owner unable to write a key file back later.
+      if (hooks_.changeMode(fd_.get(), 0600) != 0) {
+        // A file system without owners and modes (a FAT volume under its default mount) refuses
+        // every change; the file can still be written, and the caller tells the user.
+        if (errno != EPERM && errno != EOPNOTSUPP) failWithErrno(errno, kPathNotFound);
+        privacyRefused_ = true;
+      }
+      return;
+    }
+    if (!plan_.replaced) return;
+    const struct stat& old = *plan_.replaced;
+    // The owner first: changing it clears the set-user and set-group bits. A user who may not
+    // give the file away may still keep its group, when a member of it.
+    if (::fchown(fd_.get(), old.st_uid, old.st_gid) != 0 && errno == EPERM) {
+      ::fchown(fd_.get(), static_cast<uid_t>(-1), old.st_gid);
+    }
+    if (::fchmod(fd_.get(), old.st_mode & 0777) != 0 && errno != EPERM && errno != EOPNOTSUPP) {
+      failWithErrno(errno, kPathNotFound);
+    }
+  }
+
+  void finish() override {
+    const int fd = opened();
+    // The name must not reach the disk before the bytes do, or a crash could leave an empty
+    // file where the old one was. EINVAL: the file system keeps nothing it could flush.
+    if (::fsync(fd) != 0 && errno != EINVAL) failWithErrno(errno, kPathNotFound);
+    if (temporary_.empty()) {
+      nameUnnamed(fd);
+      if (fd_.closeNow() != 0) failWithErrno(errno, kPathNotFound);
+    } else {
+      if (fd_.closeNow() != 0) failWithErrno(errno, kPathNotFound);
+      const int error = placeNamed();
+      if (error != 0) {
+        removeTemporary();
+        if (error == EEXIST) throw Failure(kOutputExists);
+        failWithErrno(error, kPathNotFound);
+      }
+      temporary_.clear();
+      registered_.reset();
+    }
+    if (rules_.syncFolder) folder_->sync();
+  }
+
+  // Gives the unnamed file the target's name: at once where no file may be replaced (linkat
+  // refuses a name that is taken), else under a hidden name first and then by a rename over the
+  // target, which no reader sees half done.
+  void nameUnnamed(int fd) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const int dir = folder_->fd();
+    if (!plan_.replaces) {
+      if (::linkat(AT_FDCWD, self.c_str(), dir, name_.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
+      if (errno == EEXIST) throw Failure(kOutputExists);
+      failWithErrno(errno, kPathNotFound);
+    }
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+      const std::string name = temporaryName();
+      const TemporaryName registered(dir, name);
+      if (::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (errno == EEXIST) continue;
+        failWithErrno(errno, kPathNotFound);
+      }
+      if (::renameat(dir, name.c_str(), dir, name_.c_str()) == 0) return;
+      const int error = errno;
+      ::unlinkat(dir, name.c_str(), 0);
+      failWithErrno(error, kPathNotFound);
+    }
+    failWithErrno(EEXIST, kPathNotFound);
+  }
+
+  // Gives the named temporary file the target's name. Returns 0, or the errno of the failure
+  // (EEXIST when the name is taken and may not be replaced).
+  int placeNamed() {
+    const int dir = folder_->fd();
+    const char* from = temporary_.c_str();
+    const char* to = name_.c_str();
+    if (plan_.replaces) return ::renameat(dir, from, dir, to) == 0 ? 0 : errno;
+    if (::renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without that kind of rename: a second name fails just as well when the name
+    // is taken, and the first one then goes.
+    if (::linkat(dir, from, dir, to, 0) == 0) {
+      ::unlinkat(dir, from, 0);
+      return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) return errno;
+    // Neither (a FAT volume): the name is looked at just before the rename, which leaves a moment
+    // in which another writer could take it first.
+    struct stat status {};
+    if (::fstatat(dir, to, &status, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    return ::renameat(dir, from, dir, to) == 0 ? 0 : errno;
+  }
+
+  void removeTemporary() noexcept {
+    if (temporary_.empty()) return;
+    ::unlinkat(folder_->fd(), temporary_.c_str(), 0);
+    temporary_.clear();
+    registered_.reset();
+  }
+
+  void abandon() noexcept override {
+    if (fd_.valid()) fd_.closeNow();
+    removeTemporary();
+  }
+
+  std::shared_ptr<const OutputFolder> folder_;
+  std::string name_;
+  OutputRules rules_;
+  StagedPlan plan_;
+  WriterHooks hooks_;
+  FileDescriptor fd_{-1};
+  std::string temporary_;  // the hidden name, while the file has one
+  std::unique_ptr<TemporaryName> registered_;
+  bool privacyRefused_ = false;
+};
+
+// A descriptor of the process named by a path, opened for writing: written to in place.
+std::unique_ptr<OutputFile> descriptorOutput(int named) {
+  const int flags = ::fcntl(named, F_GETFL);
+  if (flags < 0) failWithErrno(ENOENT, kPathNotFound);
+  if ((flags & O_ACCMODE) == O_RDONLY) failWithErrno(EBADF, kPathNotFound);
+  const int fd = ::fcntl(named, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) failWithErrno(errno, kPathNotFound);
+  return std::make_unique<InPlaceOutput>(nullptr, std::string(), fd);
+}
+
+std::optional<struct stat> statAt(const OutputFolder& folder, const std::string& name, int flags) {
+  struct stat status {};
+  if (::fstatat(folder.fd(), name.c_str(), &status, flags) == 0) return status;
+  if (errno == ENOENT) return std::nullopt;
+  failWithErrno(errno, kPathNotFound);
+}
+
+std::string linkText(const OutputFolder& folder, const std::string& name) {
+  char text[PATH_MAX];
+  const ssize_t length = ::readlinkat(folder.fd(), name.c_str(), text, sizeof text);
+  if (length < 0) failWithErrno(errno, kPathNotFound);
+  if (static_cast<std::size_t>(length) == sizeof text) failWithErrno(ENAMETOOLONG, kPathNotFound);
+  return std::string(text, static_cast<std::size_t>(length));
+}
+
+// The refusal of what stands under the name when it is no file to write.
+void refuseKind(const struct stat& status) {
+  if (S_ISDIR(status.st_mode)) throw Failure(kIsDirectory);
+  if (S_ISBLK(status.st_mode)) throw Failure(kIsBlockDevice);
+}
+
+bool writtenInPlace(const struct stat& status) {
+  return S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+}
+
+std::unique_ptr<OutputFile> regularOutput(std::shared_ptr<const OutputFolder> folder,
+                                          const std::string& name, const OutputRules& rules,
+                                          const std::optional<struct stat>& existing,
+                                          const WriterHooks& hooks) {
+  StagedPlan plan;
+  plan.replaces = rules.replaceExisting;
+  if (existing) {
+    if (rules.protectedFiles) {
+      const auto found = rules.protectedFiles->find(identityOf(*existing));
+      if (found != rules.protectedFiles->end()) throw Failure(found->second);
+    }
+    if (!rules.replaceExisting) throw Failure(kOutputExists);
+    // The shell's ">" refuses a file the user may not write; so does the interactive program.
+    if (S_ISREG(existing->st_mode)) {
+      if (::faccessat(folder->fd(), name.c_str(), W_OK, AT_EACCESS) != 0) {
+        if (errno == EACCES) throw Failure(kWriteProtected);
+        failWithErrno(errno, kPathNotFound);
+      }
+      plan.replaced = existing;
+    }
+  }
+  // The file is made in the folder: one the user may not write is refused before any byte.
+  if (::faccessat(folder->fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    failWithErrno(errno, kPathNotFound);
+  }
+  return std::make_unique<StagedOutput>(std::move(folder), name, rules, std::move(plan), hooks);
+}
+
+}  // namespace
+
+std::shared_ptr<OutputFolder> OutputFolder::open(const fs::path& path) {
+  const fs::path shown = path.empty() ? fs::path(".") : path;
+  const int fd = ::open(shown.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) failWithErrno(errno, kPathNotFound);
+  return std::shared_ptr<OutputFolder>(new OutputFolder(fd, shown));
+}
+
+std::shared_ptr<OutputFolder> OutputFolder::openFrom(const OutputFolder& base,
+                                                     const fs::path& relative) {
+  const fs::path shown = relative.empty() ? fs::path(".") : relative;
+  const int fd = ::openat(base.fd(), shown.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) failWithErrno(errno, kPathNotFound);
+  return std::shared_ptr<OutputFolder>(
+      new OutputFolder(fd, shown.is_absolute() ? shown : base.path() / shown));
+}
+
+OutputFolder::~OutputFolder() { ::close(fd_); }
+
+void OutputFolder::sync() const {
+  if (::fsync(fd_) != 0 && errno != EINVAL) failWithErrno(errno, kPathNotFound);
+}
+
+std::unique_ptr<OutputFile> createOutputIn(std::shared_ptr<const OutputFolder> folder,
+                                           const std::string& name, const OutputRules& rules,
+                                           const WriterHooks& hooks) {
+  if (rules.madeName) {
+    const std::optional<struct stat> entry = statAt(*folder, name, AT_SYMLINK_NOFOLLOW);
+    // Whatever stands under a name the program made is kept unless replacing is asked for; a
+    // link is then replaced itself, never followed.
+    if (entry && !rules.replaceExisting) throw Failure(kOutputExists);
+    if (entry && !S_ISLNK(entry->st_mode)) {
+      refuseKind(*entry);
+      if (writtenInPlace(*entry)) {
+        return std::make_unique<InPlaceOutput>(std::move(folder), name, -1);
+      }
+    }
+    return regularOutput(std::move(folder), name, rules,
+                         entry && S_ISREG(entry->st_mode) ? entry : std::nullopt, hooks);
+  }
+
+  std::shared_ptr<const OutputFolder> at = std::move(folder);
+  std::string current = name;
+  for (int links = 0; links <= kMostLinks; ++links) {
+    const std::optional<struct stat> entry = statAt(*at, current, AT_SYMLINK_NOFOLLOW);
+    if (!entry) return regularOutput(std::move(at), current, rules, std::nullopt, hooks);
+    if (!S_ISLNK(entry->st_mode)) {
+      refuseKind(*entry);
+      if (writtenInPlace(*entry)) return std::make_unique<InPlaceOutput>(std::move(at), current, -1);
+      return regularOutput(std::move(at), current, rules, entry, hooks);
+    }
+    const std::string text = linkText(*at, current);
+    if (const auto named = descriptorNamed(text)) return descriptorOutput(*named);
+    // What the link leads to in the end: a device or a FIFO is written through the link; a
+    // regular file (or nothing) is replaced (or made) where the link points, so the link stays.
+    struct stat target {};
+    if (::fstatat(at->fd(), current.c_str(), &target, 0) == 0) {
+      refuseKind(target);
+      if (writtenInPlace(target)) return std::make_unique<InPlaceOutput>(std::move(at), current, -1);
+    } else if (errno != ENOENT) {
+      failWithErrno(errno, kPathNotFound);
+    }
+    const fs::path pointed(text);
+    if (!pointed.has_filename()) throw Failure(kIsDirectory);
+    at = OutputFolder::openFrom(*at, pointed.parent_path());
+    current = pointed.filename();
+  }
+  failWithErrno(ELOOP, kPathNotFound);
+}
+
+std::unique_ptr<OutputFile> createOutputAt(const fs::path& path, const OutputRules& rules,
+                                           const WriterHooks& hooks) {
+  if (const auto named = descriptorNamed(path.native())) return descriptorOutput(*named);
+  if (!path.has_filename()) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) failWithErrno(errno, kPathNotFound);
+    if (S_ISDIR(status.st_mode)) throw Failure(kIsDirectory);
+    failWithErrno(ENOTDIR, kPathNotFound);
+  }
+  return createOutputIn(OutputFolder::open(path.parent_path()), path.filename(), rules, hooks);
+}
+
+std::unique_ptr<OutputFile> createReplacingFile(const fs::path& target, FileAccess access,
+                                                ChangeMode changeMode) {
+  OutputRules rules;
+  rules.access = access;
+  WriterHooks hooks;
+  hooks.changeMode = changeMode;
+  return createOutputAt(target, rules, hooks);
+}
+
+}  // namespace morv

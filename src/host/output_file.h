@@ -1,0 +1,91 @@
+#pragma once
+// The one writer of output files. What it finds under the name decides how it writes:
+// - nothing, or a regular file: the bytes go to a file without a name (O_TMPFILE) in the same
+//   folder, which close() syncs and then gives the name, in one step that replaces the old file
+//   whole or, where no file may be replaced, fails if the name is taken. Where the file system
+//   has no unnamed files, a hidden named one stands in, removed on every way out, signals
+//   included (host/temporary_names.h). A replaced file keeps its permission bits, and its owner
+//   and group where the process may set them; a new one gets the permission bits the rules give
+//   (its input's) less the umask; a key file is 0600 either way.
+// - a character device, a FIFO or a socket, directly or through links: it is opened and written
+//   in place, and stays what it was. So are the names of the process's own descriptors
+//   (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N), which stand for the descriptor itself,
+//   as a shell's redirection takes them.
+// - a symbolic link to a regular file (or to nothing yet): the link is followed and its target
+//   written as above; the link stays.
+// - a directory or a block device: refused.
+// Every step after the folder is found is taken relative to the open folder, so a folder renamed
+// or swapped for a link while a file is written can neither strand it nor redirect it.
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "host/drives.h"
+#include "host/posix_file.h"
+
+namespace morv {
+
+// The failures of an output, besides those of host/posix_file.h (kIsDirectory among them).
+inline constexpr const char* kOutputExists = "already exists (--overwrite replaces it)";
+inline constexpr const char* kIsBlockDevice = "is a block device, which no output replaces";
+inline constexpr const char* kWriteProtected = "Access denied: the file is write-protected";
+
+// How the mode of an open file is changed: ::fchmod, or a stand-in that refuses, in tests.
+using ChangeMode = int (*)(int fd, mode_t mode);
+
+// What tests may change in the writer.
+struct WriterHooks {
+  ChangeMode changeMode = ::fchmod;
+  // False: always the named temporary file, as on a file system without unnamed files.
+  bool unnamedFiles = true;
+};
+
+// A folder of the host held open, for the outputs made in it.
+class OutputFolder final {
+ public:
+  // Opens the folder at `path` (links on the way are followed). Throws Failure: "Path not found"
+  // when there is no such folder.
+  static std::shared_ptr<OutputFolder> open(const std::filesystem::path& path);
+  // Opens the folder `relative` names from `base` (an absolute `relative` ignores `base`).
+  static std::shared_ptr<OutputFolder> openFrom(const OutputFolder& base,
+                                                const std::filesystem::path& relative);
+  ~OutputFolder();
+  OutputFolder(const OutputFolder&) = delete;
+  OutputFolder& operator=(const OutputFolder&) = delete;
+
+  int fd() const noexcept { return fd_; }
+  const std::filesystem::path& path() const noexcept { return path_; }
+  // Makes the names given in the folder durable. Throws Failure when the sync fails.
+  void sync() const;
+
+ private:
+  OutputFolder(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+  int fd_;
+  std::filesystem::path path_;
+};
+
+// Starts writing the file `name` (one name, no folders) in `folder`, by `rules`. Everything that
+// can be known before writing fails here: a name taken where no file may be replaced
+// (kOutputExists), a protected file (its reason), a write-protected file, a directory, a folder
+// the user may not write. The file itself is opened at the first write, or at close(), or at
+// once for an OwnerOnly file (so that privacyRefused() can be asked before writing); a device or
+// a FIFO may then block until a reader comes, as the shell's redirection would.
+std::unique_ptr<OutputFile> createOutputIn(std::shared_ptr<const OutputFolder> folder,
+                                           const std::string& name, const OutputRules& rules,
+                                           const WriterHooks& hooks = {});
+
+// The same for a path of the host, whose folder is opened first; a path ending in a slash names
+// a folder and is refused.
+std::unique_ptr<OutputFile> createOutputAt(const std::filesystem::path& path,
+                                           const OutputRules& rules,
+                                           const WriterHooks& hooks = {});
+
+// createOutputAt with the default rules but for `access`: a file under the name is replaced.
+std::unique_ptr<OutputFile> createReplacingFile(const std::filesystem::path& target,
+                                                FileAccess access,
+                                                ChangeMode changeMode = ::fchmod);
+
+}  // namespace morv
