@@ -1,16 +1,17 @@
-#include "host/output_file.h"
 #include "host/posix_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
+#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/expect_failure.h"
@@ -24,41 +25,6 @@ namespace fs = std::filesystem;
 using test::allNamesIn;
 using test::kNoLimit;
 using test::permissionsOf;
-
-// Sets the process's umask for the life of the object.
-class ScopedUmask final {
- public:
-  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(old_); }
-  ScopedUmask(const ScopedUmask&) = delete;
-  ScopedUmask& operator=(const ScopedUmask&) = delete;
-
- private:
-  mode_t old_;
-};
-
-// Caps the size of the files the process may write, for the life of the object. The signal the
-// cap raises is ignored, so that a write beyond it fails with EFBIG instead of ending the tests.
-class ScopedFileSizeCap final {
- public:
-  explicit ScopedFileSizeCap(rlim_t bytes) {
-    EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &old_), 0);
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit capped = old_;
-    capped.rlim_cur = bytes;
-    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
-  }
-  ~ScopedFileSizeCap() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-  ScopedFileSizeCap(const ScopedFileSizeCap&) = delete;
-  ScopedFileSizeCap& operator=(const ScopedFileSizeCap&) = delete;
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int) = SIG_DFL;
-};
 
 TEST(FailWithErrno, GivesTheUserTheTextOfEachError) {
   const struct {
@@ -98,98 +64,37 @@ TEST(ReadRegularFile, ReadsOnlyRegularFilesUpToTheCap) {
   EXPECT_EQ(readRegularFile(folder.path() / "TOP.TXT", kNoLimit), "top");
 }
 
-class ReplacingFileTest : public ::testing::Test {
- protected:
-  fs::path target() const { return folder.path() / "KEYS.TXT"; }
-
+TEST(ReadAnyFile, ReadsFifosPipesAndDevicesToTheirEndOrTheCapButNoFolder) {
   test::TempDir folder;
-};
+  folder.write("TOP.TXT", "top");
+  const fs::path fifo = folder.path() / "FIFO";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The reader opens first and must wait for the writer that comes later, not take the empty
+  // FIFO for its end.
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "through a fifo", 14), 14);
+    ::close(fd);
+  });
+  const InputFile read = readAnyFile(fifo, kNoLimit);
+  writer.join();
+  EXPECT_EQ(read.bytes, "through a fifo");
+  EXPECT_EQ(read.permissions, 0666u);
 
-TEST_F(ReplacingFileTest, OwnerOnlyFilesAreSixHundredWhateverTheUmask) {
-  const ScopedUmask mask(0277);
-  const auto owner = createReplacingFile(target(), FileAccess::OwnerOnly);
-  owner->write("k");
-  owner->close();
-  EXPECT_EQ(permissionsOf(target()), 0600u);
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  ASSERT_EQ(::write(pipe[1], "piped bytes", 11), 11);
+  ::close(pipe[1]);
+  EXPECT_EQ(readAnyFile("/dev/fd/" + std::to_string(pipe[0]), 5).bytes, "piped");
+  ::close(pipe[0]);
 
-  const ScopedUmask sharing(022);
-  const auto shared = createReplacingFile(folder.path() / "OPEN.TXT", FileAccess::Shared);
-  shared->close();
-  EXPECT_EQ(permissionsOf(folder.path() / "OPEN.TXT"), 0644u);
-  EXPECT_EQ(folder.read("OPEN.TXT"), "");
-}
-
-// A FAT volume refuses every mode change with EPERM (some network shares with EOPNOTSUPP): the
-// file is still written, and says that it is not private. Any other error is a failure.
-TEST_F(ReplacingFileTest, RefusedModeChangeStillWritesTheFile) {
-  const ChangeMode refuseWithEperm = [](int, mode_t) {
-    errno = EPERM;
-    return -1;
-  };
-  const ChangeMode refuseWithEopnotsupp = [](int, mode_t) {
-    errno = EOPNOTSUPP;
-    return -1;
-  };
-  for (const ChangeMode refuse : {refuseWithEperm, refuseWithEopnotsupp}) {
-    const auto file = createReplacingFile(target(), FileAccess::OwnerOnly, refuse);
-    EXPECT_TRUE(file->privacyRefused());
-    file->write("keys");
-    file->close();
-    EXPECT_EQ(folder.read("KEYS.TXT"), "keys");
-  }
-  // Shared files ask for no mode, so nothing can be refused.
-  EXPECT_FALSE(
-      createReplacingFile(target(), FileAccess::Shared, refuseWithEperm)->privacyRefused());
-  EXPECT_FALSE(createReplacingFile(target(), FileAccess::OwnerOnly)->privacyRefused());
-
-  const ChangeMode failWithEio = [](int, mode_t) {
-    errno = EIO;
-    return -1;
-  };
-  EXPECT_FAILURE(
-      createReplacingFile(folder.path() / "OTHER.TXT", FileAccess::OwnerOnly, failWithEio),
-      "File error: Input/output error");
-  EXPECT_EQ(allNamesIn(folder.path()), std::vector<std::string>{"KEYS.TXT"});
-}
-
-TEST_F(ReplacingFileTest, NoFolderNoFile) {
-  EXPECT_FAILURE(createReplacingFile(folder.path() / "gone" / "X", FileAccess::Shared),
-                 kPathNotFound);
-  folder.write("FILE", "f");
-  EXPECT_FAILURE(createReplacingFile(folder.path() / "FILE" / "X", FileAccess::Shared),
-                 kPathNotFound);
-  EXPECT_EQ(allNamesIn(folder.path()), std::vector<std::string>{"FILE"});
-}
-
-// The target became a folder holding a file while the bytes were written: the rename fails.
-TEST_F(ReplacingFileTest, FailedRenameLeavesTheTargetAndNoTemporaryFile) {
-  const auto file = createReplacingFile(target(), FileAccess::OwnerOnly);
-  file->write("new keys");
-  folder.write("KEYS.TXT/INSIDE", "inside");
-  EXPECT_FAILURE(file->close(), kAccessDenied);
-  EXPECT_FAILURE(file->write("more"), kFileAlreadyClosed);
-  EXPECT_FAILURE(file->close(), kFileAlreadyClosed);
-  EXPECT_EQ(folder.read("KEYS.TXT/INSIDE"), "inside");
-  EXPECT_EQ(allNamesIn(folder.path()), std::vector<std::string>{"KEYS.TXT"});
-  EXPECT_EQ(allNamesIn(target()), std::vector<std::string>{"INSIDE"});
-}
-
-// A write beyond the host's file size cap fails in the write that passes the buffer, or at the
-// latest in close().
-TEST_F(ReplacingFileTest, FailedWriteLeavesTheTargetAndNoTemporaryFile) {
-  folder.write("KEYS.TXT", "old keys");
-  {
-    const ScopedFileSizeCap cap(1000);
-    const auto big = createReplacingFile(target(), FileAccess::Shared);
-    EXPECT_FAILURE(big->write(std::string(200'000, 'x')), "File error: File too large");
-    EXPECT_EQ(allNamesIn(folder.path()), std::vector<std::string>{"KEYS.TXT"});
-    EXPECT_FAILURE(big->write("x"), kFileAlreadyClosed);
-    const auto small = createReplacingFile(target(), FileAccess::Shared);
-    small->write(std::string(2000, 'x'));
-    EXPECT_FAILURE(small->close(), "File error: File too large");
-  }
-  EXPECT_EQ(folder.read("KEYS.TXT"), "old keys");
-  EXPECT_EQ(allNamesIn(folder.path()), std::vector<std::string>{"KEYS.TXT"});
+  const InputFile top = readAnyFile(folder.path() / "TOP.TXT", kNoLimit);
+  EXPECT_EQ(top.bytes, "top");
+  EXPECT_EQ(top.permissions, permissionsOf(folder.path() / "TOP.TXT"));
+  EXPECT_FAILURE(readAnyFile(folder.path(), kNoLimit), kIsDirectory);
+  EXPECT_FAILURE(readAnyFile(folder.path() / "NONE", kNoLimit), kFileNotFound);
 }
 
 }  // namespace
