@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <streambuf>
@@ -337,6 +339,85 @@ TEST(BatchCipher, RefusalsAreOneLineAndLeaveNoFile) {
   EXPECT_TRUE(failedWithOneLine(run({"encrypt", "--keys", k8, "-", "-"}, std::string(10'001, 'x')),
                                 "standard input: larger than 10,000 bytes, the most a plaintext "
                                 "may hold"));
+}
+
+
+// The key file is never an output, under any name, in any form; inputs are none in the many-file
+// form. Nothing is written and the key file stays as it was.
+TEST(BatchOutputs, TheKeyFileAndTheInputsAreNeverOutputs) {
+  test::TempDir dir;
+  const auto at = [&](const std::string& name) { return (dir.path() / name).string(); };
+  fs::copy_file(kVectors + "/v1_b16_py8.key", at("k.key"));
+  fs::copy_file(kVectors + "/v1_b16_py8.enc", at("k.enc"));
+  fs::create_hard_link(at("k.key"), at("alias.key"));
+  fs::create_symlink("k.key", at("link.key"));
+  const std::string keys = dir.read("k.key");
+  dir.write("p.txt", "plain");
+  for (const char* output : {"k.key", "alias.key", "link.key"}) {
+    EXPECT_TRUE(failedWithOneLine(run({"encrypt", "--keys", at("k.key"), at("p.txt"), at(output)}),
+                                  at(output) + ": is the key file, which no output replaces"))
+        << output;
+  }
+  // The many-file form makes the output's name itself: the key file named like an output.
+  fs::create_directory(at("out"));
+  fs::copy_file(at("k.key"), at("out/k"));
+  EXPECT_EQ(run({"decrypt", "--keys", at("out/k"), "--out-dir", at("out"), "--overwrite", at("k.enc")}).err,
+            "morvathelin: " + at("k.enc") + ": " + at("out/k") +
+                ": is the key file, which no output replaces\n"
+                "morvathelin: 0 of 1 file decrypted, 1 failed\n");
+  EXPECT_EQ(dir.read("k.key"), keys);
+  EXPECT_EQ(dir.read("out/k"), keys);
+}
+
+// A file whose end line is missing may be cut short: refused unless --force, which decrypts its
+// complete blocks and says so.
+TEST(BatchDecrypt, AFileCutShortIsRefusedUnlessForced) {
+  test::TempDir dir;
+  const auto at = [&](const std::string& name) { return (dir.path() / name).string(); };
+  const std::string key = kVectors + "/v1_b16_py8.key";
+  std::string file;
+  {
+    std::ifstream in(kVectors + "/v1_b16_py8.enc", std::ios::binary);
+    file.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  dir.write("cut.enc", file.substr(0, file.size() - 40));
+  fs::create_directory(at("out"));
+  const std::string refusal =
+      ": the end line is missing, so the file may be cut short (--force decrypts its complete "
+      "blocks)";
+  EXPECT_TRUE(failedWithOneLine(run({"decrypt", "--keys", key, at("cut.enc"), at("cut.txt")}),
+                                at("cut.enc") + refusal));
+  EXPECT_FALSE(fs::exists(at("cut.txt")));
+  const BatchRun forced = run({"decrypt", "--keys", key, "--force", at("cut.enc"), at("cut.txt")});
+  EXPECT_EQ(forced.status, 0);
+  EXPECT_EQ(forced.err, "morvathelin: warning: " + at("cut.enc") +
+                            ": the end line is missing: only the complete blocks are decrypted\n");
+  EXPECT_TRUE(fs::exists(at("cut.txt")));
+  const BatchRun many = run({"decrypt", "--keys", key, "--out-dir", at("out"), at("cut.enc")});
+  EXPECT_EQ(many.err, "morvathelin: " + at("cut.enc") + refusal +
+                          "\nmorvathelin: 0 of 1 file decrypted, 1 failed\n");
+}
+
+// The plaintext of a private file is private too; a replaced output keeps its own mode.
+TEST(BatchOutputs, NewOutputsTakeTheirInputsPermissions) {
+  test::TempDir dir;
+  const auto at = [&](const std::string& name) { return (dir.path() / name).string(); };
+  const std::string key = kVectors + "/v1_b16_py8.key";
+  fs::copy_file(kVectors + "/v1_b16_py8.enc", at("secret.enc"));
+  fs::permissions(at("secret.enc"), fs::perms(0600));
+  fs::create_directory(at("out"));
+  ASSERT_EQ(run({"decrypt", "--keys", key, at("secret.enc"), at("secret.txt")}).status, 0);
+  ASSERT_EQ(run({"decrypt", "--keys", key, "--out-dir", at("out"), at("secret.enc")}).status, 0);
+  const auto modeOf = [](const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0);
+    return status.st_mode & 0777;
+  };
+  EXPECT_EQ(modeOf(at("secret.txt")), 0600u);
+  EXPECT_EQ(modeOf(at("out/secret")), 0600u);
+  fs::permissions(at("secret.txt"), fs::perms(0640));
+  ASSERT_EQ(run({"decrypt", "--keys", key, at("secret.enc"), at("secret.txt")}).status, 0);
+  EXPECT_EQ(modeOf(at("secret.txt")), 0640u);
 }
 
 }  // namespace
