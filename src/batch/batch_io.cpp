@@ -8,6 +8,7 @@
 #include "host/posix_file.h"
 #include "keys/key_file.h"
 #include "text/number_text.h"
+#include "text/shown_name.h"
 
 namespace morv {
 
@@ -83,7 +84,7 @@ std::string readBatchInput(const std::string& name, std::istream& in, std::size_
     try {
       return readRegularFile(name, maxBytes);
     } catch (const Failure& failure) {
-      throw Failure(name + ": " + failure.what());
+      throw Failure(shownName(name) + ": " + failure.what());
     }
   }
   std::string bytes(maxBytes, '\0');

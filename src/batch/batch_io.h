@@ -53,7 +53,7 @@ std::string countOf(std::size_t count, std::string_view noun);
 std::string inputName(const std::string& name);
 
 // The bytes of the named file, or of standard input for "-", but no more than maxBytes of them.
-// Throws a Failure naming the input when it cannot be read.
+// Throws a Failure naming the input (as shownName shows it) when it cannot be read.
 std::string readBatchInput(const std::string& name, std::istream& in, std::size_t maxBytes);
 
 // Writes the bytes to standard output for "-", else in place of the named file, which changes
