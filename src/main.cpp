@@ -88,9 +88,9 @@ int printed(std::ostream& out) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  // A core dump would hold the plaintexts and keys in memory at the moment of a crash.
-  morv::disableCoreDumps();
   try {
+    // A core dump would hold the plaintexts and keys in memory at the moment of a crash.
+    morv::disableCoreDumps();
     if (!args.empty() && (args[0] == "--help" || args[0] == "--version")) {
       if (args.size() > 1) return usageError("unknown argument '" + args[1] + "'");
       if (args[0] == "--help") {
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0].rfind("-", 0) != 0) {
       // Many files may be on their way at once; and a signal must not leave a hidden copy of a
       // plaintext behind where the file system gives no unnamed files.
-      morv::raiseOpenFilesLimit();
+      morv::raiseOpenFileLimit();
       morv::installTemporaryNameCleanup();
       return morv::RunBatch(args, std::cin, std::cout, std::cerr);
     }

@@ -11,6 +11,7 @@
 #include "host/posix_file.h"
 #include "keys/key_file.h"
 #include "text/number_text.h"
+#include "text/shown_name.h"
 
 namespace morv {
 
@@ -103,7 +104,7 @@ InputFile readBatchInput(const std::string& name, Drives& files, std::istream& i
     try {
       return files.readInput(name, maxBytes);
     } catch (const Failure& failure) {
-      throw Failure(name + ": " + failure.what());
+      throw Failure(shownName(name) + ": " + failure.what());
     }
   }
   InputFile input;

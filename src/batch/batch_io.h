@@ -60,7 +60,8 @@ std::string countOf(std::size_t count, std::string_view noun);
 std::string inputName(const std::string& name);
 
 // The bytes of the named file (read through `files`), or of standard input for "-", but no more
-// than maxBytes of them. Throws a Failure naming the input when it cannot be read.
+// than maxBytes of them. Throws a Failure naming the input (as shownName shows it) when it cannot
+// be read.
 InputFile readBatchInput(const std::string& name, Drives& files, std::istream& in,
                          std::size_t maxBytes);
 // The same for the files of this machine.

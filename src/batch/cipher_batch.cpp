@@ -319,8 +319,9 @@ std::size_t jobsOf(const BatchArguments& arguments) {
 std::size_t jobsTheOpenFilesAllow() {
   constexpr std::size_t kHeldAnyway = 64;
   constexpr std::size_t kHeldPerJob = 2;
-  const std::size_t limit = openFilesLimit();
-  return limit > kHeldAnyway + kHeldPerJob ? (limit - kHeldAnyway) / kHeldPerJob : 1;
+  const std::uint64_t limit = openFileLimit();
+  if (limit <= kHeldAnyway + kHeldPerJob) return 1;
+  return static_cast<std::size_t>(std::min<std::uint64_t>((limit - kHeldAnyway) / kHeldPerJob, kMostJobs));
 }
 
 // The key file and the inputs, which no output may be, whatever names reach them.

@@ -9,7 +9,9 @@
 #include "batch/batch_io.h"
 #include "cipher/encrypted_file_info.h"
 #include "common/failure.h"
+#include "common/utf8.h"
 #include "display/cp437.h"
+#include "text/shown_name.h"
 
 namespace morv {
 
@@ -53,12 +55,12 @@ FileReport look(const std::string& name, std::istream& in) {
 
 void writeText(const FileReport& report, std::ostream& out) {
   if (!report.notOfThisFormat.empty()) {
-    out << report.name << ": not an encrypted file of this program (" << report.notOfThisFormat
-        << ")\n";
+    out << shownName(report.name) << ": not an encrypted file of this program ("
+        << report.notOfThisFormat << ")\n";
     return;
   }
   const EncryptedFileInfo& info = *report.info;
-  out << report.name << '\n';
+  out << shownName(report.name) << '\n';
   out << "  Header:    valid";
   if (info.messageHoldsHeaderText) out << "; the message holds the marker or the name too";
   out << "\n  Message:   ";
@@ -83,8 +85,10 @@ void writeText(const FileReport& report, std::ostream& out) {
       << '\n';
 }
 
-// A JSON string of UTF-8 text: every well-formed character as it is, a control code escaped, and
-// each byte that is not part of well-formed UTF-8 as the replacement character.
+// A JSON string of UTF-8 text: every well-formed character as it is, but a control code or
+// another character a name must not bring to a terminal escaped (so that the line is safe to
+// show and still gives the text back), and each byte that is not part of well-formed UTF-8 as
+// the replacement character.
 std::string jsonString(std::string_view text) {
   std::string json = "\"";
   while (!text.empty()) {
@@ -98,7 +102,7 @@ std::string jsonString(std::string_view text) {
     if (code == '"' || code == '\\') {
       json += '\\';
       json += static_cast<char>(code);
-    } else if (code < 0x20 || code == 0x7F) {
+    } else if (unsafeToShow(code)) {
       char escaped[7];
       std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(code));
       json += escaped;
@@ -110,10 +114,33 @@ std::string jsonString(std::string_view text) {
   return json + "\"";
 }
 
+bool isWellFormedUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const auto character = firstUtf8Character(text);
+    if (!character) return false;
+    text.remove_prefix(character->length);
+  }
+  return true;
+}
+
+std::string lowerHex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0xF];
+  }
+  return hex;
+}
+
 std::string_view jsonBool(bool value) { return value ? "true" : "false"; }
 
 void writeJson(const FileReport& report, std::ostream& out) {
   out << "{\"file\":" << jsonString(report.name);
+  // A JSON string holds only Unicode text, so "file" cannot carry a name of other bytes; the
+  // bytes themselves come beside it, for a script to open the very file.
+  if (!isWellFormedUtf8(report.name)) out << ",\"file_bytes\":\"" << lowerHex(report.name) << '"';
   if (!report.readFailure.empty()) {
     out << ",\"error\":" << jsonString(report.readFailure) << "}\n";
     return;

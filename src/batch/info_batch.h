@@ -18,6 +18,8 @@ inline constexpr std::size_t kInfoReadBytes = 1 << 20;
 // run fail only with --strict. A file that cannot be read is one line on `err` (and an object
 // naming the failure with --json) and makes it fail. Returns 1 when the run failed, else 0.
 // Throws UsageError for bad arguments.
+// Names are shown as shownName shows them; in JSON, "file" is the name with its stray bytes as
+// U+FFFD, and a name that is not UTF-8 has its bytes in lowercase hexadecimal in "file_bytes".
 int RunInfoSubcommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                       std::ostream& err);
 

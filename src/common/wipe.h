@@ -1,23 +1,27 @@
 #pragma once
-// Clearing the bytes of plaintexts and keys before their memory goes back to the allocator, so
-// that they do not linger where a later allocation, a swap file or a debugger could find them.
-
-#include <string.h>
+// Clearing secrets from memory before it is given back: a plaintext or a key left in a freed
+// buffer can end up in a later allocation's bytes, a core dump or swap.
 
 #include <cstddef>
 #include <string>
 
 namespace morv {
 
-// Sets the bytes to zero; the compiler may not drop the stores as dead.
-inline void wipeBytes(void* bytes, std::size_t size) noexcept {
-  if (size != 0) ::explicit_bzero(bytes, size);
-}
+// Overwrites `size` bytes at `data` with zeros. Unlike memset, the compiler may not drop it as
+// a dead store when the memory is about to be freed, which is the only time it matters.
+void wipeBytes(void* data, std::size_t size) noexcept;
 
-// Sets every byte the string's buffer holds, up to its capacity, to zero.
-inline void wipeString(std::string& text) noexcept { wipeBytes(text.data(), text.capacity()); }
+// Zeros all the bytes of the string's buffer, up to its capacity (a string cut shorter keeps its
+// old bytes beyond its size), and leaves it empty with the same buffer. The buffers it had before
+// it last grew were freed as they were: reserve the room first where that matters.
+void wipeString(std::string& text) noexcept;
 
-// Wipes a string when the scope that holds it ends, however it ends.
+// Wipes a string (wipeString) when the scope ends, however it ends. The string must outlive the
+// guard. A string moved from is empty and its bytes went with the move: guard the one that holds
+// them.
+//
+//   std::string plaintext = decrypt(...);
+//   const WipeOnExit wipePlaintext(plaintext);
 class WipeOnExit final {
  public:
   explicit WipeOnExit(std::string& text) noexcept : text_(text) {}

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/utf8.h"
+
 namespace morv {
 
 // The code point a cell's byte is drawn as. Byte 0 is a blank, as it was on the screen.
@@ -25,16 +27,6 @@ std::optional<unsigned char> unicodeToCp437(char32_t codePoint);
 
 // The UTF-8 text of a byte's glyph.
 std::string cp437ToUtf8(unsigned char byte);
-
-struct Utf8Character {
-  std::size_t length = 0;  // in bytes, 1 to 4
-  char32_t codePoint = 0;
-};
-
-// The UTF-8 character at the start of `text`; nothing when the text is empty or its first byte
-// does not begin a well-formed sequence (a stray or missing continuation byte, an overlong form,
-// a surrogate, a code point beyond U+10FFFF).
-std::optional<Utf8Character> firstUtf8Character(std::string_view text);
 
 // File names are typed in code page bytes but kept by the host in UTF-8. The host's spelling of
 // a typed name: bytes below 128 stay as they are, each byte above for the UTF-8 of its glyph.

@@ -2,41 +2,40 @@
 
 #include <sys/resource.h>
 
-#include <limits>
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include "common/failure.h"
 
 namespace morv {
 
-namespace {
-
-std::size_t asCount(rlim_t value) {
-  if (value == RLIM_INFINITY || value > std::numeric_limits<std::size_t>::max()) {
-    return std::numeric_limits<std::size_t>::max();
-  }
-  return static_cast<std::size_t>(value);
-}
-
-}  // namespace
-
-void disableCoreDumps() noexcept {
+void disableCoreDumps() {
   const rlimit none{0, 0};
-  ::setrlimit(RLIMIT_CORE, &none);
+  if (::setrlimit(RLIMIT_CORE, &none) != 0) {
+    throw Failure("Core dumps cannot be turned off: " + std::system_category().message(errno));
+  }
 }
 
-std::size_t raiseOpenFilesLimit() noexcept {
+std::uint64_t raiseOpenFileLimit() {
   rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+    throw Failure("The limit of open files cannot be read: " +
+                  std::system_category().message(errno));
+  }
   if (limit.rlim_cur != limit.rlim_max) {
-    rlimit raised = limit;
-    raised.rlim_cur = limit.rlim_max;
+    const rlimit raised{limit.rlim_max, limit.rlim_max};
+    // A system without a hard limit may still cap the soft one (at OPEN_MAX, say): a refusal
+    // leaves the old limit, which serves.
     if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
   }
-  return asCount(limit.rlim_cur);
+  return limit.rlim_cur;
 }
 
-std::size_t openFilesLimit() noexcept {
+std::uint64_t openFileLimit() noexcept {
   rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
-  return asCount(limit.rlim_cur);
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return RLIM_INFINITY;
+  return limit.rlim_cur;
 }
 
 }  // namespace morv

@@ -1,19 +1,26 @@
 #pragma once
-// Limits of the process that the program sets for itself at start.
+// Limits the process sets for itself at start.
 
-#include <cstddef>
+#include <cstdint>
 
 namespace morv {
 
-// No core dump is written, in whatever mode the program runs: one would hold the plaintexts and
-// keys in memory at the moment of a crash.
-void disableCoreDumps() noexcept;
+// Sets the core dump limit to 0, the hard limit as well as the soft one, so that a crash leaves
+// no image of the keys and plaintexts in memory on disk, and nothing later in the process (or a
+// program it starts) can raise it again. Handlers that take dumps through a pipe, such as
+// systemd-coredump, read the limit and keep nothing either. Throws a Failure when the system
+// refuses.
+void disableCoreDumps();
 
-// Raises the soft limit of open files to the hard limit, so that many files can be on their way
-// at once; returns the soft limit in force afterwards.
-std::size_t raiseOpenFilesLimit() noexcept;
+// Raises the soft limit of open files to the hard limit, so that a batch of many files may keep
+// as many open at once as the system lets it. Returns the soft limit in force afterwards (the
+// largest value of the type when there is none). When the system refuses, the soft limit stays
+// as it was, and that is returned: the caller can still work within it. Throws a Failure when
+// the limit cannot even be read.
+std::uint64_t raiseOpenFileLimit();
 
-// The soft limit of open files in force now.
-std::size_t openFilesLimit() noexcept;
+// The soft limit of open files in force now (the largest value of the type when there is none,
+// or when it cannot be read).
+std::uint64_t openFileLimit() noexcept;
 
 }  // namespace morv

@@ -215,5 +215,56 @@ TEST(InfoCommand, OtherFilesFailOnlyWhenStrictAndUnreadableFilesAlways) {
   EXPECT_TRUE(text.out.starts_with(v2 + "\n  Header:    valid\n")) << text.out;
 }
 
+// A name can forge a line or drive the terminal only if it reaches it as it is: the text lines
+// show it quoted as a shell word, and the JSON escapes it and, for a name that is not UTF-8 and so
+// fits no JSON string, gives its bytes in hexadecimal.
+TEST(InfoCommand, NamesWithControlsOrStrayBytesAreQuotedAndTheJsonGivesTheBytesBack) {
+  test::TempDir dir;
+  const std::string d = dir.path().string() + "/";
+  const struct {
+    std::string name;
+    std::string shown;     // after the folder
+    std::string jsonFile;  // after the folder
+  } cases[] = {
+      {"plain caf\u00e9.enc", "plain caf\u00e9.enc", "plain caf\u00e9.enc"},
+      {"evil\nx.enc", "evil'$'\\n''x.enc'", "evil\\u000ax.enc"},
+      {"\x1b]0;owned\a.enc", "'$'\\033'']0;owned'$'\\a''.enc'", "\\u001b]0;owned\\u0007.enc"},
+      {"rtl\u202egne.enc", "rtl'$'\\342\\200\\256''gne.enc'", "rtl\\u202egne.enc"},
+      {"bad\xff.enc", "bad'$'\\377''.enc'", "bad\\ufffd.enc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.jsonFile);
+    dir.write(c.name, "Dear Sir,\r\n");
+    const std::string path = d + c.name;
+    const bool quoted = c.shown != c.name;
+    const std::string shown = (quoted ? "'" : "") + d + c.shown;
+    EXPECT_EQ(info({"info", path}).out,
+              shown + ": not an encrypted file of this program (no valid header)\n");
+
+    std::string json = info({"info", "--json", path}).out;
+    const std::string bytesField = ",\"file_bytes\":\"";
+    const std::size_t at = json.find(bytesField);
+    if (path.find('\xff') != std::string::npos) {
+      ASSERT_NE(at, std::string::npos) << json;
+      const std::size_t from = at + bytesField.size();
+      const std::string hex = json.substr(from, json.find('"', from) - from);
+      std::string bytes;
+      for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+      }
+      EXPECT_EQ(bytes, path);
+      json.erase(at, bytesField.size() + hex.size() + 1);
+    } else {
+      EXPECT_EQ(at, std::string::npos) << json;
+    }
+    EXPECT_EQ(json, "{\"file\":\"" + d + c.jsonFile +
+                        "\",\"valid_header\":false,\"reason\":\"no valid header\",\"size\":11,"
+                        "\"within_limit\":true}\n");
+  }
+  const std::string missing = d + "gone\x1b[2J.enc";
+  EXPECT_EQ(info({"info", missing}).err,
+            "morvathelin: '" + d + "gone'$'\\033''[2J.enc': File not found\n");
+}
+
 }  // namespace
 }  // namespace morv

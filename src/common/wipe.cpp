@@ -1,0 +1,17 @@
+#include "common/wipe.h"
+
+#include <string.h>
+
+namespace morv {
+
+void wipeBytes(void* data, std::size_t size) noexcept { ::explicit_bzero(data, size); }
+
+void wipeString(std::string& text) noexcept {
+  // Growing to the capacity allocates nothing, and makes every byte of the buffer one that may be
+  // written through data().
+  text.resize(text.capacity());
+  wipeBytes(text.data(), text.size());
+  text.clear();
+}
+
+}  // namespace morv
