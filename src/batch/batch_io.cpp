@@ -4,10 +4,10 @@
 #include <ostream>
 #include <type_traits>
 
-#include "common/failure.h"
-#include "generator/warm_up.h"
 #include "batch/path_files.h"
+#include "common/failure.h"
 #include "common/wipe.h"
+#include "generator/warm_up.h"
 #include "host/posix_file.h"
 #include "keys/key_file.h"
 #include "text/number_text.h"
@@ -27,7 +27,7 @@ void loadingStep(const std::string& keyFile, Step&& step, Cause&& cause) {
   try {
     step();
   } catch (const Failure& failure) {
-    throw Failure(keyFile + ": " + cause(failure));
+    throw Failure(shownName(keyFile) + ": " + cause(failure));
   }
 }
 
@@ -40,7 +40,7 @@ std::string keyFailureText(const KeySet& keys, const Failure& failure) {
 }
 
 Failure keyFailure(const std::string& keyFile, const KeySet& keys, const Failure& failure) {
-  return Failure(keyFile + ": " + keyFailureText(keys, failure));
+  return Failure(shownName(keyFile) + ": " + keyFailureText(keys, failure));
 }
 
 std::unique_ptr<WarmedUpKeys> loadWarmedUpKeys(const std::string& keyFile) {
@@ -123,7 +123,8 @@ InputFile readBatchInput(const std::string& name, std::istream& in, std::size_t 
 OutputRules oneFileRules(const WarmedUpKeys& keys, const InputFile* input) {
   OutputRules rules;
   if (input != nullptr) rules.newPermissions = input->permissions;
-  rules.protectedFiles = std::make_shared<ProtectedFiles>(ProtectedFiles{{keys.keyFile, kIsTheKeyFile}});
+  rules.protectedFiles =
+      std::make_shared<ProtectedFiles>(ProtectedFiles{{keys.keyFile, kIsTheKeyFile}});
   return rules;
 }
 
@@ -140,7 +141,7 @@ void writeBatchOutput(const std::string& name, std::string_view bytes, std::ostr
     file->write(bytes);
     file->close();
   } catch (const Failure& failure) {
-    throw Failure(name + ": " + failure.what());
+    throw Failure(shownName(name) + ": " + failure.what());
   }
 }
 

@@ -30,6 +30,7 @@
 #include "host/posix_file.h"
 #include "host/process_limits.h"
 #include "host/system_random.h"
+#include "text/shown_name.h"
 
 namespace morv {
 
@@ -61,16 +62,17 @@ EncryptAnswers encryptAnswersOf(const BatchArguments& arguments) {
 // Keys the engines cannot use are refused before any input is read.
 void requireCipherKeys(const WarmedUpKeys& loaded, const std::string& keyFile) {
   if (const auto problem = cipherBlockSizeProblem(loaded.keys)) {
-    throw Failure(keyFile + ": " + *problem);
+    throw Failure(shownName(keyFile) + ": " + *problem);
   }
 }
 
 // Refuses, naming the input, a plaintext these keys cannot encrypt.
 void requireEncryptable(std::string_view plaintext, const std::string& name, const KeySet& keys) {
   if (plaintext.size() > kPlaintextMaxBytes) {
-    throw Failure(name + ": larger than 10,000 bytes, the most a plaintext may hold");
+    throw Failure(shownName(name) + ": larger than 10,000 bytes, the most a plaintext may hold");
   }
-  if (const auto problem = encryptProblem(plaintext, keys)) throw Failure(name + ": " + *problem);
+  if (const auto problem = encryptProblem(plaintext, keys))
+    throw Failure(shownName(name) + ": " + *problem);
 }
 
 struct EncryptedBytes {
@@ -118,27 +120,28 @@ struct DecryptStart {
 DecryptStart checkedDecryptStart(std::string_view file, const std::string& name, bool force,
                                  const KeySet& keys) {
   if (const auto problem = encryptedFileSizeProblem(file.size())) {
-    throw Failure(name + ": " + *problem);
+    throw Failure(shownName(name) + ": " + *problem);
   }
   const HeaderCheck header = checkHeader(file);
   if (!header.valid() && !force) {
-    throw Failure(name +
+    throw Failure(shownName(name) +
                   ": no valid header, so probably not an encrypted file of this program "
                   "(--force decrypts it anyway)");
   }
   DecryptStart start;
   start.position = scanStart(header, keys);
   if (const auto problem = decryptProblem(file, start.position, keys)) {
-    throw Failure(name + ": " + *problem);
+    throw Failure(shownName(name) + ": " + *problem);
   }
   // A file cut short still decrypts its complete blocks, and would pass for the whole plaintext.
   if (header.valid() && !inspectEncryptedFile(file).endPresent) {
     if (!force) {
-      throw Failure(name +
+      throw Failure(shownName(name) +
                     ": the end line is missing, so the file may be cut short (--force decrypts "
                     "its complete blocks)");
     }
-    start.warning = name + ": the end line is missing: only the complete blocks are decrypted";
+    start.warning =
+        shownName(name) + ": the end line is missing: only the complete blocks are decrypted";
   }
   return start;
 }
@@ -252,7 +255,7 @@ auto namingInput(const FileTask& task, Step&& step) {
   try {
     return step();
   } catch (const Failure& failure) {
-    throw Failure(task.input + ": " + failure.what());
+    throw Failure(shownName(task.input) + ": " + failure.what());
   }
 }
 
@@ -265,9 +268,9 @@ std::optional<std::string> failureOf(const FileTask& task, Step&& step) noexcept
   } catch (const Failure& failure) {
     return failure.what();
   } catch (const std::exception& failure) {
-    return task.input + ": " + failure.what();
+    return shownName(task.input) + ": " + failure.what();
   } catch (...) {
-    return task.input + ": unexpected failure";
+    return shownName(task.input) + ": unexpected failure";
   }
 }
 
@@ -286,7 +289,7 @@ std::unique_ptr<OutputFile> createOutput(const ManyFileRun& run, const FileTask&
       rules.newPermissions = input.permissions;
       return run.files.createOutput(task.output, rules);
     } catch (const Failure& failure) {
-      throw Failure(task.output + ": " + failure.what());
+      throw Failure(shownName(task.output) + ": " + failure.what());
     }
   });
 }
@@ -297,7 +300,7 @@ void writeOutput(OutputFile& file, std::string_view bytes, const FileTask& task)
       file.write(bytes);
       file.close();
     } catch (const Failure& failure) {
-      throw Failure(task.output + ": " + failure.what());
+      throw Failure(shownName(task.output) + ": " + failure.what());
     }
   });
 }
@@ -321,7 +324,8 @@ std::size_t jobsTheOpenFilesAllow() {
   constexpr std::size_t kHeldPerJob = 2;
   const std::uint64_t limit = openFileLimit();
   if (limit <= kHeldAnyway + kHeldPerJob) return 1;
-  return static_cast<std::size_t>(std::min<std::uint64_t>((limit - kHeldAnyway) / kHeldPerJob, kMostJobs));
+  return static_cast<std::size_t>(
+      std::min<std::uint64_t>((limit - kHeldAnyway) / kHeldPerJob, kMostJobs));
 }
 
 // The key file and the inputs, which no output may be, whatever names reach them.
@@ -346,10 +350,10 @@ void requireFolder(const std::string& folder) {
     try {
       failWithErrno(error, kPathNotFound);
     } catch (const Failure& failure) {
-      throw Failure(folder + ": " + failure.what());
+      throw Failure(shownName(folder) + ": " + failure.what());
     }
   }
-  if (!S_ISDIR(status.st_mode)) throw Failure(folder + ": not a folder");
+  if (!S_ISDIR(status.st_mode)) throw Failure(shownName(folder) + ": not a folder");
 }
 
 int runManyFiles(CipherDirection direction, const BatchArguments& arguments, BatchHost& host,
@@ -407,7 +411,7 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
       try {
         host.files.syncFolder(fs::path(tasks.front().output).parent_path().string());
       } catch (const Failure& failure) {
-        throw Failure(folder + ": " + failure.what());
+        throw Failure(shownName(folder) + ": " + failure.what());
       }
     });
   }
@@ -440,12 +444,11 @@ FinishedFile encryptFileOfMany(const EncryptAnswers& answers, const FileTask& ta
   finished.output = createOutput(run, task, plaintext);
   WarmedUpKeys& keys = thread.freshKeys(run.warmed);
   const RandomDraw draw = thread.draw();
-  EncryptedBytes encrypted = namingInput(task, [&] {
-    return encryptPlaintext(plaintext.bytes, answers, keys, run.keyFile, draw);
-  });
+  EncryptedBytes encrypted = namingInput(
+      task, [&] { return encryptPlaintext(plaintext.bytes, answers, keys, run.keyFile, draw); });
   finished.bytes = std::move(encrypted.file);
   if (encrypted.flipValuesAboveOne > 0) {
-    finished.warning = task.input + ": " + flipWarning(encrypted.flipValuesAboveOne);
+    finished.warning = shownName(task.input) + ": " + flipWarning(encrypted.flipValuesAboveOne);
   }
   return finished;
 }

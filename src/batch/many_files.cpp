@@ -9,6 +9,7 @@
 
 #include "batch/batch_io.h"
 #include "common/ascii.h"
+#include "text/shown_name.h"
 
 namespace morv {
 
@@ -62,9 +63,11 @@ std::vector<FileTask> planOutputs(const std::vector<std::string>& inputs, const 
     task.output = (outFolder / outputFileName(input, direction)).string();
     const fs::path output = identityOf(task.output);
     if (inputFiles.contains(output)) {
-      task.refusal = input + ": " + task.output + " is one of the inputs, which no output replaces";
+      task.refusal = shownName(input) + ": " + shownName(task.output) +
+                     " is one of the inputs, which no output replaces";
     } else if (const auto [owner, added] = outputOwners.emplace(output, input); !added) {
-      task.refusal = input + ": " + task.output + " is the output of " + owner->second + " already";
+      task.refusal = shownName(input) + ": " + shownName(task.output) + " is the output of " +
+                     shownName(owner->second) + " already";
     }
     tasks.push_back(std::move(task));
   }

@@ -14,6 +14,7 @@
 #include "display/screen.h"
 #include "generator/chaos_generator.h"
 #include "generator/distribution_view.h"
+#include "text/shown_name.h"
 
 namespace morv {
 
@@ -95,7 +96,7 @@ int RunPlotSubcommand(const std::vector<std::string>& args, std::ostream& out, s
   try {
     plot.emplace(drawSection(loaded->generator, loaded->keys.BlockSize, section, values));
   } catch (const Failure& failure) {
-    throw Failure(keyFile + ": " + failure.what());
+    throw Failure(shownName(keyFile) + ": " + failure.what());
   }
   writeBatchOutput(output, encodePng(plot->picture, plot->overlay), out, files,
                    oneFileRules(*loaded));

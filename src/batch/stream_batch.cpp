@@ -13,6 +13,7 @@
 #include "host/clock.h"
 #include "host/system_clock.h"
 #include "text/entry_parse.h"
+#include "text/shown_name.h"
 
 namespace morv {
 
@@ -66,7 +67,7 @@ class OutputSink final : public ByteSink {
       target_.write(bytes);
     } catch (const Failure& failure) {
       failed_ = true;
-      throw Failure(name_ + ": " + failure.what());
+      throw Failure(shownName(name_) + ": " + failure.what());
     }
   }
 
@@ -93,7 +94,7 @@ int RunStreamSubcommand(const std::vector<std::string>& args, std::ostream& out,
   try {
     takeStreamWarmUp(loaded->generator, loaded->keys);
   } catch (const Failure& failure) {
-    throw Failure(keyFile + ": " + failure.what());
+    throw Failure(shownName(keyFile) + ": " + failure.what());
   }
   const ClockReading reading = clock.now();
   const StreamStamp stamp = streamStamp(reading.secondsSinceMidnight, reading.date);
@@ -106,7 +107,7 @@ int RunStreamSubcommand(const std::vector<std::string>& args, std::ostream& out,
     try {
       file = files.createOutput(output, oneFileRules(*loaded));
     } catch (const Failure& failure) {
-      throw Failure(output + ": " + failure.what());
+      throw Failure(shownName(output) + ": " + failure.what());
     }
   }
   OutputSink sink(file ? static_cast<ByteSink&>(*file) : memory, output);
@@ -115,7 +116,7 @@ int RunStreamSubcommand(const std::vector<std::string>& args, std::ostream& out,
     writeNumberStream(loaded->generator, plan, stamp, sink, quiet);
   } catch (const Failure& failure) {
     if (sink.failed()) throw;
-    throw Failure(keyFile + ": " + failure.what());
+    throw Failure(shownName(keyFile) + ": " + failure.what());
   }
   if (!file) {
     writeBatchOutput(output, memory.bytes(), out, files, oneFileRules(*loaded));
@@ -124,7 +125,7 @@ int RunStreamSubcommand(const std::vector<std::string>& args, std::ostream& out,
   try {
     file->close();
   } catch (const Failure& failure) {
-    throw Failure(output + ": " + failure.what());
+    throw Failure(shownName(output) + ": " + failure.what());
   }
   return 0;
 }

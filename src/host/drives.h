@@ -43,8 +43,8 @@ struct FileIdentity {
 // A file read whole (up to a cap), with what an output made from it inherits.
 struct InputFile {
   std::string bytes;
-  FileIdentity identity;          // zero for a stream that is no file
-  unsigned permissions = 0666;    // the permission bits of a regular file, else 0666
+  FileIdentity identity;        // zero for a stream that is no file
+  unsigned permissions = 0666;  // the permission bits of a regular file, else 0666
 };
 
 // Files that no output may replace, each with the words that say why: "is the key file".

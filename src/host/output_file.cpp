@@ -149,8 +149,8 @@ class InPlaceOutput final : public BufferedOutput {
 
 // What a staged output learnt of the name when it was created.
 struct StagedPlan {
-  bool replaces = false;                   // may take the name from a file there
-  std::optional<struct stat> replaced;     // the regular file it replaces, whose mode it keeps
+  bool replaces = false;                // may take the name from a file there
+  std::optional<struct stat> replaced;  // the regular file it replaces, whose mode it keeps
 };
 
 // A regular file: written unnamed (or under a hidden name) beside the target, synced, and given
@@ -181,8 +181,9 @@ class StagedOutput final : public BufferedOutput {
   int opened() override {
     if (fd_.valid()) return fd_.get();
     // Private while it is written; the mode it is to keep is set once it is open.
-    const mode_t mode =
-        rules_.access == FileAccess::OwnerOnly || plan_.replaced ? 0600 : (rules_.newPermissions & 0777);
+    const mode_t mode = rules_.access == FileAccess::OwnerOnly || plan_.replaced
+                            ? 0600
+                            : (rules_.newPermissions & 0777);
     if (hooks_.unnamedFiles && canNameUnnamedFiles()) {
       fd_.reset(::openat(folder_->fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
       // A file system without unnamed files refuses them with one of these.
@@ -442,7 +443,8 @@ std::unique_ptr<OutputFile> createOutputIn(std::shared_ptr<const OutputFolder> f
     if (!entry) return regularOutput(std::move(at), current, rules, std::nullopt, hooks);
     if (!S_ISLNK(entry->st_mode)) {
       refuseKind(*entry);
-      if (writtenInPlace(*entry)) return std::make_unique<InPlaceOutput>(std::move(at), current, -1);
+      if (writtenInPlace(*entry))
+        return std::make_unique<InPlaceOutput>(std::move(at), current, -1);
       return regularOutput(std::move(at), current, rules, entry, hooks);
     }
     const std::string text = linkText(*at, current);
@@ -452,7 +454,8 @@ std::unique_ptr<OutputFile> createOutputIn(std::shared_ptr<const OutputFolder> f
     struct stat target {};
     if (::fstatat(at->fd(), current.c_str(), &target, 0) == 0) {
       refuseKind(target);
-      if (writtenInPlace(target)) return std::make_unique<InPlaceOutput>(std::move(at), current, -1);
+      if (writtenInPlace(target))
+        return std::make_unique<InPlaceOutput>(std::move(at), current, -1);
     } else if (errno != ENOENT) {
       failWithErrno(errno, kPathNotFound);
     }

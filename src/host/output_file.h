@@ -80,8 +80,7 @@ std::unique_ptr<OutputFile> createOutputIn(std::shared_ptr<const OutputFolder> f
 // The same for a path of the host, whose folder is opened first; a path ending in a slash names
 // a folder and is refused.
 std::unique_ptr<OutputFile> createOutputAt(const std::filesystem::path& path,
-                                           const OutputRules& rules,
-                                           const WriterHooks& hooks = {});
+                                           const OutputRules& rules, const WriterHooks& hooks = {});
 
 // createOutputAt with the default rules but for `access`: a file under the name is replaced.
 std::unique_ptr<OutputFile> createReplacingFile(const std::filesystem::path& target,

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <charconv>
+#include <cstdio>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -149,8 +149,9 @@ std::optional<int> descriptorNamed(std::string_view name) {
 InputFile readAnyFile(const fs::path& path, std::size_t maxBytes) {
   const std::optional<int> named = descriptorNamed(path.native());
   // Non-blocking: a FIFO's open would otherwise wait, for ever if need be, for a writer.
-  const FileDescriptor fd(named ? ::fcntl(*named, F_DUPFD_CLOEXEC, 0)
-                                : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  const FileDescriptor fd(named
+                              ? ::fcntl(*named, F_DUPFD_CLOEXEC, 0)
+                              : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd.valid()) failWithErrno(errno == EBADF ? ENOENT : errno, kFileNotFound);
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) failWithErrno(errno, kFileNotFound);

@@ -53,7 +53,8 @@ TemporaryName::TemporaryName(int folderFd, std::string_view name) noexcept : slo
 }
 
 TemporaryName::~TemporaryName() {
-  if (slot_ >= 0) gSlots[static_cast<std::size_t>(slot_)].state.store(kFree, std::memory_order_release);
+  if (slot_ >= 0)
+    gSlots[static_cast<std::size_t>(slot_)].state.store(kFree, std::memory_order_release);
 }
 
 void removeTemporaryNames() noexcept {

@@ -341,7 +341,6 @@ TEST(BatchCipher, RefusalsAreOneLineAndLeaveNoFile) {
                                 "may hold"));
 }
 
-
 // The key file is never an output, under any name, in any form; inputs are none in the many-file
 // form. Nothing is written and the key file stays as it was.
 TEST(BatchOutputs, TheKeyFileAndTheInputsAreNeverOutputs) {
@@ -361,10 +360,12 @@ TEST(BatchOutputs, TheKeyFileAndTheInputsAreNeverOutputs) {
   // The many-file form makes the output's name itself: the key file named like an output.
   fs::create_directory(at("out"));
   fs::copy_file(at("k.key"), at("out/k"));
-  EXPECT_EQ(run({"decrypt", "--keys", at("out/k"), "--out-dir", at("out"), "--overwrite", at("k.enc")}).err,
-            "morvathelin: " + at("k.enc") + ": " + at("out/k") +
-                ": is the key file, which no output replaces\n"
-                "morvathelin: 0 of 1 file decrypted, 1 failed\n");
+  EXPECT_EQ(
+      run({"decrypt", "--keys", at("out/k"), "--out-dir", at("out"), "--overwrite", at("k.enc")})
+          .err,
+      "morvathelin: " + at("k.enc") + ": " + at("out/k") +
+          ": is the key file, which no output replaces\n"
+          "morvathelin: 0 of 1 file decrypted, 1 failed\n");
   EXPECT_EQ(dir.read("k.key"), keys);
   EXPECT_EQ(dir.read("out/k"), keys);
 }
@@ -418,6 +419,21 @@ TEST(BatchOutputs, NewOutputsTakeTheirInputsPermissions) {
   fs::permissions(at("secret.txt"), fs::perms(0640));
   ASSERT_EQ(run({"decrypt", "--keys", key, at("secret.enc"), at("secret.txt")}).status, 0);
   EXPECT_EQ(modeOf(at("secret.txt")), 0640u);
+}
+
+
+// A name holding control bytes is quoted as a shell would read it back: it can neither forge a
+// line of the report nor drive the terminal.
+TEST(BatchOutputs, NamesWithControlBytesAreQuotedInEveryLine) {
+  const std::string key = kVectors + "/v1_b16_py8.key";
+  EXPECT_TRUE(failedWithOneLine(run({"encrypt", "--keys", key, "no\nsuch", "out"}),
+                                "'no'$'\\n''such': File not found"));
+  test::TempDir dir;
+  const BatchRun many = run({"decrypt", "--keys", key, "--out-dir", dir.path().string(),
+                             "x\n9 of 9 files decrypted\x1b[2K"});
+  EXPECT_EQ(many.err,
+            "morvathelin: 'x'$'\\n''9 of 9 files decrypted'$'\\033''[2K': File not found\n"
+            "morvathelin: 0 of 1 file decrypted, 1 failed\n");
 }
 
 }  // namespace

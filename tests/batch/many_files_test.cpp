@@ -301,8 +301,7 @@ TEST(PathFiles, AFileUnderAMadeNameIsKeptUnlessReplacingIsAskedFor) {
   replacement->write("new");
   replacement->close();
   EXPECT_EQ(dir.read("taken"), "new");
-  EXPECT_FAILURE(files.createOutput((dir.path() / "no/folder").string(), keeping),
-                 kPathNotFound);
+  EXPECT_FAILURE(files.createOutput((dir.path() / "no/folder").string(), keeping), kPathNotFound);
   EXPECT_FAILURE(files.readFile((dir.path() / "none").string(), 10), kFileNotFound);
 }
 

@@ -64,7 +64,6 @@ class ScopedFileSizeCap final {
   void (*oldHandler_)(int) = SIG_DFL;
 };
 
-
 // Writes the bytes through a fresh writer and closes it.
 void writeThrough(const fs::path& path, const std::string& bytes, const OutputRules& rules = {},
                   const WriterHooks& hooks = {}) {
@@ -105,7 +104,8 @@ TEST_F(OutputFileTest, FifosAndDescriptorsAreWrittenInPlace) {
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
   const std::string fd = std::to_string(ends[0]);
   fs::create_symlink("/proc/self/fd/" + fd, at("LINK"));
-  for (const fs::path& name : {fs::path("/dev/fd/" + fd), fs::path("/proc/self/fd/" + fd), at("LINK")}) {
+  for (const fs::path& name :
+       {fs::path("/dev/fd/" + fd), fs::path("/proc/self/fd/" + fd), at("LINK")}) {
     writeThrough(name, "socket");
     char got[16] = {};
     EXPECT_EQ(::read(ends[1], got, sizeof got), 6) << name;
@@ -159,14 +159,10 @@ TEST_F(OutputFileTest, ModesOfReplacedAndNewFiles) {
     FileAccess access;
     mode_t expected;
   } cases[] = {
-      {022, 0600, 0644, FileAccess::Shared, 0600},
-      {077, 0644, 0600, FileAccess::Shared, 0644},
-      {022, 0640, 0666, FileAccess::Shared, 0640},
-      {022, -1, 0600, FileAccess::Shared, 0600},
-      {022, -1, 0666, FileAccess::Shared, 0644},
-      {077, -1, 0644, FileAccess::Shared, 0600},
-      {022, 0644, 0666, FileAccess::OwnerOnly, 0600},
-      {0277, -1, 0666, FileAccess::OwnerOnly, 0600},
+      {022, 0600, 0644, FileAccess::Shared, 0600},    {077, 0644, 0600, FileAccess::Shared, 0644},
+      {022, 0640, 0666, FileAccess::Shared, 0640},    {022, -1, 0600, FileAccess::Shared, 0600},
+      {022, -1, 0666, FileAccess::Shared, 0644},      {077, -1, 0644, FileAccess::Shared, 0600},
+      {022, 0644, 0666, FileAccess::OwnerOnly, 0600}, {0277, -1, 0666, FileAccess::OwnerOnly, 0600},
   };
   for (const auto& c : cases) {
     fs::remove(at("OUT"));
@@ -229,10 +225,10 @@ TEST_F(OutputFileTest, AProtectedFileIsNeverTheOutput) {
   fs::create_symlink("k.key", at("link.key"));
   struct stat status = statusOf(at("k.key"));
   OutputRules rules;
-  rules.protectedFiles = std::make_shared<ProtectedFiles>(ProtectedFiles{
-      {{static_cast<unsigned long long>(status.st_dev),
-        static_cast<unsigned long long>(status.st_ino)},
-       "is the key file"}});
+  rules.protectedFiles = std::make_shared<ProtectedFiles>(
+      ProtectedFiles{{{static_cast<unsigned long long>(status.st_dev),
+                       static_cast<unsigned long long>(status.st_ino)},
+                      "is the key file"}});
   for (const char* name : {"k.key", "second.key", "link.key"}) {
     EXPECT_FAILURE(createOutputAt(at(name), rules), "is the key file") << name;
   }
