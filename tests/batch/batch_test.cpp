@@ -421,7 +421,6 @@ TEST(BatchOutputs, NewOutputsTakeTheirInputsPermissions) {
   EXPECT_EQ(modeOf(at("secret.txt")), 0640u);
 }
 
-
 // A name holding control bytes is quoted as a shell would read it back: it can neither forge a
 // line of the report nor drive the terminal.
 TEST(BatchOutputs, NamesWithControlBytesAreQuotedInEveryLine) {
