@@ -1,11 +1,13 @@
 #include "host/posix_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string_view>
@@ -187,6 +189,72 @@ std::string readRegularFile(const fs::path& path, std::size_t maxBytes) {
 std::unique_ptr<OutputFile> createReplacingFile(const fs::path& target, FileAccess access,
                                                 ChangeMode changeMode) {
   return std::make_unique<ReplacingFile>(target, access, changeMode);
+}
+
+namespace {
+
+// A wait as the user reads it: "10 seconds", "50 ms".
+std::string waitText(std::chrono::milliseconds wait) {
+  if (wait.count() % 1000 == 0) return std::to_string(wait.count() / 1000) + " seconds";
+  return std::to_string(wait.count()) + " ms";
+}
+
+// The bytes of a pipe opened without blocking, up to its end or maxBytes. A read of 0 bytes means
+// that no writer has the pipe open: the end of what one wrote, or, before any byte or hang-up was
+// seen, that none has come yet, which is waited for until `writerWait` has passed. A read that
+// would block means a writer holds it open: its bytes or its close are waited for by poll.
+std::string readPipeUpTo(const FileDescriptor& fd, std::size_t maxBytes,
+                         std::chrono::milliseconds writerWait) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + writerWait;
+  bool writerSeen = false;
+  std::string bytes;
+  char chunk[kReadChunkBytes];
+  while (bytes.size() < maxBytes) {
+    const ssize_t got = ::read(fd.get(), chunk, std::min(sizeof chunk, maxBytes - bytes.size()));
+    int timeoutMs = -1;
+    if (got > 0) {
+      bytes.append(chunk, static_cast<std::size_t>(got));
+      writerSeen = true;
+      continue;
+    }
+    if (got == 0) {
+      if (writerSeen) break;
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) {
+        throw Failure("no program wrote to the pipe in " + waitText(writerWait));
+      }
+      timeoutMs = static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), 60'000));
+    } else if (errno == EINTR) {
+      continue;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      writerSeen = true;
+    } else {
+      failWithErrno(errno, kFileNotFound);
+    }
+    pollfd ready{fd.get(), POLLIN, 0};
+    const int polled = ::poll(&ready, 1, timeoutMs);
+    if (polled < 0 && errno != EINTR) failWithErrno(errno, kFileNotFound);
+    // A writer that came and went without a byte leaves the pipe hung up and empty.
+    if (polled > 0 && (ready.revents & POLLHUP) != 0) writerSeen = true;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::string readFileOrPipe(const fs::path& path, std::size_t maxBytes,
+                           std::chrono::milliseconds writerWait) {
+  // Non-blocking: opening a named pipe for reading would otherwise wait for a writer right here,
+  // with no end to the wait.
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) failWithErrno(errno, kFileNotFound);
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) failWithErrno(errno, kFileNotFound);
+  if (S_ISDIR(status.st_mode)) throw Failure(kIsADirectory);
+  if (S_ISFIFO(status.st_mode)) return readPipeUpTo(fd, maxBytes, writerWait);
+  if (!S_ISREG(status.st_mode)) throw Failure(kAccessDenied);
+  return readUpTo(fd, maxBytes);
 }
 
 }  // namespace morv

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -59,6 +60,20 @@ std::string readUpTo(const FileDescriptor& fd, std::size_t maxBytes);
 // pipe or a device under the name cannot hang the program. Throws Failure when it cannot be opened
 // ("File not found" when it does not exist) or read.
 std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
+
+// A directory named where a file is to be read.
+inline constexpr const char* kIsADirectory = "is a directory";
+
+// The bytes of a regular file or of a pipe (a named one, or the /dev/fd name a shell gives to
+// <(...)), but no more than the first maxBytes of them. A pipe is read until its writer closes
+// it or maxBytes have come. A named pipe that no program has open for writing is waited on for
+// `writerWait`: a writer that opens it in that time is read as above, and without one the read
+// fails ("no program wrote to the pipe in N seconds") rather than hang a script for ever. A
+// directory fails as kIsADirectory, anything else that is neither (a device, a socket) as
+// "Access denied", so that a terminal or a device under the name cannot hang the program. Throws
+// Failure when it cannot be opened ("File not found" when it does not exist) or read.
+std::string readFileOrPipe(const std::filesystem::path& path, std::size_t maxBytes,
+                           std::chrono::milliseconds writerWait);
 
 // How the mode of an open file is changed: ::fchmod, or a stand-in that refuses, in tests.
 using ChangeMode = int (*)(int fd, mode_t mode);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <limits>
@@ -14,6 +15,7 @@
 
 #include "support/expect_failure.h"
 #include "support/file_probes.h"
+#include "support/pipe_writer.h"
 #include "support/temp_dir.h"
 
 namespace morv {
@@ -95,6 +97,42 @@ TEST(ReadRegularFile, ReadsOnlyRegularFilesUpToTheCap) {
   EXPECT_FAILURE(readRegularFile(folder.path() / "TOP.TXT" / "X", kNoLimit), kPathNotFound);
   EXPECT_EQ(readRegularFile(folder.path() / "TOP.TXT", 2), "to");
   EXPECT_EQ(readRegularFile(folder.path() / "TOP.TXT", kNoLimit), "top");
+}
+
+// A pipe is read to its writer's end or the cap; a named pipe without a writer is waited on only
+// for the wait given; what is neither a file nor a pipe is refused without reading.
+TEST(ReadFileOrPipe, ReadsFilesAndPipesAndWaitsForAWriterOnlySoLong) {
+  using std::chrono::milliseconds;
+  test::TempDir folder;
+  folder.write("TOP.TXT", "top");
+  folder.write("Sub/X", "");
+  const fs::path pipe = folder.path() / "PIPE";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const milliseconds brief(50);
+  EXPECT_EQ(readFileOrPipe(folder.path() / "TOP.TXT", kNoLimit, brief), "top");
+  EXPECT_EQ(readFileOrPipe(folder.path() / "TOP.TXT", 2, brief), "to");
+  EXPECT_FAILURE(readFileOrPipe(folder.path() / "Sub", kNoLimit, brief), kIsADirectory);
+  EXPECT_FAILURE(readFileOrPipe(folder.path() / "NONE", kNoLimit, brief), kFileNotFound);
+  EXPECT_FAILURE(readFileOrPipe("/dev/null", kNoLimit, brief), kAccessDenied);
+  EXPECT_FAILURE(readFileOrPipe(pipe, kNoLimit, brief), "no program wrote to the pipe in 50 ms");
+  const std::string big(200'000, 'k');
+  {
+    test::PipeWriter writer(pipe, big);
+    EXPECT_EQ(readFileOrPipe(pipe, kNoLimit, milliseconds(5000)), big);
+  }
+  {
+    // A writer that opens the pipe after a while, and one that writes nothing at all.
+    test::PipeWriter writer(pipe, "late", milliseconds(100));
+    EXPECT_EQ(readFileOrPipe(pipe, kNoLimit, milliseconds(5000)), "late");
+  }
+  {
+    test::PipeWriter writer(pipe, "");
+    EXPECT_EQ(readFileOrPipe(pipe, kNoLimit, milliseconds(5000)), "");
+  }
+  {
+    test::PipeWriter writer(pipe, big);
+    EXPECT_EQ(readFileOrPipe(pipe, 1000, milliseconds(5000)), big.substr(0, 1000));
+  }
 }
 
 class ReplacingFileTest : public ::testing::Test {
