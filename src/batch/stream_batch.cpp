@@ -81,10 +81,7 @@ class OutputSink final : public ByteSink {
 
 }  // namespace
 
-int RunStreamSubcommand(const std::vector<std::string>& args, std::ostream& out, Clock& clock) {
-  const BatchArguments arguments =
-      parseBatchArguments(args, {"--keys", "--count", "--integers"}, {"--paginate"},
-                          {"--keys", "--count"}, 1, "OUTPUT");
+int RunStreamSubcommand(const BatchArguments& arguments, std::ostream& out, Clock& clock) {
   const StreamPlan plan = checkedPlan(requestOf(arguments), arguments.value("--count"));
   const std::string& keyFile = arguments.value("--keys");
   const std::string& output = arguments.positionals[0];
@@ -129,9 +126,9 @@ int RunStreamSubcommand(const std::vector<std::string>& args, std::ostream& out,
   return 0;
 }
 
-int RunStreamSubcommand(const std::vector<std::string>& args, std::ostream& out) {
+int RunStreamSubcommand(const BatchArguments& arguments, BatchHost& host) {
   SystemClock clock;
-  return RunStreamSubcommand(args, out, clock);
+  return RunStreamSubcommand(arguments, host.out, clock);
 }
 
 }  // namespace morv
