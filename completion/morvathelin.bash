@@ -1,5 +1,6 @@
-# Bash completion for morvathelin: its subcommands, their options and the values those take, and
-# file names where the command expects a file. Needs nothing but bash itself.
+# Bash completion for morvathelin: its subcommands, their options (the long forms; the short ones
+# are read as given) and the values those take, and file names where the command expects a file.
+# Needs nothing but bash itself.
 
 # The options of each subcommand ("" for the program without one).
 _morvathelin_options() {
@@ -8,14 +9,30 @@ _morvathelin_options() {
     decrypt) echo "--keys --force --out-dir --jobs --overwrite" ;;
     info) echo "--json --strict" ;;
     check) echo "--keys --iterations" ;;
-    plot) echo "--keys --section --values" ;;
-    stream) echo "--keys --count --integers --paginate" ;;
+    plot) echo "--keys --section --values --overwrite" ;;
+    stream) echo "--keys --count --integers --paginate --overwrite" ;;
     "") echo "--drive --help --version" ;;
   esac
 }
 
-_morvathelin_takes_value() {
+_morvathelin_subcommands="encrypt decrypt info check plot stream help"
+
+# The long form of an option word as given: "-k" is --keys, "--keys=k.key" is --keys.
+_morvathelin_long() {
   case $1 in
+    -k) echo --keys ;;
+    -o) echo --out-dir ;;
+    -j) echo --jobs ;;
+    -f) echo --force ;;
+    -w) echo --overwrite ;;
+    *) echo "${1%%=*}" ;;
+  esac
+}
+
+# Whether the option word takes the next word as its value.
+_morvathelin_takes_value() {
+  [[ $1 == *=* ]] && return 1
+  case $(_morvathelin_long "$1") in
     --keys | --message | --out-dir | --jobs | --iterations | --section | --values | --count | \
       --integers | --drive) return 0 ;;
   esac
@@ -62,7 +79,7 @@ _morvathelin() {
     if [[ $cur == -* ]]; then
       mapfile -t COMPREPLY < <(compgen -W "$(_morvathelin_options "")" -- "$cur")
     else
-      mapfile -t COMPREPLY < <(compgen -W "encrypt decrypt info check plot stream" -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W "$_morvathelin_subcommands" -- "$cur")
     fi
     return
   fi
@@ -76,7 +93,17 @@ _morvathelin() {
   fi
   local sub=${COMP_WORDS[1]}
 
-  case $prev in
+  # help takes the name of a subcommand, once.
+  if [[ $sub == help ]]; then
+    [[ $COMP_CWORD -eq 2 && $cur != -* ]] &&
+      mapfile -t COMPREPLY < <(compgen -W "$_morvathelin_subcommands" -- "$cur")
+    return
+  fi
+
+  # The option before the word, if that word is its value (not one given after "=").
+  local option_before=
+  [[ $prev == *=* ]] || option_before=$(_morvathelin_long "$prev")
+  case $option_before in
     --keys) _morvathelin_add_paths -f "$cur"; return ;;
     --out-dir) _morvathelin_add_paths -d "$cur"; return ;;
     --section)
@@ -94,10 +121,10 @@ _morvathelin() {
   local given=" " i
   for ((i = 2; i < COMP_CWORD; i++)); do
     if _morvathelin_takes_value "${COMP_WORDS[i]}"; then
-      given+="${COMP_WORDS[i]} "
+      given+="$(_morvathelin_long "${COMP_WORDS[i]}") "
       ((i++))
-    elif [[ ${COMP_WORDS[i]} == --* ]]; then
-      given+="${COMP_WORDS[i]} "
+    elif [[ ${COMP_WORDS[i]} == -* ]]; then
+      given+="$(_morvathelin_long "${COMP_WORDS[i]}") "
     fi
   done
   local option remaining=()

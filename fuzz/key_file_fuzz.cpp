@@ -1,6 +1,7 @@
 // The key file reader on any bytes. Whatever it reads saves and loads back to a key set that
 // drives the generator exactly as the one read, and acceptance with a short warm-up either
-// succeeds with finite values or fails with a Failure.
+// succeeds with finite values or fails with a Failure. The layout check agrees with the reader:
+// what it lets through has every item, and what the program saves passes it.
 
 #include <algorithm>
 #include <cmath>
@@ -68,10 +69,14 @@ void checkNumberKept(double read, double reloaded) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const bool laidOut = !morv::keyFileLayoutProblem(bytes).has_value();
   morv::KeyFileContents read;
   try {
     read = morv::parseKeyFile(bytes);
-  } catch (const morv::Failure&) {
+  } catch (const morv::Failure& failure) {
+    const std::string what = failure.what();
+    check(!laidOut || size > morv::kKeyFileMaxBytes || what.ends_with(morv::kOverflow),
+          "a file laid out as a key file has every item", what);
     return 0;
   }
   for (const double value :
@@ -81,6 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::string saved = morv::formatKeyFile(read.comment, read.keys);
+  check(!morv::keyFileLayoutProblem(saved).has_value(), "a saved key file is laid out as one",
+        saved);
   std::optional<morv::KeyFileContents> reloaded;
   try {
     reloaded = morv::parseKeyFile(saved);

@@ -10,9 +10,11 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/batch.h"
+#include "batch/subcommands.h"
 #include "console/console.h"
 #include "display/screen_text.h"
 #include "host/disk_drives.h"
@@ -26,17 +28,7 @@
 
 namespace {
 
-constexpr const char* kProgramUsage =
-    "Usage: morvathelin [--drive L=DIR]...\n"
-    "       morvathelin --help | --version\n"
-    "\n"
-    "Without a subcommand, runs the interactive program in this terminal (80 x 25).\n"
-    "Drive C: is the directory the program was started in; --drive maps another\n"
-    "letter to a directory (for example --drive A=/media/usb). Other letters name\n"
-    "no drive.\n"
-    "\n";
-
-void printUsage(std::ostream& to) { to << kProgramUsage << morv::kBatchUsage; }
+void printUsage(std::ostream& to) { to << morv::ProgramHelp(); }
 
 int runInteractive(const std::map<char, std::filesystem::path>& extraDrives) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -69,10 +61,10 @@ int runInteractive(const std::map<char, std::filesystem::path>& extraDrives) {
   return outcome.exitStatus;
 }
 
-// Bad arguments of the interactive program: the reason and the usage on standard error, status 2.
+// Bad arguments of the interactive program: the reason and where the help is on standard error,
+// status 2.
 int usageError(const std::string& reason) {
-  std::cerr << "morvathelin: " << reason << "\n\n";
-  printUsage(std::cerr);
+  std::cerr << morv::UsageErrorText(reason, "");
   return 2;
 }
 
@@ -91,9 +83,9 @@ int main(int argc, char** argv) {
   try {
     // A core dump would hold the plaintexts and keys in memory at the moment of a crash.
     morv::disableCoreDumps();
-    if (!args.empty() && (args[0] == "--help" || args[0] == "--version")) {
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "--version")) {
       if (args.size() > 1) return usageError("unknown argument '" + args[1] + "'");
-      if (args[0] == "--help") {
+      if (args[0] != "--version") {
         printUsage(std::cout);
       } else {
         std::cout << "morvathelin " << MORV_VERSION << '\n';
@@ -108,12 +100,22 @@ int main(int argc, char** argv) {
       return morv::RunBatch(args, std::cin, std::cout, std::cerr);
     }
     std::map<char, std::filesystem::path> extraDrives;
+    constexpr std::string_view kDriveOption = "--drive";
     for (std::size_t i = 0; i < args.size(); ++i) {
-      if (args[i] != "--drive") return usageError("unknown argument '" + args[i] + "'");
-      if (i + 1 == args.size()) return usageError("'--drive' needs a value, such as A=/media/usb");
+      std::string value;
+      if (args[i] == kDriveOption) {
+        if (i + 1 == args.size()) {
+          return usageError("'--drive' needs a value, such as A=/media/usb");
+        }
+        value = args[++i];
+      } else if (args[i].starts_with(std::string(kDriveOption) + "=")) {
+        value = args[i].substr(kDriveOption.size() + 1);
+      } else {
+        return usageError("unknown argument '" + args[i] + "'");
+      }
       morv::DriveMapping drive;
       try {
-        drive = morv::parseDriveOption(args[++i]);
+        drive = morv::parseDriveOption(value);
       } catch (const std::exception& e) {
         return usageError(e.what());
       }

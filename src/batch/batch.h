@@ -10,9 +10,6 @@
 
 namespace morv {
 
-// The usage of every subcommand, for --help and for bad arguments.
-extern const char* const kBatchUsage;
-
 // What the subcommands run against: the standard streams, and the files they read and write
 // (paths of this machine, see batch/path_files.h).
 struct BatchHost {
@@ -23,16 +20,21 @@ struct BatchHost {
   bool errIsTerminal = false;
   // The inputs and outputs named on the command line, and those of a many-file run.
   Drives& files;
+  // Whether `out` shows UTF-8 text; where it does not, info writes the code page glyphs that ASCII
+  // lacks as '?' (or, in JSON, as escapes) rather than as bytes the terminal would garble.
+  bool outIsUtf8 = true;
 };
 
-// Runs the subcommand named by args[0], reading "-" inputs from `in` and writing "-" outputs and
-// reports to `out`. Returns the exit status: 0 done, 1 a failure (one line on `err`; a many-file
-// run goes on with the other files and ends with a line of counts), 2 bad arguments (the usage on
-// `err`). Warnings go to `err` as well.
+// Runs the subcommand named by args[0] (see batch/subcommands.h), reading "-" inputs from `in` and
+// writing "-" outputs, reports and help (-h, --help) to `out`. Returns the exit status: 0 done, 1
+// a failure (one line on `err`; a many-file run goes on with the other files and ends with a line
+// of counts), 2 bad arguments (a line naming the problem and one naming the help, on `err`).
+// Warnings go to `err` as well.
 int RunBatch(const std::vector<std::string>& args, BatchHost& host);
 
 // The same on the files of this machine, with the progress of many-file runs on `err` when it is
-// the program's standard error and that is a terminal.
+// the program's standard error and that is a terminal, and `out` taken to show the character set
+// of the locale when it is the program's standard output (UTF-8 otherwise).
 int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
              std::ostream& err);
 

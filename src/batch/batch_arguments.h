@@ -1,8 +1,9 @@
 #pragma once
-// The arguments of a batch subcommand: options with a value, flags and positional names.
+// The command line of a subcommand: what options and forms it has, and its arguments parsed by
+// those rules, as the users of other Unix tools expect them: "--keys FILE" or "--keys=FILE",
+// short forms ("-k FILE", "-kFILE", flags together as "-fw"), and "--" ending the options.
 
 #include <cstddef>
-#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -11,12 +12,48 @@
 
 namespace morv {
 
-// Bad arguments: the caller prints the message and the usage, and exits 2.
+// Bad arguments: the caller prints the message and where to find the help, and exits 2.
 struct UsageError {
+  // Whose help the user is sent to: the subcommand's, or the program's when no subcommand is
+  // known.
+  enum class Help { OfTheSubcommand, OfTheProgram };
   std::string what;
+  Help help = Help::OfTheSubcommand;
+};
+
+// One option of a subcommand.
+struct OptionSpec {
+  std::string_view name{};       // the long form, "--keys"
+  char shortName = 0;            // 'k' for "-k"; 0 when it has none
+  std::string_view valueName{};  // the value as the usage names it ("KEYFILE"); empty for a flag
+  std::string_view help{};       // its line in the subcommand's help
+  bool namesAFile = false;       // an empty value names no file, and is refused
+};
+
+// An option as one form of a subcommand takes it.
+struct FormOption {
+  std::string_view name{};  // the long form
+  bool required = false;
+};
+
+// One way to call a subcommand: its options in the order the usage shows them, and the names of
+// its positional arguments ("INPUT OUTPUT"; "FILE..." for one or more; "[SUBCOMMAND]" for one
+// that may be left out).
+struct FormSpec {
+  std::vector<FormOption> options{};
+  std::string_view positionals{};
+  // The option whose presence chooses this form; empty for the form taken otherwise (the first).
+  std::string_view chosenBy{};
+};
+
+struct CommandSpec {
+  std::string_view name{};
+  std::vector<OptionSpec> options{};  // in the order of the help's list
+  std::vector<FormSpec> forms{};
 };
 
 struct BatchArguments {
+  // Keyed by the long form of the option, whichever form was given.
   std::map<std::string, std::string, std::less<>> values;
   std::set<std::string, std::less<>> flags;
   std::vector<std::string> positionals;
@@ -28,26 +65,21 @@ struct BatchArguments {
   const std::string& value(std::string_view option) const;
 };
 
-// A count of positional names for parseBatchArguments: one or more, such as the FILE... of a
-// many-file run.
-inline constexpr std::size_t kOneOrMorePositionals = static_cast<std::size_t>(-1);
+// Parses args[1...] of the subcommand args[0] by the rules of `command`. Options are recognised
+// up to "--"; after it every argument is a positional one, as is "-" (standard input or output)
+// anywhere. The form is chosen by its chosenBy option. Throws UsageError for an unknown or
+// repeated option, a value given to a flag, a missing value (the next argument is not taken as a
+// value when it is one of the command's own options, so a value left out is told as such), an
+// option the chosen form does not take, a missing required option, an empty file name (a
+// positional one, or the value of a namesAFile option), or a count of positional arguments the
+// form does not take.
+BatchArguments parseCommandArguments(const CommandSpec& command,
+                                     const std::vector<std::string>& args);
 
-// Parses args[1...] of the subcommand args[0]. An argument starting with "-" (but "-" alone, the
-// name of standard input or output) is an option: one of `valueOptions`, which takes the next
-// argument as its value, or of `flagOptions`. Throws UsageError for an unknown or repeated
-// option, a missing value, a missing required option, or a count of positional names other than
-// `positionals` (or none at all for kOneOrMorePositionals). A value option followed by another
-// option of the command, and an empty file name (a positional name, or the value of --keys), are
-// usage errors too. `positionalNames` names them for the messages ("INPUT OUTPUT", "FILE...").
-BatchArguments parseBatchArguments(const std::vector<std::string>& args,
-                                   std::initializer_list<std::string_view> valueOptions,
-                                   std::initializer_list<std::string_view> flagOptions,
-                                   std::initializer_list<std::string_view> requiredOptions,
-                                   std::size_t positionals, std::string_view positionalNames);
+// Whether args[1...] ask for the help: "-h" or "--help" before any "--".
+bool asksForHelp(const std::vector<std::string>& args);
 
-// Whether args[1...] hold `option` at all, to choose between the forms of a subcommand before
-// parsing it by the chosen form's rules. An option's name is never taken for another option's
-// value (see parseBatchArguments), so where it stands makes no difference.
-bool givesOption(const std::vector<std::string>& args, std::string_view option);
+// The option of `command` with this long form; nullptr when there is none.
+const OptionSpec* findOption(const CommandSpec& command, std::string_view name);
 
 }  // namespace morv

@@ -1,5 +1,6 @@
 #include "batch/batch_io.h"
 
+#include <chrono>
 #include <istream>
 #include <ostream>
 #include <type_traits>
@@ -17,7 +18,10 @@ namespace morv {
 
 namespace {
 constexpr std::string_view kStandardStream = "-";
-}
+// How long a key file that is a named pipe waits for a program to open it for writing: enough to
+// start one by hand in another terminal, and a script whose writer never comes still ends.
+constexpr std::chrono::milliseconds kKeyPipeWriterWait = std::chrono::seconds(10);
+}  // namespace
 
 namespace {
 
@@ -46,13 +50,14 @@ Failure keyFailure(const std::string& keyFile, const KeySet& keys, const Failure
 std::unique_ptr<WarmedUpKeys> loadWarmedUpKeys(const std::string& keyFile) {
   auto loaded = std::make_unique<WarmedUpKeys>();
   KeySet& keys = loaded->keys;
-  // Reading the file and its items: the failure names what is wrong with them.
+  // Reading the file and its items: the failure names what is wrong with them. A pipe is read as
+  // well, so that keys can come from a program (<(...)) without being stored in a file.
   loadingStep(
       keyFile,
       [&] {
-        InputFile file = readRegularInput(keyFile, kKeyFileReadBytes);
+        InputFile file = readAnyFile(keyFile, kKeyFileReadBytes, kKeyPipeWriterWait);
         loaded->keyFile = file.identity;
-        keys = parseKeyFile(file.bytes).keys;
+        keys = parseLaidOutKeyFile(file.bytes).keys;
         wipeString(file.bytes);
       },
       [](const Failure& failure) { return std::string(failure.what()); });

@@ -35,10 +35,12 @@ struct WarmedUpKeys {
   CipherTools tools() { return {keys, generator, table, digits}; }
 };
 
-// Reads the key file, accepts the keys and takes the warm-up. A failure on the way (the file, its
-// items, or a key that makes the acceptance or a step fail) throws a Failure naming the file and,
-// where a key's value caused it, the key: "k.key: Block Size 2000: Subscript out of range",
-// "k.key: Begin 40000: Overflow", "k.key: key M is 0: Division by zero".
+// Reads the key file (a regular file or a pipe, laid out as the program writes key files), accepts
+// the keys and takes the warm-up. A failure on the way (the file, its layout or items, or a key
+// that makes the acceptance or a step fail) throws a Failure naming the file and, where a key's
+// value caused it, the key: "k.key: not a key file: line 2 is 'hello', expected ...",
+// "k.key: Block Size 2000: Subscript out of range", "k.key: Begin 40000: Overflow",
+// "k.key: key M is 0: Division by zero".
 std::unique_ptr<WarmedUpKeys> loadWarmedUpKeys(const std::string& keyFile);
 
 // What a failure of the generator's steps says of the keys that caused it: "key M is 0: Division

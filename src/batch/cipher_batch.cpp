@@ -468,15 +468,9 @@ FinishedFile decryptFileOfMany(bool force, const FileTask& task, const ManyFileR
 
 }  // namespace
 
-int RunEncryptSubcommand(const std::vector<std::string>& args, BatchHost& host) {
-  if (!givesOption(args, "--out-dir")) {
-    const BatchArguments arguments = parseBatchArguments(args, {"--keys", "--message"}, {"--pad"},
-                                                         {"--keys"}, 2, "INPUT OUTPUT");
+int RunEncryptSubcommand(const BatchArguments& arguments, BatchHost& host) {
+  if (!arguments.has("--out-dir"))
     return encryptOneFile(arguments, encryptAnswersOf(arguments), host);
-  }
-  const BatchArguments arguments =
-      parseBatchArguments(args, {"--keys", "--message", "--out-dir", "--jobs"},
-                          {"--pad", "--overwrite"}, {"--keys"}, kOneOrMorePositionals, "FILE...");
   const EncryptAnswers answers = encryptAnswersOf(arguments);
   return runManyFiles(
       CipherDirection::Encrypt, arguments, host,
@@ -485,15 +479,8 @@ int RunEncryptSubcommand(const std::vector<std::string>& args, BatchHost& host) 
       });
 }
 
-int RunDecryptSubcommand(const std::vector<std::string>& args, BatchHost& host) {
-  if (!givesOption(args, "--out-dir")) {
-    const BatchArguments arguments =
-        parseBatchArguments(args, {"--keys"}, {"--force"}, {"--keys"}, 2, "INPUT OUTPUT");
-    return decryptOneFile(arguments, host);
-  }
-  const BatchArguments arguments =
-      parseBatchArguments(args, {"--keys", "--out-dir", "--jobs"}, {"--force", "--overwrite"},
-                          {"--keys"}, kOneOrMorePositionals, "FILE...");
+int RunDecryptSubcommand(const BatchArguments& arguments, BatchHost& host) {
+  if (!arguments.has("--out-dir")) return decryptOneFile(arguments, host);
   const bool force = arguments.has("--force");
   return runManyFiles(CipherDirection::Decrypt, arguments, host,
                       [force](const FileTask& task, const ManyFileRun& run, ThreadState& thread) {

@@ -27,10 +27,19 @@ struct FileReport {
 };
 
 // The message bytes as the screen shows them: code page glyphs, so that no byte of it reaches a
-// terminal as a control code.
-std::string glyphsOf(std::string_view bytes) {
+// terminal as a control code. Where the output is not UTF-8, a glyph that ASCII lacks is '?': its
+// UTF-8 bytes would show there as two or three wrong characters.
+std::string glyphsOf(std::string_view bytes, bool utf8) {
   std::string text;
-  for (const char c : bytes) text += cp437ToUtf8(static_cast<unsigned char>(c));
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (utf8) {
+      text += cp437ToUtf8(byte);
+    } else {
+      const char32_t glyph = cp437ToUnicode(byte);
+      text += glyph < 0x80 ? static_cast<char>(glyph) : static_cast<char>(kNoGlyph);
+    }
+  }
   return text;
 }
 
@@ -53,7 +62,7 @@ FileReport look(const std::string& name, std::istream& in) {
   return report;
 }
 
-void writeText(const FileReport& report, std::ostream& out) {
+void writeText(const FileReport& report, std::ostream& out, bool utf8) {
   if (!report.notOfThisFormat.empty()) {
     out << shownName(report.name) << ": not an encrypted file of this program ("
         << report.notOfThisFormat << ")\n";
@@ -65,7 +74,7 @@ void writeText(const FileReport& report, std::ostream& out) {
   if (info.messageHoldsHeaderText) out << "; the message holds the marker or the name too";
   out << "\n  Message:   ";
   if (info.message) {
-    out << '"' << glyphsOf(*info.message) << "\"\n";
+    out << '"' << glyphsOf(*info.message, utf8) << "\"\n";
   } else {
     out << "none\n";
   }
@@ -85,11 +94,26 @@ void writeText(const FileReport& report, std::ostream& out) {
       << '\n';
 }
 
-// A JSON string of UTF-8 text: every well-formed character as it is, but a control code or
-// another character a name must not bring to a terminal escaped (so that the line is safe to
-// show and still gives the text back), and each byte that is not part of well-formed UTF-8 as
-// the replacement character.
-std::string jsonString(std::string_view text) {
+// A code point as JSON escapes it: \uXXXX, or a surrogate pair beyond the basic plane.
+std::string jsonEscape(char32_t code) {
+  char escaped[32];
+  if (code > 0xFFFF) {
+    const char32_t offset = code - 0x10000;
+    std::snprintf(escaped, sizeof escaped, "\\u%04x\\u%04x",
+                  static_cast<unsigned>(0xD800 + (offset >> 10)),
+                  static_cast<unsigned>(0xDC00 + (offset & 0x3FF)));
+  } else {
+    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(code));
+  }
+  return escaped;
+}
+
+// A JSON string of UTF-8 text: every well-formed character as it is (or, for an output that is
+// not UTF-8, escaped beyond ASCII, which loses nothing), but a control code or another character
+// a name must not bring to a terminal escaped (so that the line is safe to show and still gives
+// the text back), and each byte that is not part of well-formed UTF-8 as the replacement
+// character.
+std::string jsonString(std::string_view text, bool utf8) {
   std::string json = "\"";
   while (!text.empty()) {
     const auto character = firstUtf8Character(text);
@@ -102,10 +126,8 @@ std::string jsonString(std::string_view text) {
     if (code == '"' || code == '\\') {
       json += '\\';
       json += static_cast<char>(code);
-    } else if (unsafeToShow(code)) {
-      char escaped[7];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(code));
-      json += escaped;
+    } else if (unsafeToShow(code) || (!utf8 && code > 0x7F)) {
+      json += jsonEscape(code);
     } else {
       json.append(text.substr(0, character->length));
     }
@@ -136,17 +158,17 @@ std::string lowerHex(std::string_view bytes) {
 
 std::string_view jsonBool(bool value) { return value ? "true" : "false"; }
 
-void writeJson(const FileReport& report, std::ostream& out) {
-  out << "{\"file\":" << jsonString(report.name);
+void writeJson(const FileReport& report, std::ostream& out, bool utf8) {
+  out << "{\"file\":" << jsonString(report.name, utf8);
   // A JSON string holds only Unicode text, so "file" cannot carry a name of other bytes; the
   // bytes themselves come beside it, for a script to open the very file.
   if (!isWellFormedUtf8(report.name)) out << ",\"file_bytes\":\"" << lowerHex(report.name) << '"';
   if (!report.readFailure.empty()) {
-    out << ",\"error\":" << jsonString(report.readFailure) << "}\n";
+    out << ",\"error\":" << jsonString(report.readFailure, utf8) << "}\n";
     return;
   }
   if (!report.info) {
-    out << ",\"valid_header\":false,\"reason\":" << jsonString(report.notOfThisFormat)
+    out << ",\"valid_header\":false,\"reason\":" << jsonString(report.notOfThisFormat, utf8)
         << ",\"size\":null,\"within_limit\":false}\n";
     return;
   }
@@ -154,9 +176,10 @@ void writeJson(const FileReport& report, std::ostream& out) {
   const bool valid = info.header.valid();
   out << ",\"valid_header\":" << jsonBool(valid);
   if (!valid) {
-    out << ",\"reason\":" << jsonString(report.notOfThisFormat);
+    out << ",\"reason\":" << jsonString(report.notOfThisFormat, utf8);
   } else {
-    out << ",\"message\":" << (info.message ? jsonString(glyphsOf(*info.message)) : "null")
+    out << ",\"message\":"
+        << (info.message ? jsonString(glyphsOf(*info.message, true), utf8) : "null")
         << ",\"message_holds_header_text\":" << jsonBool(info.messageHoldsHeaderText)
         << ",\"body\":";
     switch (info.form) {
@@ -178,10 +201,10 @@ void writeJson(const FileReport& report, std::ostream& out) {
 
 }  // namespace
 
-int RunInfoSubcommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                      std::ostream& err) {
-  const BatchArguments arguments =
-      parseBatchArguments(args, {}, {"--json", "--strict"}, {}, kOneOrMorePositionals, "FILE...");
+int RunInfoSubcommand(const BatchArguments& arguments, BatchHost& host) {
+  std::istream& in = host.in;
+  std::ostream& out = host.out;
+  std::ostream& err = host.err;
   const bool json = arguments.has("--json");
   bool failed = false;
   bool first = true;
@@ -191,15 +214,15 @@ int RunInfoSubcommand(const std::vector<std::string>& args, std::istream& in, st
       failed = true;
       out.flush();
       err << "morvathelin: " << report.readFailure << '\n';
-      if (json) writeJson(report, out);
+      if (json) writeJson(report, out, host.outIsUtf8);
       continue;
     }
     if (!report.notOfThisFormat.empty() && arguments.has("--strict")) failed = true;
     if (json) {
-      writeJson(report, out);
+      writeJson(report, out, host.outIsUtf8);
     } else {
       if (!first) out << '\n';
-      writeText(report, out);
+      writeText(report, out, host.outIsUtf8);
     }
     first = false;
   }

@@ -81,11 +81,10 @@ Plot drawSection(ChaosGenerator& generator, double blockSize, ViewSection sectio
 
 }  // namespace
 
-int RunPlotSubcommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                      Drives& files) {
-  const BatchArguments arguments =
-      parseBatchArguments(args, {"--keys", "--section", "--values"}, {},
-                          {"--keys", "--section", "--values"}, 1, "OUTPUT.png");
+int RunPlotSubcommand(const BatchArguments& arguments, BatchHost& host) {
+  std::ostream& out = host.out;
+  std::ostream& err = host.err;
+  Drives& files = host.files;
   const ViewSection section = sectionArgument(arguments.value("--section"));
   const std::uint64_t values = valuesArgument(arguments.value("--values"));
   const std::string& keyFile = arguments.value("--keys");

@@ -1,23 +1,21 @@
 #pragma once
 // `morvathelin plot`: the picture of menu choice 4 after a given number of values, as a PNG.
 
-#include <iosfwd>
-#include <string>
-#include <vector>
+#include "batch/batch.h"
+#include "batch/batch_arguments.h"
 
 #include "host/drives.h"
 
 namespace morv {
 
-// args: "plot", then --keys KEYFILE --section 1|2|3 --values V OUTPUT.png. Draws V values (a
+// --keys KEYFILE --section 1|2|3 --values V [--overwrite] OUTPUT.png. Draws V values (a
 // whole number of 1 or more) of d1, d2 or d3 from the warmed-up generator as the view draws them
 // on entering the section, puts the view's count line on the picture, and writes the 640 x 350
-// picture in the colour display's colours as a PNG. OUTPUT "-" is standard output (`out`); a named
-// file is replaced only once the whole picture is written. Values that have no count, and so no
-// mark, are reported as a warning on `err`. Throws UsageError for bad arguments, and Failure
+// picture in the colour display's colours as a PNG. OUTPUT "-" is standard output (host.out); a
+// named file is replaced only once the whole picture is written. Values that have no count, and so
+// no mark, are reported as a warning on host.err. Throws UsageError for bad arguments, and Failure
 // naming the key file or the output for keys that cannot be loaded or stepped and an output that
 // cannot be written. Returns 0.
-int RunPlotSubcommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                      Drives& files);
+int RunPlotSubcommand(const BatchArguments& arguments, BatchHost& host);
 
 }  // namespace morv

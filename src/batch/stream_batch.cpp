@@ -81,11 +81,8 @@ class OutputSink final : public ByteSink {
 
 }  // namespace
 
-int RunStreamSubcommand(const std::vector<std::string>& args, std::ostream& out, Drives& files,
+int RunStreamSubcommand(const BatchArguments& arguments, std::ostream& out, Drives& files,
                         Clock& clock) {
-  const BatchArguments arguments =
-      parseBatchArguments(args, {"--keys", "--count", "--integers"}, {"--paginate"},
-                          {"--keys", "--count"}, 1, "OUTPUT");
   const StreamPlan plan = checkedPlan(requestOf(arguments), arguments.value("--count"));
   const std::string& keyFile = arguments.value("--keys");
   const std::string& output = arguments.positionals[0];
@@ -130,9 +127,9 @@ int RunStreamSubcommand(const std::vector<std::string>& args, std::ostream& out,
   return 0;
 }
 
-int RunStreamSubcommand(const std::vector<std::string>& args, std::ostream& out, Drives& files) {
+int RunStreamSubcommand(const BatchArguments& arguments, BatchHost& host) {
   SystemClock clock;
-  return RunStreamSubcommand(args, out, files, clock);
+  return RunStreamSubcommand(arguments, host.out, host.files, clock);
 }
 
 }  // namespace morv

@@ -2,8 +2,9 @@
 // `morvathelin stream`: the number stream file of menu choice 5 for answers given as arguments.
 
 #include <iosfwd>
-#include <string>
-#include <vector>
+
+#include "batch/batch.h"
+#include "batch/batch_arguments.h"
 
 #include "host/drives.h"
 
@@ -11,7 +12,7 @@ namespace morv {
 
 class Clock;
 
-// args: "stream", then --keys KEYFILE --count G [--integers N] [--paginate] OUTPUT. Writes the
+// --keys KEYFILE --count G [--integers N] [--paginate] [--overwrite] OUTPUT. Writes the
 // file that choice 5 writes for the same answers, with the time and date of `clock`: G and N are
 // read as the dialogue reads typed numbers, and an N it would ask again for (outside 2 to 10001
 // once rounded) is bad arguments. OUTPUT "-" is standard output (`out`); a named file is
@@ -19,10 +20,10 @@ class Clock;
 // naming the count, the key file or the output for a count beyond what the file can hold (more
 // than 32767 lines or pages), keys that cannot be loaded or stepped, and an output that cannot
 // be written. Returns 0.
-int RunStreamSubcommand(const std::vector<std::string>& args, std::ostream& out, Drives& files,
+int RunStreamSubcommand(const BatchArguments& arguments, std::ostream& out, Drives& files,
                         Clock& clock);
 
-// The same with the host's clock.
-int RunStreamSubcommand(const std::vector<std::string>& args, std::ostream& out, Drives& files);
+// The same with the host's clock and files, writing "-" to host.out.
+int RunStreamSubcommand(const BatchArguments& arguments, BatchHost& host);
 
 }  // namespace morv

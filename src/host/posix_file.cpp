@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <string_view>
 #include <system_error>
@@ -25,32 +26,51 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kReadChunkBytes = 64 * 1024;
 
-// Waits until the descriptor can be read, or its writer has gone.
-short waitForBytes(int fd) {
-  pollfd wait{fd, POLLIN, 0};
-  while (::poll(&wait, 1, -1) < 0) {
-    if (errno != EINTR) failWithErrno(errno, kFileNotFound);
-  }
-  return wait.revents;
+
+// A wait as the user reads it: "10 seconds", "50 ms".
+std::string waitText(std::chrono::milliseconds wait) {
+  if (wait.count() % 1000 == 0) return std::to_string(wait.count() / 1000) + " seconds";
+  return std::to_string(wait.count()) + " ms";
 }
 
-// Reads what a descriptor that is no regular file gives. A FIFO opened without blocking reads as
-// at its end while no writer has come yet, so there its end is taken only once poll() says a
-// writer has come and gone (POLLHUP without bytes).
-std::string readStreamUpTo(int fd, bool fifo, std::size_t maxBytes) {
+// The bytes of a pipe opened without blocking, up to its end or maxBytes. A read of 0 bytes means
+// that no writer has the pipe open: the end of what one wrote, or, before any byte or hang-up was
+// seen, that none has come yet, which is waited for until `writerWait` has passed. A read that
+// would block means a writer holds it open: its bytes or its close are waited for by poll.
+std::string readPipeUpTo(const FileDescriptor& fd, std::size_t maxBytes,
+                         std::chrono::milliseconds writerWait) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + writerWait;
+  bool writerSeen = false;
   std::string bytes;
   char chunk[kReadChunkBytes];
   while (bytes.size() < maxBytes) {
-    const ssize_t got = ::read(fd, chunk, std::min(sizeof chunk, maxBytes - bytes.size()));
+    const ssize_t got = ::read(fd.get(), chunk, std::min(sizeof chunk, maxBytes - bytes.size()));
+    int timeoutMs = -1;
     if (got > 0) {
       bytes.append(chunk, static_cast<std::size_t>(got));
-    } else if (got == 0) {
-      if (!fifo || (waitForBytes(fd) & POLLIN) == 0) break;
-    } else if (errno == EAGAIN) {
-      waitForBytes(fd);
-    } else if (errno != EINTR) {
+      writerSeen = true;
+      continue;
+    }
+    if (got == 0) {
+      if (writerSeen) break;
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) {
+        throw Failure("no program wrote to the pipe in " + waitText(writerWait));
+      }
+      timeoutMs = static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), 60'000));
+    } else if (errno == EINTR) {
+      continue;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      writerSeen = true;
+    } else {
       failWithErrno(errno, kFileNotFound);
     }
+    pollfd ready{fd.get(), POLLIN, 0};
+    const int polled = ::poll(&ready, 1, timeoutMs);
+    if (polled < 0 && errno != EINTR) failWithErrno(errno, kFileNotFound);
+    // A writer that came and went without a byte leaves the pipe hung up and empty.
+    if (polled > 0 && (ready.revents & POLLHUP) != 0) writerSeen = true;
   }
   return bytes;
 }
@@ -146,7 +166,8 @@ std::optional<int> descriptorNamed(std::string_view name) {
   return std::nullopt;
 }
 
-InputFile readAnyFile(const fs::path& path, std::size_t maxBytes) {
+InputFile readAnyFile(const fs::path& path, std::size_t maxBytes,
+                      std::chrono::milliseconds writerWait) {
   const std::optional<int> named = descriptorNamed(path.native());
   // Non-blocking: a FIFO's open would otherwise wait, for ever if need be, for a writer.
   const FileDescriptor fd(named
@@ -156,8 +177,13 @@ InputFile readAnyFile(const fs::path& path, std::size_t maxBytes) {
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) failWithErrno(errno, kFileNotFound);
   if (S_ISDIR(status.st_mode)) throw Failure(kIsDirectory);
-  if (S_ISREG(status.st_mode)) return inputOf(fd.get(), status, readUpTo(fd, maxBytes));
-  return inputOf(fd.get(), status, readStreamUpTo(fd.get(), S_ISFIFO(status.st_mode), maxBytes));
+  if (S_ISFIFO(status.st_mode)) {
+    return inputOf(fd.get(), status, readPipeUpTo(fd, maxBytes, writerWait));
+  }
+  // A device is read as it comes, to its end, like a file.
+  if (!S_ISREG(status.st_mode)) ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  return inputOf(fd.get(), status, readUpTo(fd, maxBytes));
 }
+
 
 }  // namespace morv

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -70,13 +71,19 @@ std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBy
 // name. A shell's redirection takes these names the same way.
 std::optional<int> descriptorNamed(std::string_view name);
 
+// How long a named pipe that no program has open for writing is waited on.
+inline constexpr std::chrono::milliseconds kPipeWriterWait{10'000};
+
 // The bytes of the file at `path`, but no more than maxBytes of them, with its identity and
 // permission bits. Any file but a directory is read ("is a directory"): a FIFO, a pipe behind
-// /dev/fd/N or /dev/stdin and a device are read until their end or the cap. A FIFO is opened
-// without blocking, so that the open cannot hang when nobody ever writes to it; its reads then
-// wait for a writer as a shell's would. Throws Failure when the file cannot be opened ("File not
+// /dev/fd/N, /dev/stdin or <(...), and a device are read until their end or the cap. A pipe is
+// read until its writer closes it; a named pipe is opened without blocking, and one that no
+// program opens for writing within `writerWait` fails ("no program wrote to the pipe in N
+// seconds") rather than hang a script for ever, while a writer that holds it open is waited on
+// (it may be asking for a passphrase). Throws Failure when the file cannot be opened ("File not
 // found" when it does not exist) or read.
-InputFile readAnyFile(const std::filesystem::path& path, std::size_t maxBytes);
+InputFile readAnyFile(const std::filesystem::path& path, std::size_t maxBytes,
+                      std::chrono::milliseconds writerWait = kPipeWriterWait);
 
 // readRegularFile with the file's identity and permission bits.
 InputFile readRegularInput(const std::filesystem::path& path, std::size_t maxBytes);

@@ -1,8 +1,12 @@
 #include "keys/key_file.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 #include "common/failure.h"
 #include "text/entry_parse.h"
@@ -18,30 +22,38 @@ struct NumberLine {
   std::string_view label;
   std::string_view key;  // as keyValueName names it
   double KeySet::*field;
+  // The value the key entry screen's hints suggest, shown in the example of a line that is wrong:
+  // M large, odd and prime; O, R small integers; B a small real; D small and fractional; X large,
+  // much more than Y, which is more than Z; Begin a whole number; Block Size from 16 to 1000.
+  std::string_view suggested;
 };
 
 constexpr std::array<NumberLine, 10> kNumberLines = {{
-    {"Key   M     = ", "M", &KeySet::M},
-    {"Key   O     = ", "O", &KeySet::O},
-    {"Key   R     = ", "R", &KeySet::R},
-    {"Key   B     = ", "B", &KeySet::B},
-    {"Key   D     = ", "D", &KeySet::D},
-    {"Key   X     = ", "X", &KeySet::X},
-    {"Key   Y     = ", "Y", &KeySet::Y},
-    {"Key   Z     = ", "Z", &KeySet::Z},
-    {"Begin       = ", "Begin", &KeySet::Begin},
-    {"Block Size  = ", "Block Size", &KeySet::BlockSize},
+    {"Key   M     = ", "M", &KeySet::M, "1000003"},
+    {"Key   O     = ", "O", &KeySet::O, "10"},
+    {"Key   R     = ", "R", &KeySet::R, "28"},
+    {"Key   B     = ", "B", &KeySet::B, "2.6667"},
+    {"Key   D     = ", "D", &KeySet::D, ".01"},
+    {"Key   X     = ", "X", &KeySet::X, "500000"},
+    {"Key   Y     = ", "Y", &KeySet::Y, "1000"},
+    {"Key   Z     = ", "Z", &KeySet::Z, "10"},
+    {"Begin       = ", "Begin", &KeySet::Begin, "1"},
+    {"Block Size  = ", "Block Size", &KeySet::BlockSize, "16"},
 }};
 
 struct TextLine {
   std::string_view label;
   std::string KeySet::*field;
+  std::string_view suggested;  // as the file holds it
 };
 
 constexpr std::array<TextLine, 2> kTextLines = {{
-    {"Printable   = ", &KeySet::Printable},
-    {"Bits 7/8    = ", &KeySet::Bits},
+    {"Printable   = ", &KeySet::Printable, "\"Y\""},
+    {"Bits 7/8    = ", &KeySet::Bits, "\"8\""},
 }};
+
+// Lines 2 to 11 hold numbers, 12 and 13 texts.
+constexpr std::size_t kKeyFileLines = 1 + kNumberLines.size() + kTextLines.size();
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -148,6 +160,86 @@ class ItemReader final {
   std::size_t position_ = 0;
 };
 
+// --- The layout as the file is written, for the readers that refuse anything else ---
+
+constexpr std::size_t kShownLineBytes = 40;
+
+bool isBlankRun(std::string_view text) { return text.find_first_not_of(' ') == text.npos; }
+
+// A line as a message quotes it: at most kShownLineBytes, bytes outside printable ASCII as \xNN.
+std::string shownLine(std::string_view line) {
+  std::string shown;
+  for (std::size_t i = 0; i < line.size() && i < kShownLineBytes; ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if (byte >= 0x20 && byte < 0x7F) {
+      shown += static_cast<char>(byte);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      shown += escaped;
+    }
+  }
+  if (line.size() > kShownLineBytes) shown += "...";
+  return shown;
+}
+
+// The lines of the bytes without their ends (CR LF or LF); a last line without an end counts.
+std::vector<std::string_view> linesOf(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  while (!bytes.empty()) {
+    const std::size_t end = bytes.find('\n');
+    std::string_view line = bytes.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    bytes.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+// The value of an item line after its label and comma, as the item reader takes it; nothing
+// when the line has no label or no comma after it. A quoted label must be closed on its line,
+// and only blanks may stand between it and the comma.
+std::optional<std::string_view> valueAfterLabel(std::string_view line) {
+  const std::size_t start = line.find_first_not_of(' ');
+  if (start == std::string_view::npos) return std::nullopt;
+  std::size_t comma = 0;
+  if (line[start] == '"') {
+    const std::size_t close = line.find('"', start + 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    comma = line.find_first_not_of(' ', close + 1);
+    if (comma == std::string_view::npos || line[comma] != ',') return std::nullopt;
+  } else {
+    comma = line.find(',', start);
+    if (comma == std::string_view::npos || comma == start) return std::nullopt;
+  }
+  const std::string_view value = line.substr(comma + 1);
+  return value.substr(std::min(value.find_first_not_of(' '), value.size()));
+}
+
+// A number value: one item the number reading takes whole (or finds beyond the range of a double,
+// which the reader then reports by the key), and only blanks after it.
+bool isNumberValue(std::string_view value) {
+  const std::size_t end = std::min(value.find_first_of(" ,"), value.size());
+  if (end == 0 || !isBlankRun(value.substr(end))) return false;
+  return ParseNumberEntry(value.substr(0, end)).outcome != EntryOutcome::EntryRedo;
+}
+
+// A text value: a quoted text closed on its line with only blanks after it, or a bare text
+// without a comma (the reader would end it there).
+bool isTextValue(std::string_view value) {
+  if (value.starts_with('"')) {
+    const std::size_t close = value.find('"', 1);
+    return close != std::string_view::npos && isBlankRun(value.substr(close + 1));
+  }
+  return value.find(',') == std::string_view::npos;
+}
+
+std::string expectedLine(std::string_view label, std::string_view value) {
+  return "expected a label and a value such as \"" + std::string(label) + "\"," +
+         std::string(value);
+}
+
 }  // namespace
 
 std::string keyValueName(std::string_view key, std::string_view valueText) {
@@ -169,11 +261,53 @@ std::string formatKeyFile(std::string_view comment, const KeySet& keys) {
   return file;
 }
 
-KeyFileContents parseKeyFile(std::string_view bytes) {
+namespace {
+
+void requireKeyFileSize(std::string_view bytes) {
   if (bytes.size() > kKeyFileMaxBytes) {
     throw Failure("File too large for a key file (over " + std::to_string(kKeyFileMaxBytes) +
                   " bytes)");
   }
+}
+
+}  // namespace
+
+std::optional<std::string> keyFileLayoutProblem(std::string_view bytes) {
+  const std::vector<std::string_view> lines = linesOf(bytes);
+  if (lines.empty()) return "it is empty";
+  for (std::size_t i = 1; i < kKeyFileLines; ++i) {
+    const bool numbers = i <= kNumberLines.size();
+    const std::string expected =
+        numbers ? expectedLine(kNumberLines[i - 1].label, kNumberLines[i - 1].suggested)
+                : expectedLine(kTextLines[i - 1 - kNumberLines.size()].label,
+                               kTextLines[i - 1 - kNumberLines.size()].suggested);
+    const std::string number = std::to_string(i + 1);
+    if (i >= lines.size()) return "line " + number + " is missing, " + expected;
+    const std::optional<std::string_view> value = valueAfterLabel(lines[i]);
+    if (!value || !(numbers ? isNumberValue(*value) : isTextValue(*value))) {
+      return "line " + number + " is '" + shownLine(lines[i]) + "', " + expected;
+    }
+  }
+  for (std::size_t i = kKeyFileLines; i < lines.size(); ++i) {
+    if (!isBlankRun(lines[i])) {
+      return "line " + std::to_string(i + 1) + " is '" + shownLine(lines[i]) +
+             "', expected nothing after the " + std::to_string(kKeyFileLines) +
+             " lines of a key file";
+    }
+  }
+  return std::nullopt;
+}
+
+KeyFileContents parseLaidOutKeyFile(std::string_view bytes) {
+  requireKeyFileSize(bytes);
+  if (const auto problem = keyFileLayoutProblem(bytes)) {
+    throw Failure("not a key file: " + *problem);
+  }
+  return parseKeyFile(bytes);
+}
+
+KeyFileContents parseKeyFile(std::string_view bytes) {
+  requireKeyFileSize(bytes);
   ItemReader reader(bytes);
   KeyFileContents contents;
   contents.comment = reader.wholeLine();

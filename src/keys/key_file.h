@@ -1,8 +1,10 @@
 #pragma once
-// The key file: 13 lines ended by CR LF. Line 1 is a comment; lines 2 to 13 are quoted-item lines
-// of a 14-character label and the value of M, O, R, B, D, X, Y, Z, Begin, Block Size (numbers in
-// their number text without the sign blank), Printable and Bits (quoted texts).
+// The key file: 13 lines ended by CR LF (LF alone is read too). Line 1 is a comment; lines 2 to 13
+// are quoted-item lines of a 14-character label and the value of M, O, R, B, D, X, Y, Z, Begin,
+// Block Size (numbers in their number text without the sign blank), Printable and Bits (quoted
+// texts).
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,5 +38,19 @@ std::string formatKeyFile(std::string_view comment, const KeySet& keys);
 // kKeyFileMaxBytes bytes, when they end before every item has been read, or when a number is
 // beyond the range of a double (naming the key: "key X is 1D400: Overflow").
 KeyFileContents parseKeyFile(std::string_view bytes);
+
+// What keeps the bytes from being a key file laid out as the program writes one, in words for
+// the user: "line 2 is 'hello', expected a label and a value such as "Key   M     = ",1000003",
+// "line 13 is missing, ...", "it is empty". Nothing when they are laid out so: a comment line,
+// then on each of the next twelve lines a label (quoted, or bare up to the comma; not compared
+// with the labels the program writes), a comma and one value, a number on lines 2 to 11 and a
+// text on lines 12 and 13, with blanks around them; then nothing but blank lines. Lines end in
+// CR LF or LF.
+std::optional<std::string> keyFileLayoutProblem(std::string_view bytes);
+
+// Reads a key file as parseKeyFile does after refusing, with a Failure "not a key file: " and the
+// problem, bytes that keyFileLayoutProblem finds are not one: for the readers that take a file
+// the user names, where a text file picked by mistake must not load as keys of 0.
+KeyFileContents parseLaidOutKeyFile(std::string_view bytes);
 
 }  // namespace morv

@@ -11,10 +11,14 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "batch/batch_arguments.h"
+#include "batch/subcommands.h"
 #include "support/key_file_builder.h"
 #include "support/key_sets.h"
+#include "support/pipe_writer.h"
 #include "support/temp_dir.h"
 #include "support/vectors.h"
 
@@ -75,11 +79,7 @@ TEST(BatchCheck, ReportsCountsAndTheSummaryRowOfTheScreen) {
 // show these failures without the key.
 TEST(BatchCheck, KeyFilesThatCannotBeUsedAreOneLineNamingTheFileAndTheKey) {
   test::TempDir dir;
-  fs::create_directory(dir.path() / "folder.key");
-  // Opening a pipe that no one writes would block for ever.
-  ASSERT_EQ(::mkfifo((dir.path() / "pipe.key").c_str(), 0600), 0);
   const test::KeyFileBuilder suggested(test::suggestedKeys());
-  dir.write("short.key", test::KeyFileBuilder(test::suggestedKeys()).endAfter(1).text());
   dir.write("huge.key", suggested.text() + std::string(70'000, ' '));
   dir.write("beyond.key",
             test::KeyFileBuilder(test::suggestedKeys()).item(test::KeyLine::X, "1D400").text());
@@ -102,9 +102,6 @@ TEST(BatchCheck, KeyFilesThatCannotBeUsedAreOneLineNamingTheFileAndTheKey) {
     std::string file;
     std::string message;
   } cases[] = {{"missing.key", "File not found"},
-               {"folder.key", "Access denied"},
-               {"pipe.key", "Access denied"},
-               {"short.key", "Input past end of file"},
                {"huge.key", "File too large for a key file (over 65536 bytes)"},
                {"beyond.key", "key X is 1D400: Overflow"},
                {"zero.key", "key M is 0: Division by zero"},
@@ -121,74 +118,293 @@ TEST(BatchCheck, KeyFilesThatCannotBeUsedAreOneLineNamingTheFileAndTheKey) {
   }
 }
 
-// Every subcommand's bad arguments: the reason, the usage, status 2, and nothing read or written.
-TEST(BatchArguments, UsageErrorsOfEverySubcommandAreStatus2) {
+// A file that is not a key file says where and why; a key file laid out as the program writes it
+// loads from a file or a pipe, with CR LF or LF line ends.
+TEST(BatchCheck, BrokenKeyFilesSayWhereAndWhy) {
+  test::TempDir dir;
+  const auto at = [&](const char* name) { return (dir.path() / name).string(); };
+  const test::KeyFileBuilder suggested(test::suggestedKeys(), "suggested keys");
+  std::string bare = "suggested keys, without labels\r\n";
+  for (const char* value :
+       {"1000003", "10", "28", "2.6667", ".01", "500000", "1000", "10", "1", "16", "Y", "8"}) {
+    bare += std::string(value) + "\r\n";
+  }
+  const std::string m = "expected a label and a value such as \"Key   M     = \",1000003";
+  std::string lineFeeds = suggested.text();
+  for (std::size_t cr; (cr = lineFeeds.find("\r\n")) != std::string::npos;) lineFeeds.erase(cr, 1);
+  // The M line in a hand's own spelling: a bare label and blanks around the value.
+  std::string spaced = suggested.text();
+  const std::size_t mLine = spaced.find("\r\n") + 2;
+  spaced.replace(mLine, spaced.find("\r\n", mLine) - mLine, " Key M,  1000003  ");
+  const struct {
+    std::string file;
+    std::string bytes;
+    std::string message;  // after the file's name; empty: it loads
+  } cases[] = {
+      {"notes.txt", "Shopping list\r\nhello\r\nbread, milk\r\n",
+       "not a key file: line 2 is 'hello', " + m},
+      {"bare.key", bare, "not a key file: line 2 is '1000003', " + m},
+      {"short.key", test::KeyFileBuilder(test::suggestedKeys()).endAfter(11).text(),
+       "not a key file: line 13 is missing, expected a label and a value such as "
+       "\"Bits 7/8    = \",\"8\""},
+      {"word.key",
+       test::KeyFileBuilder(test::suggestedKeys()).item(test::KeyLine::D, "small").text(),
+       "not a key file: line 6 is '\"Key   D     = \",small', expected a label and a value such "
+       "as \"Key   D     = \",.01"},
+      {"two.key",
+       test::KeyFileBuilder(test::suggestedKeys())
+           .item(test::KeyLine::Printable, "\"Y\",\"N\"")
+           .text(),
+       "not a key file: line 12 is '\"Printable   = \",\"Y\",\"N\"', expected a label and a value "
+       "such as \"Printable   = \",\"Y\""},
+      {"longer.key", suggested.text() + "\r\nmore\r\n",
+       "not a key file: line 15 is 'more', expected nothing after the 13 lines of a key file"},
+      {"empty.key", "", "not a key file: it is empty"},
+      {"picture.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
+       "not a key file: line 2 is '\\x1A', " + m},
+      {"lf.key", lineFeeds, ""},
+      {"spaced.key", spaced, ""},
+  };
+  for (const auto& c : cases) dir.write(c.file, c.bytes);
+  const auto checked = [&](const std::string& keyFile) {
+    return run({"check", "--keys", keyFile, "--iterations", "5"});
+  };
+  for (const auto& c : cases) {
+    const BatchRun r = checked(at(c.file.c_str()));
+    if (c.message.empty()) {
+      EXPECT_EQ(r.status, 0) << c.file << ": " << r.err;
+    } else {
+      EXPECT_TRUE(failedWithOneLine(r, at(c.file.c_str()) + ": " + c.message)) << c.file;
+    }
+  }
+  fs::create_directory(dir.path() / "folder.key");
+  EXPECT_TRUE(failedWithOneLine(checked(at("folder.key")), at("folder.key") + ": is a directory"));
+  ASSERT_EQ(::mkfifo(at("pipe.key").c_str(), 0600), 0);
+  {
+    test::PipeWriter writer(at("pipe.key"), "hello\nworld\n");
+    EXPECT_TRUE(failedWithOneLine(checked(at("pipe.key")),
+                                  at("pipe.key") + ": not a key file: line 2 is 'world', " + m));
+  }
+  {
+    test::PipeWriter writer(at("pipe.key"), suggested.text());
+    const BatchRun piped = checked(at("pipe.key"));
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, checked(at("lf.key")).out);
+  }
+}
+
+// Every subcommand's bad arguments: the problem, a line naming the help, status 2, and nothing
+// read or written.
+TEST(BatchArguments, UsageErrorsOfEverySubcommandAreTwoLinesAndStatus2) {
   const std::string k = kVectors + "/v1_b16_py8.key";
   const struct {
     std::vector<std::string> args;
     std::string reason;
+    std::string help;  // the command whose help the second line names
   } cases[] = {
-      {{}, "no subcommand"},
-      {{"crack"}, "unknown subcommand 'crack'"},
-      {{"check"}, "check needs --keys"},
-      {{"check", "--keys", k}, "check needs --iterations"},
+      {{}, "no subcommand", ""},
+      {{"crack"}, "unknown subcommand 'crack'", ""},
+      {{"--keys"}, "unknown subcommand '--keys'", ""},
+      {{"help", "crack"}, "unknown subcommand 'crack'", ""},
+      {{"help", "check", "info"}, "unknown argument 'info'", "help"},
+      {{"check"}, "check needs --keys", "check"},
+      {{"check", "--keys", k}, "check needs --iterations", "check"},
       {{"check", "--keys", k, "--iterations", "-1"},
-       "the iterations must be a whole number of 0 or more, not '-1'"},
-      {{"check", "--keys", k, "--iterations", "12x"},
-       "the iterations must be a whole number of 0 or more, not '12x'"},
-      {{"check", "--keys", k, "--iterations"}, "'--iterations' needs a value"},
-      {{"check", "--keys", "--iterations", "5"}, "'--keys' needs a value"},
-      {{"check", "--keys", k, "--iterations", "1", "-v"}, "unknown argument '-v'"},
-      {{"check", "--keys", k, "--iterations", "1", "extra"}, "unknown argument 'extra'"},
-      {{"check", "--keys", k, "--keys", k, "--iterations", "1"}, "'--keys' is given twice"},
-      {{"check", "--keys", "", "--iterations", "1"}, "the file name given for '--keys' is empty"},
-      {{"encrypt", "in", "out"}, "encrypt needs --keys"},
-      {{"encrypt", "--keys", k, "in"}, "encrypt needs INPUT OUTPUT"},
-      {{"encrypt", "--keys", k, "in", "out", "more"}, "unknown argument 'more'"},
-      {{"encrypt", "--keys", k, "--force", "in", "out"}, "unknown argument '--force'"},
-      {{"encrypt", "--keys", k, "--pad", "--pad", "in", "out"}, "'--pad' is given twice"},
-      {{"encrypt", "--keys", k, "--message", "--pad", "in", "out"}, "'--message' needs a value"},
+       "the iterations must be a whole number of 0 or more, not '-1'",
+       "check"},
+      {{"check", "--keys", k, "--iterations=12x"},
+       "the iterations must be a whole number of 0 or more, not '12x'",
+       "check"},
+      {{"check", "--keys", k, "--iterations"}, "'--iterations' needs a value", "check"},
+      {{"check", "--keys", "--iterations", "5"}, "'--keys' needs a value", "check"},
+      {{"check", "-k", "--iterations", "5"}, "'-k' needs a value", "check"},
+      {{"check", "--iterations", "1", "-k"}, "'-k' needs a value", "check"},
+      {{"check", "--keys", k, "--iterations", "1", "-v"}, "unknown argument '-v'", "check"},
+      {{"check", "--keys", k, "--iterations", "1", "--verbose=2"},
+       "unknown argument '--verbose'",
+       "check"},
+      {{"check", "--keys", k, "--iterations", "1", "extra"}, "unknown argument 'extra'", "check"},
+      {{"check", "--keys", k, "--keys", k, "--iterations", "1"},
+       "'--keys' is given twice",
+       "check"},
+      {{"check", "-k", k, "--keys=" + k, "--iterations", "1"}, "'--keys' is given twice", "check"},
+      {{"check", "--keys", "", "--iterations", "1"},
+       "the file name given for '--keys' is empty",
+       "check"},
+      {{"check", "--keys=", "--iterations", "1"},
+       "the file name given for '--keys' is empty",
+       "check"},
+      {{"encrypt", "in", "out"}, "encrypt needs --keys", "encrypt"},
+      {{"encrypt", "--keys", k, "in"}, "encrypt needs INPUT OUTPUT", "encrypt"},
+      {{"encrypt", "-k", k, "--", "in"}, "encrypt needs INPUT OUTPUT", "encrypt"},
+      {{"encrypt", "--keys", k, "in", "out", "more"}, "unknown argument 'more'", "encrypt"},
+      {{"encrypt", "-k", k, "--", "--pad", "in", "out"}, "unknown argument 'out'", "encrypt"},
+      {{"encrypt", "--keys", k, "--force", "in", "out"}, "unknown argument '--force'", "encrypt"},
+      {{"encrypt", "-k", k, "-pf", "in", "out"}, "unknown argument '-p'", "encrypt"},
+      {{"encrypt", "--keys", k, "--pad", "--pad", "in", "out"},
+       "'--pad' is given twice",
+       "encrypt"},
+      {{"encrypt", "--keys", k, "--pad=yes", "in", "out"}, "'--pad' takes no value", "encrypt"},
+      {{"encrypt", "--keys", k, "--message", "--pad", "in", "out"},
+       "'--message' needs a value",
+       "encrypt"},
       {{"encrypt", "--keys", k, "--message", "two\nlines", "in", "out"},
-       "the message must be one line"},
-      {{"encrypt", "--keys", k, "--message", "cr\r", "in", "out"}, "the message must be one line"},
-      {{"encrypt", "--keys", k, "", "out"}, "the name given for INPUT is empty"},
-      {{"encrypt", "--keys", k, "in", ""}, "the name given for OUTPUT is empty"},
-      {{"decrypt", "--keys", k, "in"}, "decrypt needs INPUT OUTPUT"},
-      {{"decrypt", "--keys", k, "--pad", "in", "out"}, "unknown argument '--pad'"},
-      {{"decrypt", "--force", "--keys", k, "--force", "in", "out"}, "'--force' is given twice"},
-      {{"decrypt", "--keys", "", "in", "out"}, "the file name given for '--keys' is empty"},
+       "the message must be one line",
+       "encrypt"},
+      {{"encrypt", "--keys", k, "--message=cr\r", "in", "out"},
+       "the message must be one line",
+       "encrypt"},
+      {{"encrypt", "--keys", k, "", "out"}, "the name given for INPUT is empty", "encrypt"},
+      {{"encrypt", "--keys", k, "in", ""}, "the name given for OUTPUT is empty", "encrypt"},
+      {{"decrypt", "--keys", k, "in"}, "decrypt needs INPUT OUTPUT", "decrypt"},
+      {{"decrypt", "--keys", k, "--pad", "in", "out"}, "unknown argument '--pad'", "decrypt"},
+      {{"decrypt", "--force", "--keys", k, "-f", "in", "out"}, "'-f' is given twice", "decrypt"},
+      {{"decrypt", "--keys", "", "in", "out"},
+       "the file name given for '--keys' is empty",
+       "decrypt"},
       // The many-file forms, and their options where they do not belong.
-      {{"encrypt", "--keys", k, "--out-dir", "o"}, "encrypt needs FILE..."},
-      {{"decrypt", "--out-dir", "o", "f"}, "decrypt needs --keys"},
+      {{"encrypt", "--keys", k, "--out-dir", "o"}, "encrypt needs FILE...", "encrypt"},
+      {{"decrypt", "-o", "o", "f"}, "decrypt needs --keys", "decrypt"},
       {{"encrypt", "--keys", k, "--out-dir", "", "f"},
-       "the file name given for '--out-dir' is empty"},
-      {{"decrypt", "--keys", k, "--out-dir", "o", "f", ""}, "the name given for FILE is empty"},
+       "the file name given for '--out-dir' is empty",
+       "encrypt"},
+      {{"decrypt", "--keys", k, "--out-dir", "o", "f", ""},
+       "the name given for FILE is empty",
+       "decrypt"},
       {{"encrypt", "--keys", k, "--out-dir", "o", "--jobs", "0", "f"},
-       "the jobs must be a whole number from 1 to 1024, not '0'"},
-      {{"decrypt", "--keys", k, "--out-dir", "o", "--jobs", "1025", "f"},
-       "the jobs must be a whole number from 1 to 1024, not '1025'"},
+       "the jobs must be a whole number from 1 to 1024, not '0'",
+       "encrypt"},
+      {{"decrypt", "--keys", k, "-o", "o", "-j1025", "f"},
+       "the jobs must be a whole number from 1 to 1024, not '1025'",
+       "decrypt"},
       {{"encrypt", "--keys", k, "--out-dir", "o", "--jobs", "2x", "f"},
-       "the jobs must be a whole number from 1 to 1024, not '2x'"},
+       "the jobs must be a whole number from 1 to 1024, not '2x'",
+       "encrypt"},
       {{"encrypt", "--keys", k, "--out-dir", "o", "--message", "--jobs", "2", "f"},
-       "'--message' needs a value"},
+       "'--message' needs a value",
+       "encrypt"},
       {{"encrypt", "--keys", k, "--out-dir", "o", "f", "-"},
-       "standard input cannot be one of the files of --out-dir"},
-      {{"encrypt", "--keys", k, "--jobs", "2", "in", "out"}, "unknown argument '--jobs'"},
-      {{"decrypt", "--keys", k, "--overwrite", "in", "out"}, "unknown argument '--overwrite'"},
-      {{"info"}, "info needs FILE..."},
-      {{"info", "--keys", k, "f"}, "unknown argument '--keys'"},
-      {{"info", "--json", "--json", "f"}, "'--json' is given twice"},
+       "standard input cannot be one of the files of --out-dir",
+       "encrypt"},
+      {{"encrypt", "--keys", k, "--jobs", "2", "in", "out"},
+       "'--jobs' is used only with --out-dir",
+       "encrypt"},
+      {{"info"}, "info needs FILE...", "info"},
+      {{"info", "--keys", k, "f"}, "unknown argument '--keys'", "info"},
+      {{"info", "--json", "--json", "f"}, "'--json' is given twice", "info"},
       // The subcommands that draw the generator's values share the same rules.
-      {{"stream", "--keys", k, "--keys", k, "--count", "1", "-"}, "'--keys' is given twice"},
+      {{"stream", "--keys", k, "--keys", k, "--count", "1", "-"},
+       "'--keys' is given twice",
+       "stream"},
       {{"plot", "--keys", "", "--section", "1", "--values", "1", "out.png"},
-       "the file name given for '--keys' is empty"},
+       "the file name given for '--keys' is empty",
+       "plot"},
   };
   for (const auto& c : cases) {
     const BatchRun r = run(c.args, "input that must not be read");
     EXPECT_EQ(r.status, 2) << c.reason;
     EXPECT_TRUE(r.out.empty()) << c.reason;
-    EXPECT_EQ(r.err, "morvathelin: " + c.reason + "\n\n" + kBatchUsage);
+    const std::string help = c.help.empty() ? "morvathelin" : "morvathelin " + c.help;
+    EXPECT_EQ(r.err,
+              "morvathelin: " + c.reason + "\nTry '" + help + " --help' for more information.\n");
   }
+}
+
+// A shell's words: apart at blanks, with '...' quoting.
+std::vector<std::string> shellWords(std::string_view line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false;
+  bool inWord = false;
+  for (const char c : line) {
+    if (c == '\'') {
+      quoted = !quoted;
+      inWord = true;
+    } else if (c == ' ' && !quoted) {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(word);
+  return words;
+}
+
+// Each subcommand's help, however asked for: its usage, its options with their short forms, and
+// an example that the subcommand takes; on standard output, status 0, in 79 columns.
+TEST(BatchArguments, EverySubcommandHasHelpWithAnExampleItTakes) {
+  for (const SubcommandSpec& subcommand : Subcommands()) {
+    const std::string name(subcommand.command.name);
+    SCOPED_TRACE(name);
+    const BatchRun asked = run({name, "--help"});
+    EXPECT_EQ(asked.status, 0);
+    EXPECT_EQ(asked.err, "");
+    EXPECT_TRUE(asked.out.starts_with("Usage: morvathelin " + name + " ")) << asked.out;
+    for (const std::vector<std::string>& other :
+         {std::vector<std::string>{name, "-h"}, {"help", name}, {name, "--bogus", "-h", "x"}}) {
+      const BatchRun again = run(other);
+      EXPECT_EQ(again.status, 0);
+      EXPECT_EQ(again.out, asked.out);
+    }
+    std::istringstream lines(asked.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+    for (const OptionSpec& option : subcommand.command.options) {
+      const std::string tag = (option.shortName != 0 ? std::string("-") + option.shortName + ", "
+                                                     : std::string("    ")) +
+                              std::string(option.name);
+      EXPECT_NE(asked.out.find("\n  " + tag + " "), std::string::npos) << tag;
+    }
+    const std::size_t example = asked.out.find("\nExample:\n  morvathelin " + name + " ");
+    ASSERT_NE(example, std::string::npos);
+    std::vector<std::string> words = shellWords(
+        asked.out.substr(example + 11, asked.out.find('\n', example + 11) - example - 11));
+    words.erase(words.begin());
+    try {
+      parseSubcommandArguments(words);
+    } catch (const UsageError& error) {
+      ADD_FAILURE() << "the example is refused: " << error.what;
+    }
+    const BatchRun program = run({"help"});
+    EXPECT_EQ(program.status, 0);
+    EXPECT_NE(program.out.find("\n  " + name + " "), std::string::npos);
+  }
+}
+
+// The usual spellings of options all give the same run: "--opt value", "--opt=value", the short
+// form with its value apart or attached, in any order; "--" makes what follows names.
+TEST(BatchArguments, OptionsTakeEveryUsualSpelling) {
+  const std::string k = kVectors + "/v1_b16_py8.key";
+  const BatchRun first = run({"check", "--keys", k, "--iterations", "600"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"check", "--keys=" + k, "--iterations=600"},
+                                             {"check", "-k", k, "--iterations", "600"},
+                                             {"check", "--iterations", "600", "-k" + k}}) {
+    const BatchRun again = run(args);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, first.out);
+  }
+  // After "--" an option's name is the name of a file.
+  EXPECT_TRUE(
+      failedWithOneLine(run({"encrypt", "-k", k, "--", "--pad", "-"}), "--pad: File not found"));
+  test::TempDir dir;
+  dir.write("letter.txt", "A short letter.\r\n");
+  const std::string letter = (dir.path() / "letter.txt").string();
+  const std::string sealed = (dir.path() / "sealed").string();
+  fs::create_directory(sealed);
+  const BatchRun many = run({"encrypt", "-k", k, "-o", sealed, "-j2", "--message=hi", letter});
+  EXPECT_EQ(many.status, 0) << many.err;
+  const BatchRun replaced =
+      run({"encrypt", "-wk", k, "--out-dir=" + sealed, "--jobs=1", "--", letter});
+  EXPECT_EQ(replaced.status, 0) << replaced.err;
+  // The one-file forms take --overwrite as well.
+  const BatchRun opened = run({"decrypt", "-wk", k, (dir.path() / "sealed/letter.txt.enc").string(),
+                               (dir.path() / "back.txt").string()});
+  EXPECT_EQ(opened.status, 0) << opened.err;
+  EXPECT_TRUE(dir.read("back.txt").starts_with("A short letter.\r\n"));
 }
 
 // A stream buffer that takes nothing, as standard output on a full disk or a closed pipe.
@@ -291,7 +507,7 @@ TEST(BatchCipher, AFileWithoutAHeaderIsDecryptedOnlyWithForce) {
       bare + ": no valid header, so probably not an encrypted file of this program (--force "
              "decrypts it anyway)"));
   EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"bare.txt"});
-  const BatchRun forced = run({"decrypt", "--keys", k, "--force", bare, out});
+  const BatchRun forced = run({"decrypt", "--keys", k, "-fw", bare, out});
   EXPECT_EQ(forced.status, 0) << forced.err;
   EXPECT_EQ(dir.read("out.dec").size(), 33u * 16);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "batch/path_files.h"
 #include "cipher/encrypted_file_info.h"
 #include "support/temp_dir.h"
 #include "support/vectors.h"
@@ -264,6 +265,32 @@ TEST(InfoCommand, NamesWithControlsOrStrayBytesAreQuotedAndTheJsonGivesTheBytesB
   const std::string missing = d + "gone\x1b[2J.enc";
   EXPECT_EQ(info({"info", missing}).err,
             "morvathelin: '" + d + "gone'$'\\033''[2J.enc': File not found\n");
+}
+
+// A message byte whose glyph ASCII lacks reaches a terminal that is not UTF-8 as '?', and JSON as
+// an escape, never as UTF-8 bytes that such a terminal would show as other characters.
+TEST(InfoCommand, GlyphsBeyondAsciiAreNotWrittenAsUtf8WhereTheOutputIsNot) {
+  // Byte 130 is e with an acute accent in the code page, byte 7 a bell shown as a dot.
+  const std::string file = "caf\x82\x07\r\n ({*})\r\n Morvathelin\r\n  \r\n";
+  const struct {
+    bool utf8;
+    std::vector<std::string> args;
+    std::string found;
+  } cases[] = {
+      {true, {"info", "-"}, "\"caf\xC3\xA9\xE2\x80\xA2\""},
+      {false, {"info", "-"}, "\"caf??\""},
+      {true, {"info", "--json", "-"}, "\"message\":\"caf\xC3\xA9\xE2\x80\xA2\""},
+      {false, {"info", "--json", "-"}, "\"message\":\"caf\\u00e9\\u2022\""},
+  };
+  PathFiles files;
+  for (const auto& c : cases) {
+    std::istringstream in(file);
+    std::ostringstream out;
+    std::ostringstream err;
+    BatchHost host{in, out, err, false, files, c.utf8};
+    EXPECT_EQ(RunBatch(c.args, host), 0) << err.str();
+    EXPECT_NE(out.str().find(c.found), std::string::npos) << out.str();
+  }
 }
 
 }  // namespace

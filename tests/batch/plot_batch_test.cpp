@@ -160,7 +160,8 @@ TEST_F(PlotBatch, BadArgumentsAreUsageErrorsAndWriteNothing) {
     std::string joined;
     for (const std::string& a : args) joined += a + " ";
     EXPECT_EQ(run.status, 2) << joined;
-    EXPECT_NE(run.err.find("Usage:"), std::string::npos) << joined;
+    EXPECT_TRUE(run.err.ends_with("\nTry 'morvathelin plot --help' for more information.\n"))
+        << joined;
     EXPECT_FALSE(std::filesystem::exists(out)) << joined;
   }
 }

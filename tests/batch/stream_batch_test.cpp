@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "batch/subcommands.h"
 #include "support/fixed_host.h"
 #include "support/key_file_builder.h"
 #include "support/key_sets.h"
@@ -71,12 +72,12 @@ TEST(StreamBatch, TheVectorFilesToTheByte) {
       const std::string output = (dir.path() / "out.txt").string();
       args.push_back(output);
       std::ostringstream out;
-      EXPECT_EQ(RunStreamSubcommand(args, out, paths, clock), 0);
+      EXPECT_EQ(RunStreamSubcommand(parseSubcommandArguments(args), out, paths, clock), 0);
       EXPECT_EQ(dir.read("out.txt"), vectorFile(name + f.suffix));
       EXPECT_TRUE(out.str().empty());
       args.back() = "-";
       std::ostringstream piped;
-      EXPECT_EQ(RunStreamSubcommand(args, piped, paths, clock), 0);
+      EXPECT_EQ(RunStreamSubcommand(parseSubcommandArguments(args), piped, paths, clock), 0);
       EXPECT_EQ(piped.str(), vectorFile(name + f.suffix));
     }
   }
@@ -95,8 +96,9 @@ TEST(StreamBatch, TheHostClockStampsTheSecondLine) {
 }
 
 // An N the dialogue would ask again for, or a number that does not read as one, is bad
-// arguments: the usage and status 2. (The argument parser's own messages are its tests'.)
-TEST(StreamBatch, BadArgumentsPrintTheUsageAndStatus2) {
+// arguments: the reason, the pointer to the help and status 2. (The argument parser's own
+// messages are its tests'.)
+TEST(StreamBatch, BadArgumentsAreUsageErrorsAndStatus2) {
   const std::string keys = kVectors + "/v1_b16_py8.key";
   const struct {
     std::vector<std::string> args;
@@ -128,11 +130,10 @@ TEST(StreamBatch, BadArgumentsPrintTheUsageAndStatus2) {
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_TRUE(r.out.empty());
     if (!c.message.empty()) {
-      EXPECT_TRUE(r.err.starts_with("morvathelin: " + c.message + "\n\n")) << r.err;
+      EXPECT_TRUE(r.err.starts_with("morvathelin: " + c.message + "\n")) << r.err;
     }
-    EXPECT_NE(r.err.find("morvathelin stream --keys KEYFILE --count G [--integers N] [--paginate]"
-                         " OUTPUT"),
-              std::string::npos);
+    EXPECT_TRUE(r.err.ends_with("\nTry 'morvathelin stream --help' for more information.\n"))
+        << r.err;
   }
 }
 

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# The whole program's answers to bad arguments (the reason, the usage, status 2) and to a standard
-# output that cannot be written (one line, status 1), for the interactive options and for every
-# batch subcommand.
+# The whole program's answers to bad arguments (the reason and where the help is, status 2), to
+# the help however asked for, and to a standard output that cannot be written (one line, status
+# 1), for the interactive options and for every batch subcommand; key files from a shell's pipe;
+# and the locale's character set in what info writes.
 source "$(dirname "$0")/lib.sh"
 screen() { :; }  # no terminal here: the cases run the binary directly
 
 KEY=$VECTORS/v1_b16_py8.key
 
-# Each case: the expected first line of standard error, then the arguments.
+# Each case: the expected first line of standard error, the command whose help the second line
+# names ("" for the program), then the arguments.
 usage_case() {
-  local reason=$1 out err status
-  shift
+  local reason=$1 help=morvathelin${2:+ $2} out err status
+  shift 2
   set +e
   out=$("$BIN" "$@" 2>"$WORKDIR/err" </dev/null)
   status=$?
@@ -18,22 +20,49 @@ usage_case() {
   err=$(cat "$WORKDIR/err")
   [ $status -eq 2 ] || fail "$* exited $status: $err"
   [ -z "$out" ] || fail "$* wrote to standard output: $out"
-  [ "$(head -n 1 <<<"$err")" = "morvathelin: $reason" ] || fail "$*: $(head -n 1 <<<"$err")"
-  grep -q '^Usage: morvathelin ' <<<"$err" || fail "$*: no usage"
+  [ "$err" = "morvathelin: $reason"$'\n'"Try '$help --help' for more information." ] ||
+    fail "$*: $err"
 }
 
-usage_case "'--drive' needs a value, such as A=/media/usb" --drive
-usage_case "unknown argument 'extra'" --drive A=/tmp extra
-usage_case "drive A: is given twice" --drive A=/tmp --drive a=/var
-usage_case 'Bad drive option "": expected a drive letter, "=" and a directory, such as D=/home/me/keys' --drive ''
-usage_case "unknown argument '--bogus'" --bogus
-usage_case "unknown argument 'extra'" --help extra
-usage_case "unknown argument '--help'" --version --help
-usage_case "unknown argument 'extra'" check --keys "$KEY" --iterations 5 extra
-usage_case "'--keys' needs a value" check --keys --iterations 5
-usage_case "the file name given for '--keys' is empty" check --keys '' --iterations 5
-usage_case "'--iterations' is given twice" check --keys "$KEY" --iterations 5 --iterations 6
-usage_case "the message must be one line" encrypt --keys "$KEY" --message $'a\nb' - -
+usage_case "'--drive' needs a value, such as A=/media/usb" "" --drive
+usage_case "unknown argument 'extra'" "" --drive A=/tmp extra
+usage_case "drive A: is given twice" "" --drive A=/tmp --drive=a=/var
+usage_case 'Bad drive option "": expected a drive letter, "=" and a directory, such as D=/home/me/keys' "" --drive ''
+usage_case 'Bad drive option "": expected a drive letter, "=" and a directory, such as D=/home/me/keys' "" --drive=
+usage_case "unknown argument '--bogus'" "" --bogus
+usage_case "unknown argument 'extra'" "" --help extra
+usage_case "unknown argument '--help'" "" --version --help
+usage_case "unknown subcommand 'crack'" "" crack
+usage_case "unknown argument 'extra'" check check --keys "$KEY" --iterations 5 extra
+usage_case "'--keys' needs a value" check check --keys --iterations 5
+usage_case "the file name given for '--keys' is empty" check check --keys '' --iterations 5
+usage_case "'--iterations' is given twice" check check -k "$KEY" --iterations 5 --iterations=6
+usage_case "the message must be one line" encrypt encrypt --keys "$KEY" --message $'a\nb' - -
+
+# The help: the program's and each subcommand's, on standard output with status 0.
+[ "$("$BIN" -h)" = "$("$BIN" --help)" ] || fail "-h is not --help"
+[ "$("$BIN" help)" = "$("$BIN" --help)" ] || fail "help is not --help"
+"$BIN" --help | grep -q '^       morvathelin encrypt --keys KEYFILE' || fail "--help lacks encrypt"
+for sub in encrypt decrypt info check plot stream help; do
+  help=$("$BIN" "$sub" --help 2>&1) || fail "$sub --help exited $?"
+  [ "$help" = "$("$BIN" help "$sub")" ] || fail "help $sub is not $sub --help"
+  grep -q "^Usage: morvathelin $sub " <<<"$help" || fail "$sub --help: $help"
+done
+
+# A key file from a shell's pipe, and from a named one a writer opens after the program.
+expected=$'Iterations: 60\nErrors: X 0 Y 0 Z 0\nThere Were No Errors In 60  Iterations'
+[ "$("$BIN" check -k <(cat "$KEY") --iterations 60)" = "$expected" ] || fail "a key file from <(...)"
+mkfifo "$WORKDIR/keys.pipe"
+(sleep 0.5; cat "$KEY" >"$WORKDIR/keys.pipe") &
+[ "$("$BIN" check --keys="$WORKDIR/keys.pipe" --iterations 60)" = "$expected" ] ||
+  fail "a key file from a named pipe"
+wait
+
+# info writes glyphs beyond ASCII in UTF-8 only where the locale's character set is UTF-8.
+printf 'caf\x82\r\n ({*})\r\n Morvathelin\r\n  \r\n' >"$WORKDIR/note.enc"
+message() { env -u LANG -u LC_CTYPE LC_ALL=$1 "$BIN" info "$WORKDIR/note.enc" | sed -n 's/^  Message: *//p'; }
+[ "$(message C)" = '"caf?"' ] || fail "info under the C locale: $(message C)"
+[ "$(message C.UTF-8)" = '"café"' ] || fail "info under C.UTF-8: $(message C.UTF-8)"
 
 # Each case: how standard output is broken, then the arguments.
 output_case() {

@@ -16,6 +16,8 @@
 
 #include "support/expect_failure.h"
 #include "support/file_probes.h"
+#include "support/pipe_writer.h"
+#include "support/pipe_writer.h"
 #include "support/temp_dir.h"
 
 namespace morv {
@@ -64,7 +66,45 @@ TEST(ReadRegularFile, ReadsOnlyRegularFilesUpToTheCap) {
   EXPECT_EQ(readRegularFile(folder.path() / "TOP.TXT", kNoLimit), "top");
 }
 
-TEST(ReadAnyFile, ReadsFifosPipesAndDevicesToTheirEndOrTheCapButNoFolder) {
+// A pipe is read to its writer's end or the cap; a named pipe without a writer is waited on only
+// for the wait given; a device is read as it comes; a folder is refused.
+TEST(ReadAnyFile, ReadsFilesAndPipesAndWaitsForAWriterOnlySoLong) {
+  using std::chrono::milliseconds;
+  test::TempDir folder;
+  folder.write("TOP.TXT", "top");
+  folder.write("Sub/X", "");
+  const fs::path pipe = folder.path() / "PIPE";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const milliseconds brief(50);
+  EXPECT_EQ(readAnyFile(folder.path() / "TOP.TXT", kNoLimit, brief).bytes, "top");
+  EXPECT_EQ(readAnyFile(folder.path() / "TOP.TXT", 2, brief).bytes, "to");
+  EXPECT_FAILURE(readAnyFile(folder.path() / "Sub", kNoLimit, brief), kIsDirectory);
+  EXPECT_FAILURE(readAnyFile(folder.path() / "NONE", kNoLimit, brief), kFileNotFound);
+  EXPECT_EQ(readAnyFile("/dev/null", kNoLimit, brief).bytes, "");
+  EXPECT_FAILURE(readAnyFile(pipe, kNoLimit, brief), "no program wrote to the pipe in 50 ms");
+  const std::string big(200'000, 'k');
+  {
+    test::PipeWriter writer(pipe, big);
+    EXPECT_EQ(readAnyFile(pipe, kNoLimit, milliseconds(5000)).bytes, big);
+  }
+  {
+    // A writer that opens the pipe after a while, and one that writes nothing at all.
+    test::PipeWriter writer(pipe, "late", milliseconds(100));
+    EXPECT_EQ(readAnyFile(pipe, kNoLimit, milliseconds(5000)).bytes, "late");
+  }
+  {
+    test::PipeWriter writer(pipe, "");
+    EXPECT_EQ(readAnyFile(pipe, kNoLimit, milliseconds(5000)).bytes, "");
+  }
+  {
+    test::PipeWriter writer(pipe, big);
+    EXPECT_EQ(readAnyFile(pipe, 1000, milliseconds(5000)).bytes, big.substr(0, 1000));
+  }
+}
+
+// A FIFO whose writer comes after the reader, a pipe behind /dev/fd, and what an output made from
+// each inherits.
+TEST(ReadAnyFile, GivesIdentityAndPermissionsAndReadsDescriptorNames) {
   test::TempDir folder;
   folder.write("TOP.TXT", "top");
   const fs::path fifo = folder.path() / "FIFO";

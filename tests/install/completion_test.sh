@@ -51,6 +51,13 @@ expect "k.key" morvathelin info k
 # Options given are not offered again, nor is a value taken for one.
 expect "--message\n--out-dir\n--overwrite\n--pad" morvathelin encrypt --keys k.key --jobs 4 --
 expect "--pad" morvathelin encrypt --message --pad --keys k.key --p
+# Short forms and attached values count as the options they stand for.
+expect "--message\n--out-dir\n--pad" morvathelin encrypt -k k.key -j4 -w --jobs=4 --
+expect "k.key\nletter.txt\nletters\nsealed" morvathelin check -k ""
+expect "letters\nsealed" morvathelin decrypt -k k.key -o ""
+# help takes the name of a subcommand.
+expect "check" morvathelin help ch
+expect "" morvathelin help check ""
 # check writes no file: what is left to give are its options.
 expect "--iterations" morvathelin check --keys k.key ""
 expect "1\n2\n3" morvathelin plot --keys k.key --section ""

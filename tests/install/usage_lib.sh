@@ -62,14 +62,35 @@ manual_section() {
 
 manual_synopsis() { manual_text "$1" | manual_section SYNOPSIS | usage_forms; }
 
-# The options the page describes one by one: the tags of OPTIONS (the program without a
-# subcommand) and those under each subcommand's heading in SUBCOMMANDS.
-manual_described_options() {
+# The options the page describes one by one, as lines "SUBCOMMAND [-S] --LONG" ("-" for the
+# program without one): the tags of OPTIONS and those under each subcommand's heading in
+# SUBCOMMANDS ("-k, --keys KEYFILE" gives "encrypt -k --keys").
+manual_option_tags() {
   manual_text "$1" | awk '
     /^[^ ]/ { section = $0; sub_name = "-"; next }
     section == "SUBCOMMANDS" && /^   [a-z]+$/ { sub_name = $1; next }
-    (section == "OPTIONS" || section == "SUBCOMMANDS") && /^       --[a-z]/ { print sub_name, $1 }
+    (section == "OPTIONS" || section == "SUBCOMMANDS") && /^       (-[a-z], )?--[a-z]/ {
+      tag = ($1 ~ /,$/) ? substr($1, 1, 2) " " $2 : $1
+      print sub_name, tag
+    }
   ' | sort -u
+}
+
+# The same without the short forms, to compare with the forms of --help.
+manual_described_options() { manual_option_tags "$1" | awk '{ print $1, $NF }' | sort -u; }
+
+# The options each subcommand's own help lists, as manual_option_tags gives them (its -h, --help
+# aside, which every subcommand takes).
+help_option_tags() {
+  local sub
+  for sub in $(help_subcommands "$1"); do
+    "$1" "$sub" --help | awk -v s="$sub" '
+      /^Options:$/ { inside = 1; next }
+      /^$/ { inside = 0 }
+      inside && /^  (-[a-z], |    )--[a-z]/ && !/^  -h, --help / {
+        print s, ($1 ~ /,$/) ? substr($1, 1, 2) " " $2 : $1
+      }'
+  done | sort -u
 }
 
 # Prints what one list has that the other lacks, under the given names; fails when they differ.

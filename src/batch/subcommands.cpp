@@ -1,0 +1,309 @@
+#include "batch/subcommands.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "batch/check_batch.h"
+#include "batch/cipher_batch.h"
+#include "batch/info_batch.h"
+#include "batch/plot_batch.h"
+#include "batch/stream_batch.h"
+#include "common/failure.h"
+
+namespace morv {
+
+namespace {
+
+constexpr std::size_t kHelpWidth = 79;
+constexpr std::string_view kProgram = "morvathelin";
+
+// The options that more than one subcommand takes, alike in each.
+constexpr OptionSpec kKeys{"--keys", 'k', "KEYFILE", "the key file (a path of this machine)", true};
+constexpr OptionSpec kJobs{"--jobs", 'j', "N",
+                           "N files at a time, 1 to 1024 (default: one per core)"};
+constexpr OptionSpec kOverwrite{"--overwrite", 'w', "", "replaces an output file that exists"};
+
+int runHelp(const BatchArguments& arguments, BatchHost& host);
+
+// The table itself, built on first use.
+const std::vector<SubcommandSpec>& table() {
+  static const std::vector<SubcommandSpec> subcommands = {
+      {.command =
+           {.name = "encrypt",
+            .options = {kKeys,
+                        {"--message", 0, "TEXT",
+                         "one line (cut to 78 characters) shown in clear at the top"},
+                        {"--pad", 0, "", "puts random pad text around the plaintext"},
+                        {"--out-dir", 'o', "DIR",
+                         "writes each FILE into DIR under its name with .enc added", true},
+                        kJobs,
+                        kOverwrite},
+            .forms = {{.options = {{"--keys", true}, {"--message"}, {"--pad"}, {"--overwrite"}},
+                       .positionals = "INPUT OUTPUT"},
+                      {.options = {{"--keys", true},
+                                   {"--message"},
+                                   {"--pad"},
+                                   {"--out-dir", true},
+                                   {"--jobs"},
+                                   {"--overwrite"}},
+                       .positionals = "FILE...",
+                       .chosenBy = "--out-dir"}}},
+       .summary = "encrypts a file, or with --out-dir many files",
+       .description =
+           "Writes the encrypted file that the menu writes for the same answers: the message "
+           "line in clear at its top, and with --pad the random pad text around the "
+           "plaintext (at most 10,000 bytes). INPUT and OUTPUT may be - for standard input or "
+           "output. With --out-dir every FILE is encrypted on its own from the same warmed-up "
+           "state; a file already under an output's name is kept (that file fails) unless "
+           "--overwrite is given. A file that fails is one line on standard error and leaves "
+           "nothing behind, the others go on, and a last line gives the counts.",
+       .example = "morvathelin encrypt -k k.key --message 'Notes of May' letter.txt letter.enc",
+       .run = RunEncryptSubcommand},
+      {.command = {.name = "decrypt",
+                   .options = {kKeys,
+                               {"--force", 'f', "", "decrypts a file without a valid header too"},
+                               {"--out-dir", 'o', "DIR",
+                                "writes each FILE into DIR with .enc taken off (or .dec added)",
+                                true},
+                               kJobs,
+                               kOverwrite},
+                   .forms = {{.options = {{"--keys", true}, {"--force"}, {"--overwrite"}},
+                              .positionals = "INPUT OUTPUT"},
+                             {.options = {{"--keys", true},
+                                          {"--force"},
+                                          {"--out-dir", true},
+                                          {"--jobs"},
+                                          {"--overwrite"}},
+                              .positionals = "FILE...",
+                              .chosenBy = "--out-dir"}}},
+       .summary = "decrypts a file, or with --out-dir many files",
+       .description =
+           "Writes what the menu writes: the bytes of every complete block, with the pad text "
+           "and the block completion that the encryption added. A file without a valid header "
+           "is refused unless --force is given. INPUT and OUTPUT may be - for standard input "
+           "or output. --out-dir works as it does for encrypt.",
+       .example = "morvathelin decrypt -k k.key letter.enc letter.dec",
+       .run = RunDecryptSubcommand},
+      {.command = {.name = "info",
+                   .options = {{"--json", 0, "", "tells it as one JSON object for each file"},
+                               {"--strict", 0, "", "makes a file of another kind fail the run"}},
+                   .forms = {{.options = {{"--json"}, {"--strict"}}, .positionals = "FILE..."}}},
+       .summary = "tells what each file is, without keys",
+       .description =
+           "Tells for each FILE (- for standard input) whether it has a valid header, its "
+           "message line, its body (printable or binary, and how long), whether its end line "
+           "is there and its size against the 32,767 bytes a reader takes. A file of another "
+           "kind is one line; a file that cannot be read fails the run.",
+       .example = "morvathelin info --json sealed/*.enc",
+       .run = RunInfoSubcommand},
+      {.command = {.name = "check",
+                   .options = {kKeys,
+                               {"--iterations", 0, "N",
+                                "how many iterations: a whole number of 0 or more"}},
+                   .forms = {{.options = {{"--keys", true}, {"--iterations", true}}}}},
+       .summary = "runs the negative stream check for N iterations",
+       .description = "Runs the negative stream check for exactly N iterations from the warmed-up "
+                      "generator and prints the counts and the summary row as the screen shows it.",
+       .example = "morvathelin check -k k.key --iterations 60000",
+       .run = RunCheckSubcommand},
+      {.command = {.name = "plot",
+                   .options = {kKeys,
+                               {"--section", 0, "1|2|3", "which values: d1, d2 (the flips) or d3"},
+                               {"--values", 0, "V", "how many values: a whole number of 1 or more"},
+                               kOverwrite},
+                   .forms = {{.options = {{"--keys", true},
+                                          {"--section", true},
+                                          {"--values", true},
+                                          {"--overwrite"}},
+                              .positionals = "OUTPUT.png"}}},
+       .summary = "draws the distribution of d1, d2 or d3 as a PNG",
+       .description =
+           "Draws V values of d1, d2 or d3 as the distribution view draws them, with its count "
+           "line, and writes the 640 x 350 picture as a PNG (- for standard output).",
+       .example = "morvathelin plot -k k.key --section 2 --values 20000 flips.png",
+       .run = RunPlotSubcommand},
+      {.command = {.name = "stream",
+                   .options = {kKeys,
+                               {"--count", 0, "G", "how many triplets to write"},
+                               {"--integers", 0, "N",
+                                "whole numbers 0 to N - 1 (N from 2 to 10001), not fractions"},
+                               {"--paginate", 0, "", "pages of 60 triplets (58 on the first)"},
+                               kOverwrite},
+                   .forms = {{.options = {{"--keys", true},
+                                          {"--count", true},
+                                          {"--integers"},
+                                          {"--paginate"},
+                                          {"--overwrite"}},
+                              .positionals = "OUTPUT"}}},
+       .summary = "writes the number stream file",
+       .description =
+           "Writes the number stream file that the menu writes for the same answers: G "
+           "triplets as fractions with ten decimals or, with --integers, as whole numbers; one "
+           "list, or with --paginate pages. At most 32767 lines, or 32767 pages. OUTPUT may "
+           "be - for standard output.",
+       .example = "morvathelin stream -k k.key --count 100 --integers 1000 numbers.txt",
+       .run = RunStreamSubcommand},
+      {.command = {.name = "help", .forms = {{.positionals = "[SUBCOMMAND]"}}},
+       .summary = "prints the help of the program, or of a subcommand",
+       .description = "Prints what --help prints: for the program, or for SUBCOMMAND.",
+       .example = "morvathelin help encrypt",
+       .run = runHelp},
+  };
+  return subcommands;
+}
+
+// Words put on lines of at most kHelpWidth columns: the first after `first`, the others after
+// blanks as wide as `indent`.
+std::string wrapped(const std::vector<std::string>& words, std::string_view first,
+                    std::size_t indent) {
+  std::string text(first);
+  std::size_t lineStart = 0;
+  bool lineEmpty = false;
+  for (const std::string& word : words) {
+    if (!lineEmpty && text.size() - lineStart + 1 + word.size() > kHelpWidth) {
+      text += '\n';
+      lineStart = text.size();
+      text.append(indent, ' ');
+      lineEmpty = true;
+    }
+    if (!lineEmpty) text += ' ';
+    text += word;
+    lineEmpty = false;
+  }
+  return text + '\n';
+}
+
+// One form as the usage shows it, after `lead` ("Usage: " or its blanks).
+std::string formUsage(const CommandSpec& command, const FormSpec& form, std::string_view lead) {
+  std::vector<std::string> words;
+  for (const FormOption& use : form.options) {
+    const OptionSpec& option = *findOption(command, use.name);
+    std::string word(option.name);
+    if (!option.valueName.empty()) word += " " + std::string(option.valueName);
+    words.push_back(use.required ? word : "[" + word + "]");
+  }
+  if (!form.positionals.empty()) words.emplace_back(form.positionals);
+  const std::string first =
+      std::string(lead) + std::string(kProgram) + " " + std::string(command.name);
+  return wrapped(words, first, lead.size() + kProgram.size() + 1 + command.name.size() + 1);
+}
+
+// The words of a text, apart at its blanks.
+std::vector<std::string> wordsOf(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t blank = std::min(text.find(' ', start), text.size());
+    if (blank > start) words.emplace_back(text.substr(start, blank - start));
+    start = blank + 1;
+  }
+  return words;
+}
+
+// A paragraph of text on lines of at most kHelpWidth columns.
+std::string paragraph(std::string_view text) {
+  std::vector<std::string> words = wordsOf(text);
+  const std::string first = words.empty() ? "" : words.front();
+  if (!words.empty()) words.erase(words.begin());
+  return wrapped(words, first, 0);
+}
+
+std::string optionTag(const OptionSpec& option) {
+  std::string tag = option.shortName != 0 ? std::string("-") + option.shortName + ", " : "    ";
+  tag += option.name;
+  if (!option.valueName.empty()) tag += " " + std::string(option.valueName);
+  return tag;
+}
+
+int runHelp(const BatchArguments& arguments, BatchHost& host) {
+  if (arguments.positionals.empty()) {
+    host.out << ProgramHelp();
+  } else {
+    const std::string& name = arguments.positionals[0];
+    const SubcommandSpec* subcommand = findSubcommand(name);
+    if (subcommand == nullptr) {
+      throw UsageError{"unknown subcommand '" + name + "'", UsageError::Help::OfTheProgram};
+    }
+    host.out << SubcommandHelp(*subcommand);
+  }
+  host.out.flush();
+  if (!host.out) throw Failure("standard output: write error");
+  return 0;
+}
+
+}  // namespace
+
+const std::vector<SubcommandSpec>& Subcommands() { return table(); }
+
+const SubcommandSpec* findSubcommand(std::string_view name) {
+  const std::vector<SubcommandSpec>& subcommands = table();
+  const auto found =
+      std::find_if(subcommands.begin(), subcommands.end(),
+                   [name](const SubcommandSpec& s) { return s.command.name == name; });
+  return found == subcommands.end() ? nullptr : &*found;
+}
+
+BatchArguments parseSubcommandArguments(const std::vector<std::string>& args) {
+  const SubcommandSpec* subcommand = args.empty() ? nullptr : findSubcommand(args[0]);
+  if (subcommand == nullptr) throw UsageError{"no such subcommand", UsageError::Help::OfTheProgram};
+  return parseCommandArguments(subcommand->command, args);
+}
+
+std::string SubcommandHelp(const SubcommandSpec& subcommand) {
+  const CommandSpec& command = subcommand.command;
+  std::string text;
+  for (const FormSpec& form : command.forms) {
+    text += formUsage(command, form, text.empty() ? "Usage: " : "       ");
+  }
+  text += "\n" + paragraph(subcommand.description) + "\nOptions:\n";
+  std::vector<std::pair<std::string, std::string_view>> rows;
+  for (const OptionSpec& option : command.options)
+    rows.emplace_back(optionTag(option), option.help);
+  rows.emplace_back("-h, --help", "prints this help");
+  std::size_t column = 0;
+  for (const auto& row : rows) column = std::max(column, row.first.size());
+  for (const auto& [tag, help] : rows) {
+    text +=
+        wrapped(wordsOf(help), "  " + tag + std::string(column - tag.size() + 1, ' '), column + 4);
+  }
+  text += "\nExample:\n  " + std::string(subcommand.example) + "\n";
+  return text;
+}
+
+std::string ProgramHelp() {
+  std::string text = "Usage: morvathelin [--drive L=DIR]...\n";
+  for (const SubcommandSpec& subcommand : table()) {
+    for (const FormSpec& form : subcommand.command.forms) {
+      text += formUsage(subcommand.command, form, "       ");
+    }
+  }
+  text +=
+      "       morvathelin --help | --version\n"
+      "\n"
+      "Without a subcommand, runs the interactive program in this terminal (80 x 25).\n"
+      "Drive C: is the directory the program was started in; --drive maps another\n"
+      "letter to a directory (for example --drive A=/media/usb). Other letters name\n"
+      "no drive.\n"
+      "\n"
+      "Subcommands, for scripts and pipes:\n";
+  std::size_t column = 0;
+  for (const SubcommandSpec& s : table()) column = std::max(column, s.command.name.size());
+  for (const SubcommandSpec& s : table()) {
+    text += "  " + std::string(s.command.name) +
+            std::string(column - s.command.name.size() + 2, ' ') + std::string(s.summary) + "\n";
+  }
+  text += "\n" + paragraph(
+                     "Those with --keys load and accept the key file KEYFILE and warm the "
+                     "generator up as the menu does. Try 'morvathelin SUBCOMMAND --help' for "
+                     "one's options and an example.");
+  return text;
+}
+
+std::string UsageErrorText(std::string_view problem, std::string_view subcommand) {
+  std::string help(kProgram);
+  if (!subcommand.empty()) help += " " + std::string(subcommand);
+  return std::string(kProgram) + ": " + std::string(problem) + "\nTry '" + help +
+         " --help' for more information.\n";
+}
+
+}  // namespace morv
