@@ -125,8 +125,10 @@ InputFile readBatchInput(const std::string& name, std::istream& in, std::size_t 
   return readBatchInput(name, files, in, maxBytes);
 }
 
-OutputRules oneFileRules(const WarmedUpKeys& keys, const InputFile* input) {
+OutputRules oneFileRules(const BatchArguments& arguments, const WarmedUpKeys& keys,
+                         const InputFile* input) {
   OutputRules rules;
+  rules.replaceExisting = arguments.has("--overwrite");
   if (input != nullptr) rules.newPermissions = input->permissions;
   rules.protectedFiles =
       std::make_shared<ProtectedFiles>(ProtectedFiles{{keys.keyFile, kIsTheKeyFile}});

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "batch/batch_arguments.h"
 #include "cipher/binary_digits.h"
 #include "cipher/file_cipher.h"
 #include "cipher/scramble_table.h"
@@ -69,9 +70,12 @@ InputFile readBatchInput(const std::string& name, Drives& files, std::istream& i
 // The same for the files of this machine.
 InputFile readBatchInput(const std::string& name, std::istream& in, std::size_t maxBytes);
 
-// The rules of a one-file output: a file under the name is replaced, a new one gets the
-// permission bits of `input` (0666 when there is none), and the key file is never the output.
-OutputRules oneFileRules(const WarmedUpKeys& keys, const InputFile* input = nullptr);
+// The rules of a one-file output: a regular file under the name is replaced only with
+// --overwrite (`arguments`), else the output fails with kOutputExists (devices and FIFOs are
+// written either way); a new one gets the permission bits of `input` (0666 when there is none);
+// and the key file is never the output.
+OutputRules oneFileRules(const BatchArguments& arguments, const WarmedUpKeys& keys,
+                         const InputFile* input = nullptr);
 
 // The words of an output that would replace the key file.
 inline constexpr const char* kIsTheKeyFile = "is the key file, which no output replaces";

@@ -176,7 +176,8 @@ int encryptOneFile(const BatchArguments& arguments, const EncryptAnswers& answer
   const RandomDraw draw = [&random] { return random.next(); };
   const EncryptedBytes encrypted =
       encryptPlaintext(plaintext.bytes, answers, *loaded, keyFile, draw);
-  writeBatchOutput(output, encrypted.file, host.out, host.files, oneFileRules(*loaded, &plaintext));
+  writeBatchOutput(output, encrypted.file, host.out, host.files,
+                   oneFileRules(arguments, *loaded, &plaintext));
   if (encrypted.flipValuesAboveOne > 0) {
     host.err << "morvathelin: warning: " << flipWarning(encrypted.flipValuesAboveOne) << '\n';
   }
@@ -194,7 +195,8 @@ int decryptOneFile(const BatchArguments& arguments, BatchHost& host) {
       checkedDecryptStart(file.bytes, inputName(input), arguments.has("--force"), loaded->keys);
   std::string plaintext = decryptChecked(file.bytes, start, *loaded, keyFile);
   const WipeOnExit wipePlaintext(plaintext);
-  writeBatchOutput(output, plaintext, host.out, host.files, oneFileRules(*loaded, &file));
+  writeBatchOutput(output, plaintext, host.out, host.files,
+                   oneFileRules(arguments, *loaded, &file));
   if (start.warning) host.err << "morvathelin: warning: " << *start.warning << '\n';
   return 0;
 }

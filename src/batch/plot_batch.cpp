@@ -98,7 +98,7 @@ int RunPlotSubcommand(const BatchArguments& arguments, BatchHost& host) {
     throw Failure(shownName(keyFile) + ": " + failure.what());
   }
   writeBatchOutput(output, encodePng(plot->picture, plot->overlay), out, files,
-                   oneFileRules(*loaded));
+                   oneFileRules(arguments, *loaded));
   if (plot->valuesOutside > 0) {
     err << "morvathelin: warning: " << plot->valuesOutside << " values lay outside 0 to "
         << plot->lastValue << " and have no mark\n";

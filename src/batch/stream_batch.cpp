@@ -102,7 +102,7 @@ int RunStreamSubcommand(const BatchArguments& arguments, std::ostream& out, Driv
   std::unique_ptr<OutputFile> file;
   if (output != "-") {
     try {
-      file = files.createOutput(output, oneFileRules(*loaded));
+      file = files.createOutput(output, oneFileRules(arguments, *loaded));
     } catch (const Failure& failure) {
       throw Failure(shownName(output) + ": " + failure.what());
     }
@@ -116,7 +116,7 @@ int RunStreamSubcommand(const BatchArguments& arguments, std::ostream& out, Driv
     throw Failure(shownName(keyFile) + ": " + failure.what());
   }
   if (!file) {
-    writeBatchOutput(output, memory.bytes(), out, files, oneFileRules(*loaded));
+    writeBatchOutput(output, memory.bytes(), out, files, oneFileRules(arguments, *loaded));
     return 0;
   }
   try {

@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kReadChunkBytes = 64 * 1024;
 
-
 // A wait as the user reads it: "10 seconds", "50 ms".
 std::string waitText(std::chrono::milliseconds wait) {
   if (wait.count() % 1000 == 0) return std::to_string(wait.count() / 1000) + " seconds";
@@ -181,9 +180,9 @@ InputFile readAnyFile(const fs::path& path, std::size_t maxBytes,
     return inputOf(fd.get(), status, readPipeUpTo(fd, maxBytes, writerWait));
   }
   // A device is read as it comes, to its end, like a file.
-  if (!S_ISREG(status.st_mode)) ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  if (!S_ISREG(status.st_mode))
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   return inputOf(fd.get(), status, readUpTo(fd, maxBytes));
 }
-
 
 }  // namespace morv

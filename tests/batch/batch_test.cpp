@@ -633,7 +633,8 @@ TEST(BatchOutputs, NewOutputsTakeTheirInputsPermissions) {
   EXPECT_EQ(modeOf(at("secret.txt")), 0600u);
   EXPECT_EQ(modeOf(at("out/secret")), 0600u);
   fs::permissions(at("secret.txt"), fs::perms(0640));
-  ASSERT_EQ(run({"decrypt", "--keys", key, at("secret.enc"), at("secret.txt")}).status, 0);
+  ASSERT_EQ(
+      run({"decrypt", "--keys", key, "--overwrite", at("secret.enc"), at("secret.txt")}).status, 0);
   EXPECT_EQ(modeOf(at("secret.txt")), 0640u);
 }
 
@@ -649,6 +650,46 @@ TEST(BatchOutputs, NamesWithControlBytesAreQuotedInEveryLine) {
   EXPECT_EQ(many.err,
             "morvathelin: 'x'$'\\n''9 of 9 files decrypted'$'\\033''[2K': File not found\n"
             "morvathelin: 0 of 1 file decrypted, 1 failed\n");
+}
+
+// A one-file output never replaces a regular file by surprise: --overwrite (-w) is asked for,
+// as with the many-file form. Devices and FIFOs are written either way.
+TEST(BatchOutputs, AnExistingFileIsReplacedOnlyWithOverwrite) {
+  test::TempDir dir;
+  const auto at = [&](const std::string& name) { return (dir.path() / name).string(); };
+  const std::string key = kVectors + "/v1_b16_py8.key";
+  const std::string encrypted = kVectors + "/v1_b16_py8.enc";
+  const struct {
+    std::vector<std::string> args;  // the output comes last
+  } forms[] = {
+      {{"encrypt", "--keys", key, encrypted}},
+      {{"decrypt", "--keys", key, encrypted}},
+      {{"stream", "--keys", key, "--count", "3"}},
+      {{"plot", "--keys", key, "--section", "1", "--values", "10"}},
+  };
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.args[0]);
+    dir.write("taken", "old");
+    std::vector<std::string> args = form.args;
+    args.push_back(at("taken"));
+    EXPECT_TRUE(
+        failedWithOneLine(run(args), at("taken") + ": already exists (--overwrite replaces it)"));
+    EXPECT_EQ(dir.read("taken"), "old");
+    for (const char* overwrite : {"--overwrite", "-w"}) {
+      std::vector<std::string> replacing = form.args;
+      replacing.insert(replacing.begin() + 1, overwrite);
+      replacing.push_back(at("taken"));
+      EXPECT_EQ(run(replacing).status, 0) << overwrite;
+      EXPECT_NE(dir.read("taken"), "old") << overwrite;
+      dir.write("taken", "old");
+    }
+  }
+  // A file encrypted onto itself, as before, once asked for.
+  dir.write("self.txt", "plain text");
+  EXPECT_EQ(run({"encrypt", "--keys", key, at("self.txt"), at("self.txt")}).status, 1);
+  ASSERT_EQ(run({"encrypt", "-w", "--keys", key, at("self.txt"), at("self.txt")}).status, 0);
+  ASSERT_EQ(run({"decrypt", "--keys", key, at("self.txt"), at("back.txt")}).status, 0);
+  EXPECT_EQ(dir.read("back.txt").substr(0, 10), "plain text");
 }
 
 }  // namespace

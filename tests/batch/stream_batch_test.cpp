@@ -67,7 +67,7 @@ TEST(StreamBatch, TheVectorFilesToTheByte) {
     } files[] = {{{"--count", "20"}, ".stream_raw.txt"},
                  {{"--count", "10", "--integers", "1000", "--paginate"}, ".stream_int_paged.txt"}};
     for (const auto& f : files) {
-      std::vector<std::string> args = {"stream", "--keys", keys};
+      std::vector<std::string> args = {"stream", "--keys", keys, "--overwrite"};
       args.insert(args.end(), f.answers.begin(), f.answers.end());
       const std::string output = (dir.path() / "out.txt").string();
       args.push_back(output);

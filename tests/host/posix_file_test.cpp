@@ -17,7 +17,6 @@
 #include "support/expect_failure.h"
 #include "support/file_probes.h"
 #include "support/pipe_writer.h"
-#include "support/pipe_writer.h"
 #include "support/temp_dir.h"
 
 namespace morv {
