@@ -133,8 +133,24 @@ DecryptStart checkedDecryptStart(std::string_view file, const std::string& name,
   if (const auto problem = decryptProblem(file, start.position, keys)) {
     throw Failure(shownName(name) + ": " + *problem);
   }
+  const EncryptedFileInfo info = inspectEncryptedFile(file);
+  // The one wrong key the format lets a reader see: keys of the other form of body decrypt it to
+  // noise without a word.
+  if (header.valid() && !force) {
+    if (keys.printable() && info.form == BodyForm::Binary) {
+      throw Failure(shownName(name) +
+                    ": the body is binary, but these keys are for printable files (Printable "
+                    "Y): probably the wrong key file (--force decrypts it anyway)");
+    }
+    if (!keys.printable() && info.form == BodyForm::Printable) {
+      throw Failure(shownName(name) +
+                    ": the body is printable (hexadecimal digits), but these keys are for binary "
+                    "files (Printable N): probably the wrong key file (--force decrypts it "
+                    "anyway)");
+    }
+  }
   // A file cut short still decrypts its complete blocks, and would pass for the whole plaintext.
-  if (header.valid() && !inspectEncryptedFile(file).endPresent) {
+  if (header.valid() && !info.endPresent) {
     if (!force) {
       throw Failure(shownName(name) +
                     ": the end line is missing, so the file may be cut short (--force decrypts "

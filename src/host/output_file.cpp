@@ -204,6 +204,9 @@ class StagedOutput final : public BufferedOutput {
       auto registered = std::make_unique<TemporaryName>(folder_->fd(), name);
       fd_.reset(::openat(folder_->fd(), name.c_str(),
                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+      const int error = errno;
+      registered->made();
+      errno = error;
       if (fd_.valid()) {
         temporary_ = std::move(name);
         registered_ = std::move(registered);
@@ -272,15 +275,18 @@ class StagedOutput final : public BufferedOutput {
     }
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
       const std::string name = temporaryName();
-      const TemporaryName registered(dir, name);
-      if (::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        if (errno == EEXIST) continue;
-        failWithErrno(errno, kPathNotFound);
+      TemporaryName registered(dir, name);
+      const int linked = ::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW);
+      const int error = errno;
+      registered.made();
+      if (linked != 0) {
+        if (error == EEXIST) continue;
+        failWithErrno(error, kPathNotFound);
       }
       if (::renameat(dir, name.c_str(), dir, name_.c_str()) == 0) return;
-      const int error = errno;
+      const int renameError = errno;
       ::unlinkat(dir, name.c_str(), 0);
-      failWithErrno(error, kPathNotFound);
+      failWithErrno(renameError, kPathNotFound);
     }
     failWithErrno(EEXIST, kPathNotFound);
   }

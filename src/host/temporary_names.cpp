@@ -1,6 +1,7 @@
 #include "host/temporary_names.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <array>
@@ -24,6 +25,14 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 std::array<Slot, TemporaryName::kSlots> gSlots;
 
+// Threads making a file under a registered name now, and whether a signal is ending the program.
+std::atomic<int> gMaking{0};
+std::atomic<bool> gEnding{false};
+// How many of gMaking this thread is: a handler that runs on a thread in the middle of making a
+// file must not wait for itself.
+thread_local volatile int tMaking = 0;
+static_assert(std::atomic<bool>::is_always_lock_free);
+
 constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 void onEndingSignal(int signal) {
@@ -35,7 +44,12 @@ void onEndingSignal(int signal) {
 
 }  // namespace
 
-TemporaryName::TemporaryName(int folderFd, std::string_view name) noexcept : slot_(-1) {
+TemporaryName::TemporaryName(int folderFd, std::string_view name) noexcept
+    : slot_(-1), making_(true) {
+  tMaking = tMaking + 1;
+  gMaking.fetch_add(1);
+  // The program is ending by a signal: no new file, just wait for the end.
+  while (gEnding.load()) ::pause();
   if (name.size() > kMaxName) return;
   for (std::size_t i = 0; i < gSlots.size(); ++i) {
     int expected = kFree;
@@ -52,12 +66,24 @@ TemporaryName::TemporaryName(int folderFd, std::string_view name) noexcept : slo
   }
 }
 
+void TemporaryName::made() noexcept {
+  if (!making_) return;
+  making_ = false;
+  gMaking.fetch_sub(1);
+  tMaking = tMaking - 1;
+}
+
 TemporaryName::~TemporaryName() {
+  made();
   if (slot_ >= 0)
     gSlots[static_cast<std::size_t>(slot_)].state.store(kFree, std::memory_order_release);
 }
 
 void removeTemporaryNames() noexcept {
+  gEnding.store(true);
+  // Threads that were making a file finish making it (their names are registered already); no
+  // thread starts another. The wait is bounded, in case a thread is stopped in the middle.
+  for (int spins = 0; gMaking.load() > tMaking && spins < 1'000'000; ++spins) ::sched_yield();
   for (Slot& slot : gSlots) {
     if (slot.state.load(std::memory_order_acquire) != kLive) continue;
     ::unlinkat(slot.folderFd, slot.name, 0);

@@ -11,12 +11,19 @@ namespace morv {
 
 // A registered name; releases it when destroyed. The folder descriptor must stay open while the
 // name is registered (the writer holds its folder for as long).
+//
+// A file is made under the name between the constructor and made(): while any thread is in that
+// stretch, a signal's handler waits before it removes the names, and once a signal has come no
+// thread enters it (it waits for the end instead), so that no file is made under a name the
+// handler has already passed.
 class TemporaryName final {
  public:
   // Registers `name` in the folder open as `folderFd`. Names longer than kMaxName bytes, or more
   // names than the table holds at once, are not registered: the writer then removes its file on
   // every way out but a signal (the writers keep their names short and their count far below it).
   TemporaryName(int folderFd, std::string_view name) noexcept;
+  // The file is made under the name, or its making failed.
+  void made() noexcept;
   ~TemporaryName();
   TemporaryName(const TemporaryName&) = delete;
   TemporaryName& operator=(const TemporaryName&) = delete;
@@ -26,6 +33,7 @@ class TemporaryName final {
 
  private:
   int slot_;  // -1 when not registered
+  bool making_;
 };
 
 // Installs, once for the process, handlers for SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE that

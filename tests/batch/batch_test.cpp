@@ -692,5 +692,33 @@ TEST(BatchOutputs, AnExistingFileIsReplacedOnlyWithOverwrite) {
   EXPECT_EQ(dir.read("back.txt").substr(0, 10), "plain text");
 }
 
+// Keys of the other form of body are the one wrong key a reader can see: refused, unless forced.
+TEST(BatchDecrypt, KeysOfTheOtherPrintableSettingAreRefusedUnlessForced) {
+  test::TempDir dir;
+  const auto at = [&](const std::string& name) { return (dir.path() / name).string(); };
+  for (const char* name : {"v1_b16_py8", "v3_b100_pn8"}) {
+    SCOPED_TRACE(name);
+    std::ifstream in(kVectors + "/" + name + ".key", std::ios::binary);
+    std::string keys(std::istreambuf_iterator<char>(in), {});
+    const bool printable = keys.find("\"Printable   = \",\"Y\"") != std::string::npos;
+    const std::string from = printable ? "\"Printable   = \",\"Y\"" : "\"Printable   = \",\"N\"";
+    const std::string to = printable ? "\"Printable   = \",\"N\"" : "\"Printable   = \",\"Y\"";
+    keys.replace(keys.find(from), from.size(), to);
+    dir.write("flipped.key", keys);
+    const std::string file = kVectors + "/" + name + ".enc";
+    const std::string refusal =
+        printable ? ": the body is printable (hexadecimal digits), but these keys are for binary "
+                    "files (Printable N): probably the wrong key file (--force decrypts it anyway)"
+                  : ": the body is binary, but these keys are for printable files (Printable Y): "
+                    "probably the wrong key file (--force decrypts it anyway)";
+    EXPECT_TRUE(failedWithOneLine(
+        run({"decrypt", "-w", "--keys", at("flipped.key"), file, at("out")}), file + refusal));
+    EXPECT_FALSE(fs::exists(at("out")));
+    EXPECT_EQ(run({"decrypt", "-w", "-f", "--keys", at("flipped.key"), file, at("out")}).status, 0);
+    EXPECT_TRUE(fs::exists(at("out")));
+    fs::remove(at("out"));
+  }
+}
+
 }  // namespace
 }  // namespace morv

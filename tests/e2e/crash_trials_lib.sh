@@ -9,7 +9,8 @@
 #   trial_calibrate ROOT        how long an uninterrupted run of each form takes with outputs
 #                               under ROOT (sets TRIAL_MS)
 #   trial FORM SIGNAL REPLACING DELAY_MS ROOT
-#                               one run; on a fault prints it and returns 1
+#                               one run (its status in TRIAL_STATUS, how long it took in
+#                               TRIAL_RUN_MS); on a fault prints it and returns 1
 
 # Below 10,000 bytes and 12 more than a multiple of 16, so that the last block's CR LF CR LF
 # completes it: no random character is enciphered and an encrypted file is the same on every run.
@@ -56,18 +57,17 @@ trial_inputs() {
 }
 
 trial_calibrate() {
-  local root=$1 form start
+  local root=$1 form
   declare -gA TRIAL_MS
   for form in encrypt decrypt stream; do
-    start=$EPOCHREALTIME
     trial "$form" none no 0 "$root" || return 1
-    TRIAL_MS[$form]=$(((${EPOCHREALTIME/./} - ${start/./}) / 1000))
+    TRIAL_MS[$form]=$TRIAL_RUN_MS
   done
 }
 
 trial() {
   local form=$1 signal=$2 replacing=$3 delay=$4 root=$5
-  local out pid status=0 expected name left
+  local out pid status=0 expected name left start
   local -a args seeded=()
   out=$(mktemp -d "$root/out.XXXXXX")
   case $form in
@@ -80,11 +80,12 @@ trial() {
     mapfile -t seeded < <(awk 'NR % 10 == 1' "$TRIALS/ref/$form.names")
     for name in "${seeded[@]}"; do printf 'old %s\n' "$name" >"$out/$name"; done
     (cd "$out" && sha256sum -- "${seeded[@]}") >"$TRIALS/seeded.sums"
-    [ "$form" = stream ] || args=(--overwrite "${args[@]}")
+    args=(--overwrite "${args[@]}")
   fi
 
   # A shell without job control starts its background commands with SIGINT and SIGQUIT
   # ignored, which the program rightly keeps ignored: give them their default back.
+  start=$EPOCHREALTIME
   env --default-signal=INT,QUIT "$BIN" "$form" "${args[@]}" >/dev/null 2>"$TRIALS/err.txt" &
   pid=$!
   if [ "$signal" != none ]; then
@@ -92,7 +93,10 @@ trial() {
     # The shell may have reaped a run that ended first.
     kill -s "$signal" "$pid" 2>/dev/null || true
   fi
-  wait "$pid" || status=$?
+  # (Quiet: the shell's own line for a job ended by a signal.)
+  wait "$pid" 2>/dev/null || status=$?
+  TRIAL_STATUS=$status
+  TRIAL_RUN_MS=$(((${EPOCHREALTIME/./} - ${start/./}) / 1000))
 
   local what="$form, SIG$signal after $delay ms, replacing: $replacing"
   if [ "$status" -ne 0 ] && { [ "$signal" = none ] || [ "$status" -ne $((128 + $(kill -l "$signal"))) ]; }; then
@@ -147,7 +151,7 @@ trial() {
 
 # A folder on a file system without unnamed files, where the writer falls back to named
 # temporary files: a FUSE mount (bindfs) of a folder under DIR, as the kernel asks a FUSE file
-# system for no unnamed file that it has no call for. Sets TRIAL_FALLBACK to it, or says why
+# system for no unnamed file that it has no call for. Sets TRIAL_FALLBACK to it, or prints why
 # there is none and returns 1. The mount goes when the script ends.
 trial_fallback_mount() {
   local dir=$1

@@ -13,12 +13,12 @@ trials_prepare "$WORKDIR/trials" 200
 # Every form with every signal, both ways, at a moment within the run or just after it.
 trials_in() {
   local root=$1 form signal replacing
-  trial_calibrate "$root" || fail "an uninterrupted run"
+  trial_calibrate "$root" >"$WORKDIR/fault.txt" || fail "$(cat "$WORKDIR/fault.txt")"
   for form in encrypt decrypt stream; do
     for signal in INT TERM HUP; do
       for replacing in no yes; do
-        trial "$form" "$signal" "$replacing" $((RANDOM % (TRIAL_MS[$form] * 5 / 4 + 1))) "$root" ||
-          fail "interrupted run"
+        trial "$form" "$signal" "$replacing" $((RANDOM % (TRIAL_MS[$form] * 5 / 4 + 1))) "$root" \
+          >"$WORKDIR/fault.txt" || fail "$(cat "$WORKDIR/fault.txt")"
       done
     done
   done
@@ -26,9 +26,9 @@ trials_in() {
 
 mkdir "$WORKDIR/local"
 trials_in "$WORKDIR/local"
-if reason=$(trial_fallback_mount "$WORKDIR/fallback"); then
+if trial_fallback_mount "$WORKDIR/fallback" >"$WORKDIR/no-fallback.txt"; then
   trials_in "$TRIAL_FALLBACK"
 else
-  echo "skipped the named temporary files: $reason"
+  echo "skipped the named temporary files: $(cat "$WORKDIR/no-fallback.txt")"
 fi
 echo ok
