@@ -173,8 +173,12 @@ int encryptOneFile(const BatchArguments& arguments, const EncryptAnswers& answer
   InputFile plaintext = readBatchInput(input, host.files, host.in, kPlaintextMaxBytes + 1);
   const WipeOnExit wipePlaintext(plaintext.bytes);
   requireEncryptable(plaintext.bytes, inputName(input), loaded->keys);
-  SystemRandom random;
-  const RandomDraw draw = [&random] { return random.next(); };
+  // Seeded at the first draw: most files need none (no pad, a last block the plaintext fills).
+  std::optional<SystemRandom> random;
+  const RandomDraw draw = [&random] {
+    if (!random) random.emplace();
+    return random->next();
+  };
   const EncryptedBytes encrypted =
       encryptPlaintext(plaintext.bytes, answers, *loaded, keyFile, draw);
   writeBatchOutput(output, encrypted.file, host.out, host.files, oneFileRules(*loaded, &plaintext));
