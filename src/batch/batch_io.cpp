@@ -67,7 +67,6 @@ std::unique_ptr<WarmedUpKeys> loadWarmedUpKeys(const std::string& keyFile) {
       [&](const Failure& failure) {
         return keyValueName("Block Size", NumberTextBare(keys.BlockSize)) + ": " + failure.what();
       });
-  loaded->digits.build();
   loadingStep(
       keyFile, [&] { warmUpCount(keys); },
       [&](const Failure& failure) {

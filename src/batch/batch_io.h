@@ -29,6 +29,8 @@ struct WarmedUpKeys {
 
   KeySet keys;
   ScrambleTable table;
+  // Never built: the engines read a value's digits from its bits, and only the welcome screen's
+  // work and the tests need the table.
   BinaryDigitTable digits;
   ChaosGenerator generator;
   FileIdentity keyFile;  // which file the keys came from, which no output may replace

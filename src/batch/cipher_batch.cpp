@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -188,8 +189,12 @@ int encryptOneFile(const BatchArguments& arguments, const EncryptAnswers& answer
   InputFile plaintext = readBatchInput(input, host.files, host.in, kPlaintextMaxBytes + 1);
   const WipeOnExit wipePlaintext(plaintext.bytes);
   requireEncryptable(plaintext.bytes, inputName(input), loaded->keys);
-  SystemRandom random;
-  const RandomDraw draw = [&random] { return random.next(); };
+  // Seeded at the first draw: most files need none (no pad, a last block the plaintext fills).
+  std::optional<SystemRandom> random;
+  const RandomDraw draw = [&random] {
+    if (!random) random.emplace();
+    return random->next();
+  };
   const EncryptedBytes encrypted =
       encryptPlaintext(plaintext.bytes, answers, *loaded, keyFile, draw);
   writeBatchOutput(output, encrypted.file, host.out, host.files,
@@ -336,14 +341,15 @@ std::size_t jobsOf(const BatchArguments& arguments) {
 }
 
 // How many files may be on their way at once under the limit of open files: each holds its input
-// while it is read and its output while it is written, besides what the process holds anyway.
+// while it is read and its output while it is written, besides what the process holds anyway;
+// half the limit is left to the outputs that wait, written, for their names (host/output_file.h).
 std::size_t jobsTheOpenFilesAllow() {
-  constexpr std::size_t kHeldAnyway = 64;
-  constexpr std::size_t kHeldPerJob = 2;
-  const std::uint64_t limit = openFileLimit();
-  if (limit <= kHeldAnyway + kHeldPerJob) return 1;
+  constexpr std::uint64_t kHeldAnyway = 64;
+  constexpr std::uint64_t kHeldPerJob = 2;
+  const std::uint64_t room = openFileLimit() / 2;
+  if (room <= kHeldAnyway + kHeldPerJob) return 1;
   return static_cast<std::size_t>(
-      std::min<std::uint64_t>((limit - kHeldAnyway) / kHeldPerJob, kMostJobs));
+      std::min<std::uint64_t>((room - kHeldAnyway) / kHeldPerJob, kMostJobs));
 }
 
 // The key file and the inputs, which no output may be, whatever names reach them.
@@ -391,8 +397,8 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
   ManyFileRun run{*loaded, keyFile, host.files, {}};
   run.rules.madeName = true;
   run.rules.replaceExisting = arguments.has("--overwrite");
-  // One sync of the folder after the last file, not one after each.
-  run.rules.syncFolder = false;
+  // One sync after the last file, not one after each.
+  run.rules.deferred = true;
   run.rules.protectedFiles = protectedFilesOf(*loaded, arguments.positionals);
   std::vector<FileOutcome> outcomes(tasks.size());
   std::vector<ThreadState> threads(std::min(jobs, tasks.size()));
@@ -423,11 +429,22 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
   }
   progress.clear();
 
+  // The outputs take their names only now, after one sync of them all.
   std::optional<std::string> folderFailure;
   if (!tasks.empty()) {
+    std::map<std::string, std::size_t> byOutput;
+    for (std::size_t i = 0; i < tasks.size(); ++i) byOutput.emplace(tasks[i].output, i);
     folderFailure = failureOf(tasks.front(), [&] {
       try {
-        host.files.syncFolder(fs::path(tasks.front().output).parent_path().string());
+        const auto failures =
+            host.files.completeFolder(fs::path(tasks.front().output).parent_path().string());
+        for (const auto& [output, text] : failures) {
+          const auto found = byOutput.find(output);
+          if (found == byOutput.end()) continue;
+          const FileTask& task = tasks[found->second];
+          outcomes[found->second].failure =
+              shownName(task.input) + ": " + shownName(task.output) + ": " + text;
+        }
       } catch (const Failure& failure) {
         throw Failure(shownName(folder) + ": " + failure.what());
       }

@@ -1,7 +1,10 @@
 #include "batch/many_files.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <system_error>
@@ -23,13 +26,12 @@ constexpr std::string_view kDecryptedSuffix = ".dec";
 constexpr std::size_t kBarWidth = 30;
 constexpr auto kDrawInterval = std::chrono::milliseconds(100);
 
-// The file a path names, for telling two names of one file apart from names of two files: its
-// canonical path, as far as it exists.
-fs::path identityOf(const fs::path& path) {
-  std::error_code error;
-  fs::path canonical = fs::weakly_canonical(path, error);
-  if (error) return fs::absolute(path, error).lexically_normal();
-  return canonical;
+// The file a path names, for telling two names of one file apart from names of two files.
+std::optional<FileIdentity> identityOf(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return FileIdentity{static_cast<unsigned long long>(status.st_dev),
+                      static_cast<unsigned long long>(status.st_ino)};
 }
 
 }  // namespace
@@ -54,20 +56,24 @@ std::vector<FileTask> planOutputs(const std::vector<std::string>& inputs, const 
                                   CipherDirection direction) {
   std::vector<FileTask> tasks;
   tasks.reserve(inputs.size());
-  std::set<fs::path> inputFiles;
-  for (const std::string& input : inputs) inputFiles.insert(identityOf(input));
-  std::map<fs::path, std::string> outputOwners;
+  std::set<FileIdentity> inputFiles;
+  for (const std::string& input : inputs) {
+    if (const auto identity = identityOf(input)) inputFiles.insert(*identity);
+  }
+  // Every output is in the one folder: two are one file exactly when their names are the same.
+  std::map<std::string, const std::string*> outputOwners;
   for (const std::string& input : inputs) {
     FileTask task;
     task.input = input;
-    task.output = (outFolder / outputFileName(input, direction)).string();
-    const fs::path output = identityOf(task.output);
-    if (inputFiles.contains(output)) {
+    const std::string name = outputFileName(input, direction);
+    task.output = (outFolder / name).string();
+    const auto output = identityOf(task.output);
+    if (output && inputFiles.contains(*output)) {
       task.refusal = shownName(input) + ": " + shownName(task.output) +
                      " is one of the inputs, which no output replaces";
-    } else if (const auto [owner, added] = outputOwners.emplace(output, input); !added) {
+    } else if (const auto [owner, added] = outputOwners.emplace(name, &input); !added) {
       task.refusal = shownName(input) + ": " + shownName(task.output) + " is the output of " +
-                     shownName(owner->second) + " already";
+                     shownName(*owner->second) + " already";
     }
     tasks.push_back(std::move(task));
   }

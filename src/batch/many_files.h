@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/drives.h"
+
 namespace morv {
 
 enum class CipherDirection { Encrypt, Decrypt };
@@ -39,7 +41,9 @@ struct FileTask {
 // write one output (the same name in two folders, or one file named twice) would leave the
 // output to whichever finished last, and an output that is one of the inputs would replace a file
 // that another thread may be reading: so an input whose output is that of an earlier input, or
-// is one of the inputs, is refused. Files are compared by their canonical paths.
+// is one of the inputs, is refused. Files are compared by their device and inode numbers, and
+// outputs, all in one folder, by their names: nothing is canonicalised, so planning is over at
+// once.
 std::vector<FileTask> planOutputs(const std::vector<std::string>& inputs,
                                   const std::filesystem::path& outFolder,
                                   CipherDirection direction);

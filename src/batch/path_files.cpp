@@ -25,7 +25,13 @@ std::unique_ptr<OutputFile> PathFiles::createOutput(std::string_view path,
   return createOutputIn(heldFolder(target.parent_path().string()), target.filename(), rules);
 }
 
-void PathFiles::syncFolder(std::string_view folder) { heldFolder(std::string(folder))->sync(); }
+std::map<std::string, std::string> PathFiles::completeFolder(std::string_view folder) {
+  std::map<std::string, std::string> failures;
+  for (auto& [name, text] : heldFolder(std::string(folder))->complete()) {
+    failures.emplace((fs::path(folder) / name).string(), std::move(text));
+  }
+  return failures;
+}
 
 std::shared_ptr<const OutputFolder> PathFiles::heldFolder(const std::string& folder) {
   const std::lock_guard lock(mutex_);

@@ -32,8 +32,9 @@ class PathFiles final : public Drives {
   std::unique_ptr<OutputFile> createOutput(std::string_view path,
                                            const OutputRules& rules) override;
 
-  // Syncs a folder that outputs with made names went to.
-  void syncFolder(std::string_view folder) override;
+  // Completes the deferred outputs of a folder that outputs with made names went to; the
+  // failures are named by the outputs' paths.
+  std::map<std::string, std::string> completeFolder(std::string_view folder) override;
 
  private:
   std::shared_ptr<const OutputFolder> heldFolder(const std::string& folder);

@@ -64,9 +64,10 @@ struct OutputRules {
   // target replaced, and stays a link). A name the program made never is: a link or any other
   // entry planted under it counts as a file already there.
   bool madeName = false;
-  // Whether close() syncs the folder after giving the file its name. A run of many files into
-  // one folder syncs it once at the end instead (Drives::syncFolder).
-  bool syncFolder = true;
+  // Whether close() makes the bytes durable and gives the file its name (then syncs the folder),
+  // or leaves both to one sweep of the folder after the last file of a run of many
+  // (Drives::completeFolder), where one sync serves them all.
+  bool deferred = false;
   // No output may be one of these files (compared by identity, through any link or second name).
   std::shared_ptr<const ProtectedFiles> protectedFiles;
 };
@@ -119,9 +120,13 @@ class Drives {
     return createOutput(typedName, rules);
   }
 
-  // Syncs the folder of that name, for outputs written there with OutputRules::syncFolder off.
-  // Throws Failure when the sync fails. Drives without such folders do nothing.
-  virtual void syncFolder(std::string_view /*typedFolder*/) {}
+  // Completes the outputs written to the folder of that name with OutputRules::deferred: their
+  // bytes made durable, their names given, the folder synced. Returns, by the name each output
+  // was created with, the failure text of those that could not take their names. Throws Failure
+  // when the folder's last sync fails. Drives without such folders complete nothing.
+  virtual std::map<std::string, std::string> completeFolder(std::string_view /*typedFolder*/) {
+    return {};
+  }
 };
 
 }  // namespace morv

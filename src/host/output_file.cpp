@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "common/failure.h"
 #include "common/wipe.h"
+#include "host/process_limits.h"
 #include "host/temporary_names.h"
 
 namespace morv {
@@ -38,6 +40,16 @@ std::string temporaryName() {
 FileIdentity identityOf(const struct stat& status) {
   return {static_cast<unsigned long long>(status.st_dev),
           static_cast<unsigned long long>(status.st_ino)};
+}
+
+// How many outputs may wait for their names at once: each may hold a descriptor, and the jobs
+// that write them need as many again.
+std::size_t mostDeferred() {
+  static const std::size_t most = [] {
+    const std::uint64_t limit = openFileLimit();
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(limit / 2, 16, 1 << 16));
+  }();
+  return most;
 }
 
 // Unnamed files get their name through their /proc link; without /proc there is no way to.
@@ -147,6 +159,94 @@ class InPlaceOutput final : public BufferedOutput {
   FileDescriptor fd_;
 };
 
+// Removes the hidden name of staged bytes, if they have one.
+void removeStaged(const OutputFolder& folder, StagedBytes& staged) noexcept {
+  if (staged.fd.valid()) staged.fd.closeNow();
+  if (staged.temporary.empty()) return;
+  ::unlinkat(folder.fd(), staged.temporary.c_str(), 0);
+  staged.temporary.clear();
+  staged.registered.reset();
+}
+
+// Gives the named stand-in the target's name. Returns 0, or the errno of the failure (EEXIST
+// when the name is taken and may not be replaced).
+int placeNamed(const OutputFolder& folder, const std::string& temporary, const std::string& name,
+               bool replaces) {
+  const int dir = folder.fd();
+  const char* from = temporary.c_str();
+  const char* to = name.c_str();
+  if (replaces) return ::renameat(dir, from, dir, to) == 0 ? 0 : errno;
+  if (::renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without that kind of rename: a second name fails just as well when the name
+  // is taken, and the first one then goes.
+  if (::linkat(dir, from, dir, to, 0) == 0) {
+    ::unlinkat(dir, from, 0);
+    return 0;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP) return errno;
+  // Neither (a FAT volume): the name is looked at just before the rename, which leaves a moment
+  // in which another writer could take it first.
+  struct stat status {};
+  if (::fstatat(dir, to, &status, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  return ::renameat(dir, from, dir, to) == 0 ? 0 : errno;
+}
+
+// Gives an unnamed file the target's name: at once where no file may be replaced (linkat refuses
+// a name that is taken), else under a hidden name first and then by a rename over the target,
+// which no reader sees half done.
+void nameUnnamed(const OutputFolder& folder, int fd, const std::string& target, bool replaces) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const int dir = folder.fd();
+  if (!replaces) {
+    if (::linkat(AT_FDCWD, self.c_str(), dir, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
+    if (errno == EEXIST) throw Failure(kOutputExists);
+    failWithErrno(errno, kPathNotFound);
+  }
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    const std::string name = temporaryName();
+    TemporaryName registered(dir, name);
+    const int linked = ::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW);
+    const int error = errno;
+    registered.made();
+    if (linked != 0) {
+      if (error == EEXIST) continue;
+      failWithErrno(error, kPathNotFound);
+    }
+    if (::renameat(dir, name.c_str(), dir, target.c_str()) == 0) return;
+    const int renameError = errno;
+    ::unlinkat(dir, name.c_str(), 0);
+    failWithErrno(renameError, kPathNotFound);
+  }
+  failWithErrno(EEXIST, kPathNotFound);
+}
+
+}  // namespace
+
+// Gives written and synced bytes the target's name, and ends them either way. Throws Failure
+// (kOutputExists when the name is taken and may not be replaced).
+void giveName(const OutputFolder& folder, StagedBytes& staged, const std::string& name,
+              bool replaces) {
+  try {
+    if (staged.temporary.empty()) {
+      nameUnnamed(folder, staged.fd.get(), name, replaces);
+      if (staged.fd.closeNow() != 0) failWithErrno(errno, kPathNotFound);
+      return;
+    }
+    if (staged.fd.valid() && staged.fd.closeNow() != 0) failWithErrno(errno, kPathNotFound);
+    const int error = placeNamed(folder, staged.temporary, name, replaces);
+    if (error == EEXIST) throw Failure(kOutputExists);
+    if (error != 0) failWithErrno(error, kPathNotFound);
+    staged.temporary.clear();
+    staged.registered.reset();
+  } catch (...) {
+    removeStaged(folder, staged);
+    throw;
+  }
+}
+
+namespace {
+
 // What a staged output learnt of the name when it was created.
 struct StagedPlan {
   bool replaces = false;                // may take the name from a file there
@@ -241,77 +341,25 @@ class StagedOutput final : public BufferedOutput {
   }
 
   void finish() override {
-    const int fd = opened();
+    opened();
+    StagedBytes staged{std::move(fd_), std::move(temporary_), std::move(registered_)};
+    temporary_.clear();
+    if (rules_.deferred) {
+      // The named stand-in needs no descriptor to be named later: one less held per file.
+      if (!staged.temporary.empty() && staged.fd.closeNow() != 0)
+        failWithErrno(errno, kPathNotFound);
+      folder_->defer(std::move(staged), name_, plan_.replaces);
+      return;
+    }
     // The name must not reach the disk before the bytes do, or a crash could leave an empty
     // file where the old one was. EINVAL: the file system keeps nothing it could flush.
-    if (::fsync(fd) != 0 && errno != EINVAL) failWithErrno(errno, kPathNotFound);
-    if (temporary_.empty()) {
-      nameUnnamed(fd);
-      if (fd_.closeNow() != 0) failWithErrno(errno, kPathNotFound);
-    } else {
-      if (fd_.closeNow() != 0) failWithErrno(errno, kPathNotFound);
-      const int error = placeNamed();
-      if (error != 0) {
-        removeTemporary();
-        if (error == EEXIST) throw Failure(kOutputExists);
-        failWithErrno(error, kPathNotFound);
-      }
-      temporary_.clear();
-      registered_.reset();
-    }
-    if (rules_.syncFolder) folder_->sync();
-  }
-
-  // Gives the unnamed file the target's name: at once where no file may be replaced (linkat
-  // refuses a name that is taken), else under a hidden name first and then by a rename over the
-  // target, which no reader sees half done.
-  void nameUnnamed(int fd) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    const int dir = folder_->fd();
-    if (!plan_.replaces) {
-      if (::linkat(AT_FDCWD, self.c_str(), dir, name_.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
-      if (errno == EEXIST) throw Failure(kOutputExists);
-      failWithErrno(errno, kPathNotFound);
-    }
-    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-      const std::string name = temporaryName();
-      TemporaryName registered(dir, name);
-      const int linked = ::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW);
+    if (::fsync(staged.fd.get()) != 0 && errno != EINVAL) {
       const int error = errno;
-      registered.made();
-      if (linked != 0) {
-        if (error == EEXIST) continue;
-        failWithErrno(error, kPathNotFound);
-      }
-      if (::renameat(dir, name.c_str(), dir, name_.c_str()) == 0) return;
-      const int renameError = errno;
-      ::unlinkat(dir, name.c_str(), 0);
-      failWithErrno(renameError, kPathNotFound);
+      removeStaged(*folder_, staged);
+      failWithErrno(error, kPathNotFound);
     }
-    failWithErrno(EEXIST, kPathNotFound);
-  }
-
-  // Gives the named temporary file the target's name. Returns 0, or the errno of the failure
-  // (EEXIST when the name is taken and may not be replaced).
-  int placeNamed() {
-    const int dir = folder_->fd();
-    const char* from = temporary_.c_str();
-    const char* to = name_.c_str();
-    if (plan_.replaces) return ::renameat(dir, from, dir, to) == 0 ? 0 : errno;
-    if (::renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system without that kind of rename: a second name fails just as well when the name
-    // is taken, and the first one then goes.
-    if (::linkat(dir, from, dir, to, 0) == 0) {
-      ::unlinkat(dir, from, 0);
-      return 0;
-    }
-    if (errno != EPERM && errno != EOPNOTSUPP) return errno;
-    // Neither (a FAT volume): the name is looked at just before the rename, which leaves a moment
-    // in which another writer could take it first.
-    struct stat status {};
-    if (::fstatat(dir, to, &status, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-    return ::renameat(dir, from, dir, to) == 0 ? 0 : errno;
+    giveName(*folder_, staged, name_, plan_.replaces);
+    folder_->sync();
   }
 
   void removeTemporary() noexcept {
@@ -418,10 +466,59 @@ std::shared_ptr<OutputFolder> OutputFolder::openFrom(const OutputFolder& base,
       new OutputFolder(fd, shown.is_absolute() ? shown : base.path() / shown));
 }
 
-OutputFolder::~OutputFolder() { ::close(fd_); }
+OutputFolder::~OutputFolder() {
+  // Outputs never completed were never named: they go, and nothing of them stays.
+  for (Deferred& waiting : deferred_) removeStaged(*this, waiting.staged);
+  ::close(fd_);
+}
 
 void OutputFolder::sync() const {
   if (::fsync(fd_) != 0 && errno != EINVAL) failWithErrno(errno, kPathNotFound);
+}
+
+void OutputFolder::defer(StagedBytes staged, std::string name, bool replaces) const {
+  const std::lock_guard lock(mutex_);
+  deferred_.push_back({std::move(staged), std::move(name), replaces});
+  if (deferred_.size() >= mostDeferred()) completeWaiting();
+}
+
+std::map<std::string, std::string> OutputFolder::complete() const {
+  const std::lock_guard lock(mutex_);
+  completeWaiting();
+  std::map<std::string, std::string> failures = std::move(failures_);
+  failures_.clear();
+  if (named_) {
+    named_ = false;
+    sync();
+  }
+  return failures;
+}
+
+void OutputFolder::completeWaiting() const {
+  if (deferred_.empty()) return;
+  std::vector<Deferred> waiting = std::move(deferred_);
+  deferred_.clear();
+  // One sync for the bytes of them all, before any of them takes its name.
+  if (::syncfs(fd_) != 0) {
+    const int error = errno;
+    for (Deferred& output : waiting) {
+      removeStaged(*this, output.staged);
+      try {
+        failWithErrno(error, kPathNotFound);
+      } catch (const Failure& failure) {
+        failures_[output.name] = failure.what();
+      }
+    }
+    return;
+  }
+  for (Deferred& output : waiting) {
+    try {
+      giveName(*this, output.staged, output.name, output.replaces);
+      named_ = true;
+    } catch (const Failure& failure) {
+      failures_[output.name] = failure.what();
+    }
+  }
 }
 
 std::unique_ptr<OutputFile> createOutputIn(std::shared_ptr<const OutputFolder> folder,

@@ -20,11 +20,15 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "host/drives.h"
 #include "host/posix_file.h"
+#include "host/temporary_names.h"
 
 namespace morv {
 
@@ -41,6 +45,14 @@ struct WriterHooks {
   ChangeMode changeMode = ::fchmod;
   // False: always the named temporary file, as on a file system without unnamed files.
   bool unnamedFiles = true;
+};
+
+// Bytes written and waiting for their name: an unnamed file's descriptor, or the hidden name of
+// its stand-in.
+struct StagedBytes {
+  FileDescriptor fd{-1};
+  std::string temporary;
+  std::unique_ptr<TemporaryName> registered;
 };
 
 // A folder of the host held open, for the outputs made in it.
@@ -61,11 +73,39 @@ class OutputFolder final {
   // Makes the names given in the folder durable. Throws Failure when the sync fails.
   void sync() const;
 
+  // Keeps written bytes to be named by complete() (OutputRules::deferred). When more wait than
+  // the limit of open files leaves room for, those waiting are completed at once.
+  void defer(StagedBytes staged, std::string name, bool replaces) const;
+  // Completes every deferred output: one sync of the folder's file system makes all their bytes
+  // durable, then each takes its name, then one sync of the folder makes the names durable. A
+  // crash before then loses only outputs that never had their name; a file under its name is
+  // always whole. Returns, by name, the failure text of each output that could not take it (or
+  // whose bytes the sync could not make durable, which then never takes it). Throws Failure
+  // when the last sync of the folder fails: the names are given, but may not survive a crash.
+  std::map<std::string, std::string> complete() const;
+
  private:
+  struct Deferred {
+    StagedBytes staged;
+    std::string name;
+    bool replaces = false;
+  };
+
   OutputFolder(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+  void completeWaiting() const;  // with mutex_ held
+
   int fd_;
   std::filesystem::path path_;
+  mutable std::mutex mutex_;
+  mutable std::vector<Deferred> deferred_;
+  mutable std::map<std::string, std::string> failures_;
+  mutable bool named_ = false;  // a deferred output took its name since the folder's last sync
 };
+
+// Gives written and synced bytes the name `name` in `folder`, and ends them either way: a failure
+// removes them. Throws Failure (kOutputExists when the name is taken and may not be replaced).
+void giveName(const OutputFolder& folder, StagedBytes& staged, const std::string& name,
+              bool replaces);
 
 // Starts writing the file `name` (one name, no folders) in `folder`, by `rules`. Everything that
 // can be known before writing fails here: a name taken where no file may be replaced

@@ -58,7 +58,9 @@ class FaultyDrives final : public Drives {
                                         closeFault_);
   }
 
-  void syncFolder(std::string_view typedFolder) override { target_.syncFolder(typedFolder); }
+  std::map<std::string, std::string> completeFolder(std::string_view typedFolder) override {
+    return target_.completeFolder(typedFolder);
+  }
 
  private:
   struct WriteFault {
