@@ -53,15 +53,19 @@ const std::vector<SubcommandSpec>& table() {
            "Writes the encrypted file that the menu writes for the same answers: the message "
            "line in clear at its top, and with --pad the random pad text around the "
            "plaintext (at most 10,000 bytes). INPUT and OUTPUT may be - for standard input or "
-           "output. With --out-dir every FILE is encrypted on its own from the same warmed-up "
-           "state; a file already under an output's name is kept (that file fails) unless "
-           "--overwrite is given. A file that fails is one line on standard error and leaves "
-           "nothing behind, the others go on, and a last line gives the counts.",
+           "output; an OUTPUT file that exists is kept (the run fails) unless --overwrite is "
+           "given, while devices and FIFOs are written in place. With --out-dir every FILE is "
+           "encrypted on its own from the same warmed-up state; a file already under an "
+           "output's name is kept (that file fails) unless --overwrite is given. A file that "
+           "fails is one line on standard error and leaves nothing behind, the others go on, "
+           "and a last line gives the counts.",
        .example = "morvathelin encrypt -k k.key --message 'Notes of May' letter.txt letter.enc",
        .run = RunEncryptSubcommand},
       {.command = {.name = "decrypt",
                    .options = {kKeys,
-                               {"--force", 'f', "", "decrypts a file without a valid header too"},
+                               {"--force", 'f', "",
+                                "decrypts a file without a valid header, cut short, or of the "
+                                "other Printable setting too"},
                                {"--out-dir", 'o', "DIR",
                                 "writes each FILE into DIR with .enc taken off (or .dec added)",
                                 true},
@@ -80,8 +84,9 @@ const std::vector<SubcommandSpec>& table() {
        .description =
            "Writes what the menu writes: the bytes of every complete block, with the pad text "
            "and the block completion that the encryption added. A file without a valid header "
-           "is refused unless --force is given. INPUT and OUTPUT may be - for standard input "
-           "or output. --out-dir works as it does for encrypt.",
+           "is refused unless --force is given, as are a file whose end line is missing (it may "
+           "be cut short) and keys whose Printable setting does not fit the body. INPUT, "
+           "OUTPUT, --overwrite and --out-dir work as they do for encrypt.",
        .example = "morvathelin decrypt -k k.key letter.enc letter.dec",
        .run = RunDecryptSubcommand},
       {.command = {.name = "info",
