@@ -6,9 +6,25 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/loaded_library.h"
 #include "display/bitmap_font.h"
 
 namespace morv {
+
+namespace {
+
+using WriteToMemory = decltype(&::png_image_write_to_memory);
+
+// The encoder, from the PNG library loaded at the first picture.
+WriteToMemory pngWriter() {
+  static const WriteToMemory write = [] {
+    static const LoadedLibrary library("libpng16.so.16", "PNG library");
+    return library.symbol<WriteToMemory>("png_image_write_to_memory");
+  }();
+  return write;
+}
+
+}  // namespace
 
 const std::array<Rgb, 16>& textPalette() {
   static constexpr std::array<Rgb, 16> kPalette = {{
@@ -58,14 +74,13 @@ std::string encodePng(const Framebuffer& picture, const Screen& overlay) {
   image.format = PNG_FORMAT_RGB_COLORMAP;
   // Sixteen entries: the encoder packs two pixels into a byte.
   image.colormap_entries = 16;
+  const WriteToMemory writeToMemory = pngWriter();
   png_alloc_size_t size = 0;
-  if (png_image_write_to_memory(&image, nullptr, &size, 0, indexes.data(), 0, colourMap.data()) ==
-      0) {
+  if (writeToMemory(&image, nullptr, &size, 0, indexes.data(), 0, colourMap.data()) == 0) {
     throw Failure(std::string("the picture cannot be encoded as a PNG: ") + image.message);
   }
   std::string bytes(size, '\0');
-  if (png_image_write_to_memory(&image, bytes.data(), &size, 0, indexes.data(), 0,
-                                colourMap.data()) == 0) {
+  if (writeToMemory(&image, bytes.data(), &size, 0, indexes.data(), 0, colourMap.data()) == 0) {
     throw Failure(std::string("the picture cannot be encoded as a PNG: ") + image.message);
   }
   bytes.resize(size);

@@ -192,17 +192,17 @@ int placeNamed(const OutputFolder& folder, const std::string& temporary, const s
   return ::renameat(dir, from, dir, to) == 0 ? 0 : errno;
 }
 
-// Gives an unnamed file the target's name: at once where no file may be replaced (linkat refuses
-// a name that is taken), else under a hidden name first and then by a rename over the target,
-// which no reader sees half done.
+// Gives an unnamed file the target's name: at once where the name is free (linkat refuses a name
+// that is taken), else, where the file there may be replaced, under a hidden name first and then
+// by a rename over the target, which no reader sees half done.
 void nameUnnamed(const OutputFolder& folder, int fd, const std::string& target, bool replaces) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   const int dir = folder.fd();
-  if (!replaces) {
-    if (::linkat(AT_FDCWD, self.c_str(), dir, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
-    if (errno == EEXIST) throw Failure(kOutputExists);
-    failWithErrno(errno, kPathNotFound);
-  }
+  // Where the name is free, the file takes it at once, so that not even SIGKILL can leave a
+  // hidden name behind; only a file that replaces another needs one for its rename.
+  if (::linkat(AT_FDCWD, self.c_str(), dir, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
+  if (errno != EEXIST) failWithErrno(errno, kPathNotFound);
+  if (!replaces) throw Failure(kOutputExists);
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     const std::string name = temporaryName();
     TemporaryName registered(dir, name);

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/loaded_library.h"
 #include "display/cp437.h"
 #include "host/size_notice.h"
 #include "host/terminal_input.h"
@@ -32,14 +33,119 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
+// Names the library defines as macros as well as functions: here they are members.
+#undef COLORS
+#undef COLOR_PAIRS
+#undef COLS
+#undef LINES
+#undef stdscr
+#undef curscr
+#undef mvwaddnstr
+#undef mvwadd_wch
+
 namespace morv {
 namespace {
+
+// The drawing library and its terminfo library, loaded when the interactive program starts: a
+// batch run never draws, and loading them at every start was a good part of a batch run's time.
+struct CursesLibrary {
+  explicit CursesLibrary(const LoadedLibrary& library)
+      : beep(library.symbol<decltype(&::beep)>("beep")),
+        cbreak(library.symbol<decltype(&::cbreak)>("cbreak")),
+        clearok(library.symbol<decltype(&::clearok)>("clearok")),
+        curs_set(library.symbol<decltype(&::curs_set)>("curs_set")),
+        def_prog_mode(library.symbol<decltype(&::def_prog_mode)>("def_prog_mode")),
+        delscreen(library.symbol<decltype(&::delscreen)>("delscreen")),
+        doupdate(library.symbol<decltype(&::doupdate)>("doupdate")),
+        endwin(library.symbol<decltype(&::endwin)>("endwin")),
+        has_colors(library.symbol<decltype(&::has_colors)>("has_colors")),
+        init_pair(library.symbol<decltype(&::init_pair)>("init_pair")),
+        intrflush(library.symbol<decltype(&::intrflush)>("intrflush")),
+        keypad(library.symbol<decltype(&::keypad)>("keypad")),
+        newterm(library.symbol<decltype(&::newterm)>("newterm")),
+        nodelay(library.symbol<decltype(&::nodelay)>("nodelay")),
+        noecho(library.symbol<decltype(&::noecho)>("noecho")),
+        nonl(library.symbol<decltype(&::nonl)>("nonl")),
+        set_escdelay(library.symbol<decltype(&::set_escdelay)>("set_escdelay")),
+        setcchar(library.symbol<decltype(&::setcchar)>("setcchar")),
+        start_color(library.symbol<decltype(&::start_color)>("start_color")),
+        tigetstr(library.symbol<decltype(&::tigetstr)>("tigetstr")),
+        typeahead(library.symbol<decltype(&::typeahead)>("typeahead")),
+        wadd_wch(library.symbol<decltype(&::wadd_wch)>("wadd_wch")),
+        waddnstr(library.symbol<decltype(&::waddnstr)>("waddnstr")),
+        werase(library.symbol<decltype(&::werase)>("werase")),
+        wgetch(library.symbol<decltype(&::wgetch)>("wgetch")),
+        wmove(library.symbol<decltype(&::wmove)>("wmove")),
+        wnoutrefresh(library.symbol<decltype(&::wnoutrefresh)>("wnoutrefresh")),
+        colors_(library.symbol<int*>("COLORS")),
+        colorPairs_(library.symbol<int*>("COLOR_PAIRS")),
+        cols_(library.symbol<int*>("COLS")),
+        lines_(library.symbol<int*>("LINES")),
+        stdscr_(library.symbol<WINDOW**>("stdscr")),
+        curscr_(library.symbol<WINDOW**>("curscr")) {}
+
+  decltype(&::beep) beep;
+  decltype(&::cbreak) cbreak;
+  decltype(&::clearok) clearok;
+  decltype(&::curs_set) curs_set;
+  decltype(&::def_prog_mode) def_prog_mode;
+  decltype(&::delscreen) delscreen;
+  decltype(&::doupdate) doupdate;
+  decltype(&::endwin) endwin;
+  decltype(&::has_colors) has_colors;
+  decltype(&::init_pair) init_pair;
+  decltype(&::intrflush) intrflush;
+  decltype(&::keypad) keypad;
+  decltype(&::newterm) newterm;
+  decltype(&::nodelay) nodelay;
+  decltype(&::noecho) noecho;
+  decltype(&::nonl) nonl;
+  decltype(&::set_escdelay) set_escdelay;
+  decltype(&::setcchar) setcchar;
+  decltype(&::start_color) start_color;
+  decltype(&::tigetstr) tigetstr;
+  decltype(&::typeahead) typeahead;
+  decltype(&::wadd_wch) wadd_wch;
+  decltype(&::waddnstr) waddnstr;
+  decltype(&::werase) werase;
+  decltype(&::wgetch) wgetch;
+  decltype(&::wmove) wmove;
+  decltype(&::wnoutrefresh) wnoutrefresh;
+
+  // The library's variables, read where they are (they change as the terminal does).
+  int COLORS() const { return *colors_; }
+  int COLOR_PAIRS() const { return *colorPairs_; }
+  int COLS() const { return *cols_; }
+  int LINES() const { return *lines_; }
+  WINDOW* stdscr() const { return *stdscr_; }
+  WINDOW* curscr() const { return *curscr_; }
+
+ private:
+  int* colors_;
+  int* colorPairs_;
+  int* cols_;
+  int* lines_;
+  WINDOW** stdscr_;
+  WINDOW** curscr_;
+};
+
+const CursesLibrary& curses() {
+  static const LoadedLibrary library("libncursesw.so.6", "terminal library");
+  static const CursesLibrary loaded(library);
+  return loaded;
+}
+
+// Writes at most `length` bytes of the text from (y, x) on.
+void movedAddString(int y, int x, const char* text, int length) {
+  if (curses().wmove(curses().stdscr(), y, x) == ERR) return;
+  curses().waddnstr(curses().stdscr(), text, length);
+}
 
 bool gTerminalOpen = false;
 
 // A terminfo string without its "$<...>" padding marks, which only a delay routine understands.
 std::string capability(const char* name) {
-  const char* text = tigetstr(name);
+  const char* text = curses().tigetstr(name);
   if (text == nullptr || text == reinterpret_cast<char*>(-1)) return {};
   std::string out;
   for (const char* p = text; *p != '\0'; ++p) {
@@ -259,7 +365,7 @@ void NcursesTerminal::Impl::open() {
   // Ours must be in place first: ncurses installs its own only where it finds the default.
   signals_.emplace(STDOUT_FILENO);
   std::fflush(stdout);
-  terminal_ = newterm(nullptr, stdout, stdin);
+  terminal_ = curses().newterm(nullptr, stdout, stdin);
   if (terminal_ == nullptr) {
     const char* type = std::getenv("TERM");
     throw std::runtime_error("cannot use the terminal type \"" +
@@ -274,37 +380,37 @@ void NcursesTerminal::Impl::open() {
 }
 
 void NcursesTerminal::Impl::setUpModes() {
-  cbreak();  // keeps ISIG: Ctrl-C stays a signal
-  noecho();
-  nonl();
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  intrflush(stdscr, FALSE);
+  curses().cbreak();  // keeps ISIG: Ctrl-C stays a signal
+  curses().noecho();
+  curses().nonl();
+  curses().keypad(curses().stdscr(), TRUE);
+  curses().nodelay(curses().stdscr(), TRUE);
+  curses().intrflush(curses().stdscr(), FALSE);
   // Drawing must not stop half-way because a key is waiting: the screen of a key wait is whole.
-  typeahead(-1);
+  curses().typeahead(-1);
   // Escape alone must not wait a second for the rest of a sequence that never comes.
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
+  if (std::getenv("ESCDELAY") == nullptr) curses().set_escdelay(25);
   // Ctrl-S would freeze the output with no sign of why.
   termios modes{};
   if (tcgetattr(STDOUT_FILENO, &modes) == 0) {
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
     tcsetattr(STDOUT_FILENO, TCSANOW, &modes);
   }
-  def_prog_mode();  // what ncurses restores after Ctrl-Z
+  curses().def_prog_mode();  // what ncurses restores after Ctrl-Z
   // ncurses flushes its output after every cursor move until the screen has once been left and
   // taken up again, so that a full screen would take a hundred writes; one round now, before
   // anything is drawn, keeps every later update to a few.
-  endwin();
-  doupdate();
-  curs_set(0);
+  curses().endwin();
+  curses().doupdate();
+  curses().curs_set(0);
   cursorVisible_ = false;
 }
 
 void NcursesTerminal::Impl::setUpColours() {
-  if (noColourAsked() || !has_colors() || start_color() == ERR) return;
-  if (COLORS >= 16 && COLOR_PAIRS > 128) {
+  if (noColourAsked() || !curses().has_colors() || curses().start_color() == ERR) return;
+  if (curses().COLORS() >= 16 && curses().COLOR_PAIRS() > 128) {
     colourMode_ = ColourMode::Sixteen;
-  } else if (COLORS >= 8) {
+  } else if (curses().COLORS() >= 8) {
     colourMode_ = ColourMode::Eight;
   }
 }
@@ -331,8 +437,8 @@ void NcursesTerminal::Impl::setUpGlyphs() {
 
 void NcursesTerminal::Impl::shutDown() noexcept {
   if (terminal_ != nullptr) {
-    endwin();
-    delscreen(terminal_);
+    curses().endwin();
+    curses().delscreen(terminal_);
     terminal_ = nullptr;
   }
   signals_.reset();
@@ -387,7 +493,7 @@ std::optional<KeyText> NcursesTerminal::Impl::readKey() {
 // bytes that follow one it cannot decode.
 std::optional<KeyText> NcursesTerminal::Impl::nextKey() {
   while (decoded_.empty()) {
-    const int input = wgetch(stdscr);
+    const int input = curses().wgetch(curses().stdscr());
     if (input == ERR) return std::nullopt;
     emptyReads_ = 0;
     if (input == KEY_RESIZE) {
@@ -420,12 +526,12 @@ void NcursesTerminal::Impl::awaitInput(int timeoutMillis) {
 }
 
 void NcursesTerminal::Impl::onResize() {
-  // ncurses has already taken the new size into LINES and COLS.
+  // ncurses has already taken the new size into curses().LINES() and curses().COLS().
   checkSize();
 }
 
 void NcursesTerminal::Impl::checkSize() {
-  const Size size{LINES, COLS};
+  const Size size{curses().LINES(), curses().COLS()};
   if (size.fits()) goOnSmall_ = false;
   notice_ = !size.fits() && !goOnSmall_;
   // A short terminal shows the bottom rows: row 1 is blank on nearly every screen, and the
@@ -441,7 +547,7 @@ void NcursesTerminal::Impl::tone(double frequencyHz, double ticks) {
 }
 
 void NcursesTerminal::Impl::bell() {
-  if (sound_ == Sound::Bell) beep();
+  if (sound_ == Sound::Bell) curses().beep();
 }
 
 // --- Drawing ---
@@ -461,20 +567,20 @@ void NcursesTerminal::Impl::present(const View& view, bool showCursor) {
     // The graphics screen has no cursor.
     placeCursor(view.text, showCursor && view.picture == nullptr);
   }
-  wnoutrefresh(stdscr);
-  doupdate();
+  curses().wnoutrefresh(curses().stdscr());
+  curses().doupdate();
 }
 
 void NcursesTerminal::Impl::drawNotice() {
-  werase(stdscr);
-  clearok(curscr, TRUE);
-  const std::vector<std::string> lines = sizeNoticeLines(COLS, LINES);
+  curses().werase(curses().stdscr());
+  curses().clearok(curses().curscr(), TRUE);
+  const std::vector<std::string> lines = sizeNoticeLines(curses().COLS(), curses().LINES());
   const int count = static_cast<int>(lines.size());
-  const int top = std::max(0, (LINES - count) / 2);
-  for (int i = 0; i < count && top + i < LINES; ++i) {
+  const int top = std::max(0, (curses().LINES() - count) / 2);
+  for (int i = 0; i < count && top + i < curses().LINES(); ++i) {
     const int length = static_cast<int>(lines[i].size());
-    const int x = std::max(0, (COLS - length) / 2);
-    mvwaddnstr(stdscr, top + i, x, lines[i].c_str(), COLS - x);
+    const int x = std::max(0, (curses().COLS() - length) / 2);
+    movedAddString(top + i, x, lines[i].c_str(), curses().COLS() - x);
   }
   fullRedraw_ = false;
   drawnScreen_ = nullptr;
@@ -484,8 +590,8 @@ void NcursesTerminal::Impl::drawNotice() {
 void NcursesTerminal::Impl::drawCells(const View& view) {
   const bool whole = fullRedraw_ || drawnScreen_ == nullptr;
   if (fullRedraw_) {
-    werase(stdscr);
-    clearok(curscr, TRUE);
+    curses().werase(curses().stdscr());
+    curses().clearok(curses().curscr(), TRUE);
     fullRedraw_ = false;
   }
   if (view.picture != nullptr &&
@@ -494,8 +600,8 @@ void NcursesTerminal::Impl::drawCells(const View& view) {
     cellsPicture_ = view.picture;
     cellsVersion_ = view.picture->version();
   }
-  const int rows = std::min(LINES, Screen::kRows - firstRow_ + 1);
-  const int columns = std::min(COLS, Screen::kColumns);
+  const int rows = std::min(curses().LINES(), Screen::kRows - firstRow_ + 1);
+  const int columns = std::min(curses().COLS(), Screen::kColumns);
   for (int y = 0; y < rows; ++y) {
     const int row = firstRow_ + y;
     for (int x = 0; x < columns; ++x) {
@@ -553,16 +659,17 @@ void NcursesTerminal::Impl::putCell(int y, int x, const Shown& shown) {
   }
   const wchar_t text[2] = {shown.glyph, L'\0'};
   cchar_t character{};
-  setcchar(&character, text, attributes, pair, nullptr);
-  mvwadd_wch(stdscr, y, x, &character);
+  curses().setcchar(&character, text, attributes, pair, nullptr);
+  curses().wmove(curses().stdscr(), y, x);
+  curses().wadd_wch(curses().stdscr(), &character);
 }
 
 // Pairs are made as colours are first used: a program uses a handful, and an 8-colour terminal
 // often has fewer pairs than the 64 combinations.
 short NcursesTerminal::Impl::pairFor(short foreground, short background) {
   short& pair = pairs_[static_cast<std::size_t>(foreground * 16 + background)];
-  if (pair == 0 && nextPair_ < COLOR_PAIRS) {
-    init_pair(nextPair_, foreground, background);
+  if (pair == 0 && nextPair_ < curses().COLOR_PAIRS()) {
+    curses().init_pair(nextPair_, foreground, background);
     pair = nextPair_++;
   }
   return pair;
@@ -572,14 +679,14 @@ void NcursesTerminal::Impl::placeCursor(const Screen& screen, bool show) {
   const int y = screen.row() - firstRow_;
   // Column 81 is the place after a character written in column 80.
   const int x = std::min(screen.column(), Screen::kColumns) - 1;
-  const bool inView = y >= 0 && y < LINES && x < COLS;
-  if (inView) wmove(stdscr, y, x);
+  const bool inView = y >= 0 && y < curses().LINES() && x < curses().COLS();
+  if (inView) curses().wmove(curses().stdscr(), y, x);
   setCursorVisible(show && inView);
 }
 
 void NcursesTerminal::Impl::setCursorVisible(bool visible) {
   if (visible == cursorVisible_) return;
-  curs_set(visible ? 1 : 0);
+  curses().curs_set(visible ? 1 : 0);
   cursorVisible_ = visible;
 }
 

@@ -27,6 +27,13 @@ for library in libc6 'libncursesw6|libtinfo6' libpng16-16; do
   grep -Eq "(^|, )($library) " <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 
+# A batch run loads no library it does not use: the terminal and PNG libraries are loaded by the
+# interactive program and the plot when they start, so the program's own links name none of them.
+needed=$(readelf -d "$build/morvathelin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+for library in libncursesw libtinfo libpng libz; do
+  [[ " $needed" != *" $library"* ]] || fail "the program links $library at start: $needed"
+done
+
 # The packed program, stripped, still runs.
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
