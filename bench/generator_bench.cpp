@@ -32,9 +32,9 @@ constexpr std::uint64_t kStepsPerLoop = 1000;
 void keep(const double& value) { asm volatile("" : : "m"(value)); }
 
 // Steps as the program's loops take them (runSteps), on the path of range(0): 0 the baseline,
-// 1 SSE4.1. A path this CPU lacks is skipped.
+// 1 SSE4.1, 2 AVX2. A path this CPU lacks is skipped.
 void BM_Step(benchmark::State& state) {
-  const auto path = state.range(0) != 0 ? morv::StepPath::Sse41 : morv::StepPath::Baseline;
+  const auto path = static_cast<morv::StepPath>(state.range(0));
   if (!morv::stepPathAvailable(path)) {
     state.SkipWithError("this CPU does not have the path");
     return;
@@ -51,7 +51,7 @@ void BM_Step(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Step)->ArgName("sse41")->Arg(0)->Arg(1);
+BENCHMARK(BM_Step)->ArgName("path")->Arg(0)->Arg(1)->Arg(2);
 
 // The same operations with the same dependencies on plain locals, without the class and without
 // the failure checks: the latency floor a step can reach.

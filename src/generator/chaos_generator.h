@@ -36,8 +36,8 @@ class ChaosGenerator final {
   // One step: X, Y and Z move on and d1, d2, d3 are replaced. Throws "Overflow" when a value
   // leaves the double range and "Division by zero" when M is zero; the state is then of no use,
   // because a failure ends the command. Always inline: the loops taking millions of steps pay no
-  // call for each, and a loop compiled for SSE4.1 (runSteps below) gets the step compiled for
-  // SSE4.1 too, where a call would reach the baseline copy.
+  // call for each, and a loop compiled for SSE4.1 or AVX2 (runSteps below) gets the step compiled
+  // for it too, where a call would reach the baseline copy.
   [[gnu::always_inline]] void step() {
     // All three changes use the values from before the step.
     const double x = X_;
@@ -121,8 +121,9 @@ class ChaosGenerator final {
 // Loops of many steps: runSteps.
 //
 // Every loop that takes many steps (the check, the block engines, the stream file, the
-// distribution view) runs them through runSteps, which takes the SSE4.1 copy of the loop on CPUs
-// that have it and the baseline copy otherwise (see step_path.h), picked once as the loop starts:
+// distribution view) runs them through runSteps, which takes the AVX2 or the SSE4.1 copy of the
+// loop on CPUs that have them and the baseline copy otherwise (see step_path.h), picked once as
+// the loop starts:
 //
 //   runSteps(generator, count, [&](const ChaosGenerator& stepped) {
 //     use(stepped.d1(), stepped.d2(), stepped.d3());   // after each step
@@ -139,7 +140,7 @@ class ChaosGenerator final {
 //   held in registers and writes it back when it ends, so that nothing the body writes (doubles
 //   through references above all) makes the compiler store and reload the state on the step's
 //   dependency chain.
-// - Keep it small and inline (a lambda); the body is compiled into both copies of the loop.
+// - Keep it small and inline (a lambda); the body is compiled into every copy of the loop.
 //   Calls out of it (printing, a key check) are fine, and cheaper when they are rare; work that
 //   does not feed the next step (counters, tests, writes) stays off the chain and costs little.
 // - No step() inside it, and no runSteps: the loop takes the steps.
@@ -177,7 +178,7 @@ std::uint64_t stepLoopBaseline(ChaosGenerator& generator, std::uint64_t count, B
   return stepLoop(generator, count, body);
 }
 
-#ifdef MORV_STEP_PATH_SSE41
+#ifdef MORV_STEP_PATH_X86
 // The same loop with the step and the body compiled for SSE4.1: each floor becomes one roundsd.
 // Only SSE4.1 is added (no FMA, no AVX), and the build's -ffp-contract=off holds here as in the
 // rest: every product and sum stays rounded on its own.
@@ -186,13 +187,23 @@ template <class Body>
                                                       std::uint64_t count, Body& body) {
   return stepLoop(generator, count, body);
 }
+
+// And compiled for AVX2, which brings the VEX encoding: the same scalar operations in their
+// three-operand forms (vroundsd, vdivsd, ...). "fma" is deliberately not in the target, so that
+// not even a builtin could fuse a product with a sum; the machine-code test looks for it.
+template <class Body>
+[[gnu::target("avx2")]] std::uint64_t stepLoopAvx2(ChaosGenerator& generator, std::uint64_t count,
+                                                   Body& body) {
+  return stepLoop(generator, count, body);
+}
 #endif
 
 // The copy of the loop for `path`, which this CPU must have.
 template <class Body>
 std::uint64_t stepLoopOn(StepPath path, ChaosGenerator& generator, std::uint64_t count,
                          Body& body) {
-#ifdef MORV_STEP_PATH_SSE41
+#ifdef MORV_STEP_PATH_X86
+  if (path == StepPath::Avx2) return stepLoopAvx2(generator, count, body);
   if (path == StepPath::Sse41) return stepLoopSse41(generator, count, body);
 #else
   (void)path;
@@ -208,7 +219,7 @@ std::uint64_t runSteps(ChaosGenerator& generator, std::uint64_t count, Body&& bo
   return detail::stepLoopOn(chosenStepPath(), generator, count, body);
 }
 
-// runSteps on a given path, for the tests and benchmarks that compare the two; a path this CPU
+// runSteps on a given path, for the tests and benchmarks that compare the paths; a path this CPU
 // does not have runs the baseline.
 template <class Body>
 std::uint64_t runSteps(StepPath path, ChaosGenerator& generator, std::uint64_t count, Body&& body) {
