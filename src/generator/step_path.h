@@ -5,9 +5,10 @@
 // built for the baseline, so that it runs on any x86-64; each step loop is compiled three times,
 // for the baseline, for SSE4.1 and for AVX2 (the VEX encoding, whose three-operand forms spare the
 // register copies and the false dependencies of the older encoding; never FMA), and the path is
-// picked once when a loop starts. Floor is exact in every form and no other operation changes, so
-// all paths give the same numbers bit for bit. Other architectures have one path, the baseline,
-// compiled as usual.
+// picked once when a loop starts. Floor is exact in every form, and the dispatched copies' fold by
+// the reciprocal of M divides wherever its floor could differ from the division's, so all paths
+// give the same numbers bit for bit. Other architectures have one path, the baseline, compiled as
+// usual.
 //
 // MORV_STEP_PATH in the environment forces a path, by its name ("baseline", "sse41" or "avx2"),
 // and MORV_BASELINE_CPU=1 the baseline (read once, at the first loop), so that the tests can run

@@ -204,7 +204,8 @@ TEST(StepPaths, AllPathsGiveTheSameNumbersBitForBit) {
 
 // One step with D = 0 is the fold of the start values alone: values where a floor made of
 // conversions and masks could differ from the rounding instruction (signed zeros, halves, values at
-// and beyond 2^52 and 2^63, a quotient that rounds up to a whole number) give the same bits.
+// and beyond 2^52 and 2^63, a quotient that rounds up to a whole number), or where a fold by the
+// reciprocal could differ from the division, give the same bits.
 TEST(StepPaths, FoldsAtTheFloorsEdgesAlike) {
   if (!stepPathAvailable(StepPath::Sse41)) GTEST_SKIP() << "this CPU has no SSE4.1";
   const double p52 = 0x1p52;
@@ -229,6 +230,18 @@ TEST(StepPaths, FoldsAtTheFloorsEdgesAlike) {
       {1e290, 3e145},
       {2.5, -1e-310},
       {999999999999999, 1e30},
+      // Where the dispatched paths' product with 1 / M and the quotient part on either side of a
+      // whole number (0.3 x 10 is 3, 0.3 / 0.1 below it), or lie on one, or the product is too
+      // large for its test, or 1 / M is not normal.
+      {0.1, 0.3},
+      {0.1, -0.3},
+      {3, 0.9},
+      {1000003, 1000003.0 * 999999},
+      {1000003, 1000003.0 * 999999 - 0.5},
+      {-7, 20},
+      {3, 3 * 0x1p49 - 3},
+      {1e308, 5e153},
+      {1e-305, 3e-300},
   };
   for (const auto& c : cases) {
     ChaosGenerator start;
