@@ -3,9 +3,9 @@
 // that both meet the same machine. The keys are those of vector v5 (a modulus near 10^15), which
 // meet negative stream errors: the bare loop's counts must equal the program's, or the row fails.
 // Each row reports the mean seconds of the program (`program_s`) and of the bare loop (`bare_s`)
-// and their ratio; the program runs on the path of the row, forced by MORV_BASELINE_CPU.
+// and their ratio; the program runs on the path of the row, forced by MORV_STEP_PATH.
 //
-// Goal: on the SSE4.1 path the program within 1.11 times the bare loop.
+// Goal: on the dispatched paths (SSE4.1, AVX2) the program within 1.11 times the bare loop.
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +54,7 @@ std::string outputOf(const std::string& command) {
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 void BM_CheckCommandAgainstBareLoop(benchmark::State& state) {
-  const auto path = state.range(0) != 0 ? morv::StepPath::Sse41 : morv::StepPath::Baseline;
+  const auto path = static_cast<morv::StepPath>(state.range(0));
   if (!morv::stepPathAvailable(path)) {
     state.SkipWithError("this CPU does not have the path");
     return;
@@ -63,10 +63,10 @@ void BM_CheckCommandAgainstBareLoop(benchmark::State& state) {
   const morv::KeySet keys = errorKeys();
   const morv::test::TempDir folder;
   folder.write("k.key", morv::formatKeyFile("", keys));
-  const std::string command =
-      std::string("MORV_BASELINE_CPU=") + (path == morv::StepPath::Baseline ? "1" : "0") + " " +
-      quoted(MORV_BINARY) + " check --keys " + quoted((folder.path() / "k.key").string()) +
-      " --iterations " + std::to_string(kIterations);
+  const std::string command = std::string("MORV_STEP_PATH=") + morv::stepPathName(path) + " " +
+                              quoted(MORV_BINARY) + " check --keys " +
+                              quoted((folder.path() / "k.key").string()) + " --iterations " +
+                              std::to_string(kIterations);
   double programSeconds = 0;
   double bareSeconds = 0;
   for (auto _ : state) {
@@ -96,7 +96,8 @@ void BM_CheckCommandAgainstBareLoop(benchmark::State& state) {
   state.counters["ratio"] = programSeconds / bareSeconds;
 }
 BENCHMARK(BM_CheckCommandAgainstBareLoop)
-    ->ArgName("sse41")
+    ->ArgName("path")
+    ->Arg(2)
     ->Arg(1)
     ->Arg(0)
     ->Iterations(3)

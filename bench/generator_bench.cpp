@@ -3,10 +3,10 @@
 // (-march=native), and of the negative stream check through its real dialogue against the bare
 // step.
 //
-// Goals: a step on the SSE4.1 path within 1.15 times the native chain, and on the baseline path
-// within 1.5 times the baseline chain; the check through its dialogue at 95% or more of the
-// step rate on the same path (BM_Step of that path against BM_NegativeStreamCheck, whose label
-// names the path of this run).
+// Goals: a step on the dispatched paths (SSE4.1, AVX2) within 1.05 times the floor worked out from
+// instruction_latency_bench, and on the baseline path within 1.5 times the baseline chain; the
+// check through its dialogue at 95% or more of the step rate on the same path (BM_Step of that path
+// against BM_NegativeStreamCheck, whose label names the path of this run).
 
 #include <benchmark/benchmark.h>
 
@@ -32,9 +32,9 @@ constexpr std::uint64_t kStepsPerLoop = 1000;
 void keep(const double& value) { asm volatile("" : : "m"(value)); }
 
 // Steps as the program's loops take them (runSteps), on the path of range(0): 0 the baseline,
-// 1 SSE4.1. A path this CPU lacks is skipped.
+// 1 SSE4.1, 2 AVX2. A path this CPU lacks is skipped.
 void BM_Step(benchmark::State& state) {
-  const auto path = state.range(0) != 0 ? morv::StepPath::Sse41 : morv::StepPath::Baseline;
+  const auto path = static_cast<morv::StepPath>(state.range(0));
   if (!morv::stepPathAvailable(path)) {
     state.SkipWithError("this CPU does not have the path");
     return;
@@ -51,7 +51,40 @@ void BM_Step(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Step)->ArgName("sse41")->Arg(0)->Arg(1);
+BENCHMARK(BM_Step)->ArgName("path")->Arg(0)->Arg(1)->Arg(2);
+
+// The dispatched copies of range(0) (1 SSE4.1, 2 AVX2) with the fold dividing, as they would
+// without the reciprocal fold: the reciprocal is kept only while BM_Step on the same path is at
+// least 10% faster than this.
+void BM_StepFoldByDivision(benchmark::State& state) {
+#ifdef MORV_STEP_PATH_X86
+  const auto path = static_cast<morv::StepPath>(state.range(0));
+  if (!morv::stepPathAvailable(path)) {
+    state.SkipWithError("this CPU does not have the path");
+    return;
+  }
+  state.SetLabel(morv::stepPathName(path));
+  morv::ChaosGenerator generator;
+  morv::warmUp(generator, morv::test::suggestedKeys());
+  auto body = [](const morv::ChaosGenerator& stepped) {
+    keep(stepped.d1());
+    keep(stepped.d2());
+    keep(stepped.d3());
+  };
+  using Body = decltype(body);
+  while (state.KeepRunningBatch(kStepsPerLoop)) {
+    if (path == morv::StepPath::Avx2) {
+      morv::detail::stepLoopAvx2<Body, morv::FoldBy::Division>(generator, kStepsPerLoop, body);
+    } else {
+      morv::detail::stepLoopSse41<Body, morv::FoldBy::Division>(generator, kStepsPerLoop, body);
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+#else
+  state.SkipWithError("no dispatched paths on this architecture");
+#endif
+}
+BENCHMARK(BM_StepFoldByDivision)->ArgName("path")->Arg(1)->Arg(2);
 
 // The same operations with the same dependencies on plain locals, without the class and without
 // the failure checks: the latency floor a step can reach.

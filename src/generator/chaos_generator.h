@@ -17,6 +17,10 @@
 
 namespace morv {
 
+// How a step's fold finds floor(V / M): by the division itself, or by the product with 1 / M where
+// that is sure to give the same floor (see foldByReciprocal).
+enum class FoldBy { Division, Reciprocal };
+
 class ChaosGenerator final {
  public:
   // Copies the parameters, the start values and BlockSize; takes no step.
@@ -31,13 +35,18 @@ class ChaosGenerator final {
     Z_ = keys.Z;
     BlockSize_ = keys.BlockSize;
     d1_ = d2_ = d3_ = 0;
+    // Only a normal 1 / M has the relative error the reciprocal fold's proof needs; 0 sends every
+    // fold to the division (and M = 0 is never divided by here: it fails at the first step).
+    const double inverse = M_ != 0 ? 1 / M_ : 0;
+    inverseM_ = std::isnormal(inverse) ? inverse : 0;
   }
 
   // One step: X, Y and Z move on and d1, d2, d3 are replaced. Throws "Overflow" when a value
   // leaves the double range and "Division by zero" when M is zero; the state is then of no use,
   // because a failure ends the command. Always inline: the loops taking millions of steps pay no
-  // call for each, and a loop compiled for SSE4.1 (runSteps below) gets the step compiled for
-  // SSE4.1 too, where a call would reach the baseline copy.
+  // call for each, and a loop compiled for SSE4.1 or AVX2 (runSteps below) gets the step compiled
+  // for it too, where a call would reach the baseline copy.
+  template <FoldBy kFold = FoldBy::Division>
   [[gnu::always_inline]] void step() {
     // All three changes use the values from before the step.
     const double x = X_;
@@ -59,9 +68,9 @@ class ChaosGenerator final {
     const double movedY = y + dY;
     const double movedZ = z + dZ;
     if (M_ == 0) failDivision(movedX, movedY, movedZ);
-    X_ = fold(movedX);
-    Y_ = fold(movedY);
-    Z_ = fold(movedZ);
+    X_ = fold<kFold>(movedX);
+    Y_ = fold<kFold>(movedY);
+    Z_ = fold<kFold>(movedZ);
     // The product comes before the division, the division before the doubling, and the 1 is
     // added after the floor.
     d1_ = std::floor((X_ * BlockSize_) / M_) + 1;
@@ -92,10 +101,37 @@ class ChaosGenerator final {
   // Back into 0 to M and rounded down. When V / M rounds up to a whole number, or q x M rounds
   // above V, the difference is negative and the result is -1 or lower; when q x M rounds below
   // V - M, the result is M or more. Both are kept: the cipher depends on them being reproduced.
+  template <FoldBy kFold>
   [[gnu::always_inline]] double fold(double v) const {
-    const double q = std::floor(v / M_);
+    const double q = kFold == FoldBy::Reciprocal ? floorOfQuotient(v) : std::floor(v / M_);
     const double p = q * M_;
     return std::floor(v - p);
+  }
+
+  // floor(V / M), bit for bit, mostly without the division, whose latency is the longest on the
+  // step's chain. Why floor(a) is the division's floor whenever the test below passes, with
+  // u = 2^-53, t = V / M, r = 1 / M rounded and a = V x r rounded:
+  // - r is normal (resetFromKeys), and the test needs |a| > 2^-968, so r, a and the rounded t are
+  //   all in the normal range: r = (1 / M)(1 + e1), a = V r (1 + e2), t rounded = t (1 + e3),
+  //   each |e| <= u. Hence |a - t rounded| <= |t| (3u + u^2) <= |a| (3u + u^2) / (1 - u)^2, which
+  //   is below |a| x 2^-51.
+  // - N is the nearest whole number to a and d = |a - N| exactly (Sterbenz for |a| >= 1/2; N = 0
+  //   below). No whole number is nearer to a than d, so when d > |a| x 2^-50, no whole number lies
+  //   between a and t rounded, nor on either: both have the same floor. a and t have the same
+  //   sign, so a floor of zero is +0 on both sides.
+  // - margin = |a| x 2^-50 + 2^-968 is no less than either term (the product is exact, and a sum
+  //   of two positive terms never rounds below the larger), and d <= |a| (0 is a whole number), so
+  //   d > margin gives |a| > 2^-968 too.
+  // - Everything else divides: a within the margin of a whole number, |a| of 2^49 or more (the
+  //   margin is then 1/2 or more), a infinite or not a number (d is then not a number), M whose
+  //   1 / M is not normal (r = 0, so a = 0). The division is then the one the step defines.
+  // The floor of a is taken before the test is known, so the division's latency leaves the chain.
+  [[gnu::always_inline]] double floorOfQuotient(double v) const {
+    const double a = v * inverseM_;
+    const double d = std::fabs(a - __builtin_roundeven(a));
+    const double margin = std::fabs(a) * 0x1p-50 + 0x1p-968;
+    if (__builtin_expect(d > margin, 1)) return std::floor(a);
+    return std::floor(v / M_);
   }
 
   // Kept out of line so that the step stays small enough to be inlined into its loops.
@@ -113,6 +149,7 @@ class ChaosGenerator final {
   double Y_ = 0;
   double Z_ = 0;
   double BlockSize_ = 0;
+  double inverseM_ = 0;
   double d1_ = 0;
   double d2_ = 0;
   double d3_ = 0;
@@ -121,8 +158,9 @@ class ChaosGenerator final {
 // Loops of many steps: runSteps.
 //
 // Every loop that takes many steps (the check, the block engines, the stream file, the
-// distribution view) runs them through runSteps, which takes the SSE4.1 copy of the loop on CPUs
-// that have it and the baseline copy otherwise (see step_path.h), picked once as the loop starts:
+// distribution view) runs them through runSteps, which takes the AVX2 or the SSE4.1 copy of the
+// loop on CPUs that have them and the baseline copy otherwise (see step_path.h), picked once as
+// the loop starts:
 //
 //   runSteps(generator, count, [&](const ChaosGenerator& stepped) {
 //     use(stepped.d1(), stepped.d2(), stepped.d3());   // after each step
@@ -139,7 +177,7 @@ class ChaosGenerator final {
 //   held in registers and writes it back when it ends, so that nothing the body writes (doubles
 //   through references above all) makes the compiler store and reload the state on the step's
 //   dependency chain.
-// - Keep it small and inline (a lambda); the body is compiled into both copies of the loop.
+// - Keep it small and inline (a lambda); the body is compiled into every copy of the loop.
 //   Calls out of it (printing, a key check) are fine, and cheaper when they are rare; work that
 //   does not feed the next step (counters, tests, writes) stays off the chain and costs little.
 // - No step() inside it, and no runSteps: the loop takes the steps.
@@ -148,7 +186,7 @@ inline constexpr std::uint64_t kUnboundedSteps = std::numeric_limits<std::uint64
 namespace detail {
 
 // The one step loop, inlined into each compiled copy below.
-template <class Body>
+template <FoldBy kFold, class Body>
 [[gnu::always_inline]] inline std::uint64_t stepLoop(ChaosGenerator& generator, std::uint64_t count,
                                                      Body& body) {
   struct WriteBack {
@@ -160,7 +198,7 @@ template <class Body>
   const WriteBack writeBack{generator, stepped};
   std::uint64_t taken = 0;
   while (taken < count) {
-    stepped.step();
+    stepped.step<kFold>();
     ++taken;
     const ChaosGenerator& view = stepped;
     if constexpr (std::is_void_v<std::invoke_result_t<Body&, const ChaosGenerator&>>) {
@@ -174,17 +212,28 @@ template <class Body>
 
 template <class Body>
 std::uint64_t stepLoopBaseline(ChaosGenerator& generator, std::uint64_t count, Body& body) {
-  return stepLoop(generator, count, body);
+  return stepLoop<FoldBy::Division>(generator, count, body);
 }
 
-#ifdef MORV_STEP_PATH_SSE41
+#ifdef MORV_STEP_PATH_X86
 // The same loop with the step and the body compiled for SSE4.1: each floor becomes one roundsd.
 // Only SSE4.1 is added (no FMA, no AVX), and the build's -ffp-contract=off holds here as in the
-// rest: every product and sum stays rounded on its own.
-template <class Body>
+// rest: every product and sum stays rounded on its own. The dispatched copies fold by the
+// reciprocal, which takes the division off the step's chain; its test needs a rounding to the
+// nearest whole number, one instruction here but a call on the baseline, which keeps dividing.
+template <class Body, FoldBy kFold = FoldBy::Reciprocal>
 [[gnu::target("sse4.1")]] std::uint64_t stepLoopSse41(ChaosGenerator& generator,
                                                       std::uint64_t count, Body& body) {
-  return stepLoop(generator, count, body);
+  return stepLoop<kFold>(generator, count, body);
+}
+
+// And compiled for AVX2, which brings the VEX encoding: the same scalar operations in their
+// three-operand forms (vroundsd, vdivsd, ...). "fma" is deliberately not in the target, so that
+// not even a builtin could fuse a product with a sum; the machine-code test looks for it.
+template <class Body, FoldBy kFold = FoldBy::Reciprocal>
+[[gnu::target("avx2")]] std::uint64_t stepLoopAvx2(ChaosGenerator& generator, std::uint64_t count,
+                                                   Body& body) {
+  return stepLoop<kFold>(generator, count, body);
 }
 #endif
 
@@ -192,7 +241,8 @@ template <class Body>
 template <class Body>
 std::uint64_t stepLoopOn(StepPath path, ChaosGenerator& generator, std::uint64_t count,
                          Body& body) {
-#ifdef MORV_STEP_PATH_SSE41
+#ifdef MORV_STEP_PATH_X86
+  if (path == StepPath::Avx2) return stepLoopAvx2(generator, count, body);
   if (path == StepPath::Sse41) return stepLoopSse41(generator, count, body);
 #else
   (void)path;
@@ -208,7 +258,7 @@ std::uint64_t runSteps(ChaosGenerator& generator, std::uint64_t count, Body&& bo
   return detail::stepLoopOn(chosenStepPath(), generator, count, body);
 }
 
-// runSteps on a given path, for the tests and benchmarks that compare the two; a path this CPU
+// runSteps on a given path, for the tests and benchmarks that compare the paths; a path this CPU
 // does not have runs the baseline.
 template <class Body>
 std::uint64_t runSteps(StepPath path, ChaosGenerator& generator, std::uint64_t count, Body&& body) {

@@ -7,33 +7,59 @@ namespace morv {
 
 namespace {
 
-bool baselineForced() {
-  const char* value = std::getenv("MORV_BASELINE_CPU");
-  return value != nullptr && std::string_view(value) == "1";
+constexpr StepPath kAllPaths[] = {StepPath::Baseline, StepPath::Sse41, StepPath::Avx2};
+
+StepPath bestStepPath() {
+#ifdef MORV_STEP_PATH_X86
+  __builtin_cpu_init();  // needed only if this ran before the program's constructors
+  // libgcc reports AVX2 only where the system also saves the AVX registers.
+  const bool sse41 = __builtin_cpu_supports("sse4.1") != 0;
+  const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+  if (sse41 && avx2) return StepPath::Avx2;
+  if (sse41) return StepPath::Sse41;
+#endif
+  return StepPath::Baseline;
 }
 
 }  // namespace
 
 bool stepPathAvailable(StepPath path) {
-  if (path == StepPath::Baseline) return true;
-#ifdef MORV_STEP_PATH_SSE41
-  static const bool sse41 = [] {
-    __builtin_cpu_init();  // needed only if this ran before the program's constructors
-    return __builtin_cpu_supports("sse4.1") != 0;
-  }();
-  return sse41;
-#else
-  return false;
-#endif
+  static const StepPath best = bestStepPath();
+  return path <= best;
 }
 
 StepPath chosenStepPath() {
-  static const StepPath chosen = !baselineForced() && stepPathAvailable(StepPath::Sse41)
-                                     ? StepPath::Sse41
-                                     : StepPath::Baseline;
+  static const StepPath chosen = [] {
+    StepPath best = StepPath::Baseline;
+    for (const StepPath path : kAllPaths) {
+      if (stepPathAvailable(path)) best = path;
+    }
+    return pickStepPath(std::getenv("MORV_STEP_PATH"), std::getenv("MORV_BASELINE_CPU"), best);
+  }();
   return chosen;
 }
 
-const char* stepPathName(StepPath path) { return path == StepPath::Sse41 ? "sse4.1" : "baseline"; }
+StepPath pickStepPath(const char* stepPathVariable, const char* baselineCpuVariable,
+                      StepPath best) {
+  if (stepPathVariable != nullptr) {
+    for (const StepPath path : kAllPaths) {
+      if (std::string_view(stepPathVariable) == stepPathName(path))
+        return path < best ? path : best;
+    }
+  }
+  if (baselineCpuVariable != nullptr && std::string_view(baselineCpuVariable) == "1") {
+    return StepPath::Baseline;
+  }
+  return best;
+}
+
+const char* stepPathName(StepPath path) {
+  switch (path) {
+    case StepPath::Sse41: return "sse41";
+    case StepPath::Avx2: return "avx2";
+    case StepPath::Baseline: break;
+  }
+  return "baseline";
+}
 
 }  // namespace morv

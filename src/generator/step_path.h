@@ -2,31 +2,43 @@
 // Which machine code the generator's step loops run. The step's nine floors are one instruction
 // with SSE4.1 and a sequence of conversions, compares and masks on the x86-64 baseline, and the
 // step is one long chain of dependent operations, so the floor decides its speed. The program is
-// built for the baseline, so that it runs on any x86-64; each step loop is compiled twice, for the
-// baseline and for SSE4.1, and the path is picked once when a loop starts. Floor is exact in both
-// forms and no other operation changes, so both paths give the same numbers bit for bit. Other
-// architectures have one path, the baseline, compiled as usual.
+// built for the baseline, so that it runs on any x86-64; each step loop is compiled three times,
+// for the baseline, for SSE4.1 and for AVX2 (the VEX encoding, whose three-operand forms spare the
+// register copies and the false dependencies of the older encoding; never FMA), and the path is
+// picked once when a loop starts. Floor is exact in every form, and the dispatched copies' fold by
+// the reciprocal of M divides wherever its floor could differ from the division's, so all paths
+// give the same numbers bit for bit. Other architectures have one path, the baseline, compiled as
+// usual.
 //
-// MORV_BASELINE_CPU=1 in the environment forces the baseline path (read once, at the first loop),
-// so that the tests can run the known answers on both paths on one machine.
+// MORV_STEP_PATH in the environment forces a path, by its name ("baseline", "sse41" or "avx2"),
+// and MORV_BASELINE_CPU=1 the baseline (read once, at the first loop), so that the tests can run
+// the known answers on every path on one machine.
 
 namespace morv {
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#define MORV_STEP_PATH_SSE41 1
+#define MORV_STEP_PATH_X86 1
 #endif
 
-enum class StepPath { Baseline, Sse41 };
+// In the order of the instructions they add: a CPU that has a path has the paths before it.
+enum class StepPath { Baseline, Sse41, Avx2 };
 
-// Whether this build and this CPU can run the path: the baseline always, SSE4.1 on an x86-64
-// CPU that has it.
+// Whether this build and this CPU can run the path: the baseline always, SSE4.1 and AVX2 on an
+// x86-64 CPU that has them.
 bool stepPathAvailable(StepPath path);
 
-// The path the step loops take in this run: the baseline when MORV_BASELINE_CPU is "1" or SSE4.1
-// is not available, SSE4.1 otherwise. Decided at the first call and fixed from then on.
+// The path the step loops take in this run, decided at the first call and fixed from then on:
+// pickStepPath of the two variables and the best path this CPU has.
 StepPath chosenStepPath();
 
-// "baseline" or "sse4.1", for benchmark labels and test messages.
+// The path that MORV_STEP_PATH and MORV_BASELINE_CPU (each null when not set) pick on a CPU whose
+// best path is `best`: the one MORV_STEP_PATH names, else the baseline when MORV_BASELINE_CPU is
+// "1", else `best`; a named path beyond `best` gives `best`, and an unknown name counts as not
+// set.
+StepPath pickStepPath(const char* stepPathVariable, const char* baselineCpuVariable, StepPath best);
+
+// "baseline", "sse41" or "avx2": the names MORV_STEP_PATH takes, also used for benchmark labels
+// and test messages.
 const char* stepPathName(StepPath path);
 
 }  // namespace morv

@@ -1,6 +1,6 @@
-// The step loops' two paths, baseline and SSE4.1: both give the known answers, both give the same
-// numbers bit for bit over millions of steps, and runSteps leaves the generator as a plain loop of
-// steps would. Where the CPU lacks SSE4.1 the comparisons are skipped.
+// The step loops' paths, baseline, SSE4.1 and AVX2: each gives the known answers, all give the same
+// numbers bit for bit over millions of steps, runSteps leaves the generator as a plain loop of
+// steps would, and the switches pick the path they name. Paths the CPU lacks are skipped.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "common/failure.h"
@@ -25,7 +24,7 @@
 namespace morv {
 namespace {
 
-constexpr StepPath kPaths[] = {StepPath::Baseline, StepPath::Sse41};
+constexpr StepPath kPaths[] = {StepPath::Baseline, StepPath::Sse41, StepPath::Avx2};
 
 std::vector<StepPath> availablePaths() {
   std::vector<StepPath> paths;
@@ -62,18 +61,57 @@ KeySet keysOf(double M, double D, double X, double Y, double Z) {
   return keys;
 }
 
-TEST(StepPaths, TheSwitchForcesTheBaseline) {
-  const char* forced = std::getenv("MORV_BASELINE_CPU");
-  const bool baseline = forced != nullptr && std::string_view(forced) == "1";
-  const StepPath expected =
-      !baseline && stepPathAvailable(StepPath::Sse41) ? StepPath::Sse41 : StepPath::Baseline;
-  EXPECT_EQ(chosenStepPath(), expected) << stepPathName(chosenStepPath());
+// MORV_STEP_PATH and MORV_BASELINE_CPU as the environment gives them (null when not set), on a CPU
+// whose best path is `best`.
+TEST(StepPaths, TheSwitchesPickThePathTheyName) {
+  constexpr StepPath kBaseline = StepPath::Baseline, kSse41 = StepPath::Sse41,
+                     kAvx2 = StepPath::Avx2;
+  const struct {
+    const char* stepPath;
+    const char* baselineCpu;
+    StepPath best;
+    StepPath picked;
+  } cases[] = {
+      {nullptr, nullptr, kAvx2, kAvx2},
+      {nullptr, nullptr, kSse41, kSse41},
+      {"baseline", nullptr, kAvx2, kBaseline},
+      {"sse41", nullptr, kAvx2, kSse41},
+      {"avx2", nullptr, kAvx2, kAvx2},
+      // A path the CPU lacks: the best it has.
+      {"avx2", nullptr, kSse41, kSse41},
+      {"sse41", nullptr, kBaseline, kBaseline},
+      // The older switch, only by "1", and below a path named by the newer one.
+      {nullptr, "1", kAvx2, kBaseline},
+      {nullptr, "0", kAvx2, kAvx2},
+      {nullptr, "", kAvx2, kAvx2},
+      {"sse41", "1", kAvx2, kSse41},
+      // Names other than the three count as not set.
+      {"", nullptr, kAvx2, kAvx2},
+      {"AVX2", nullptr, kSse41, kSse41},
+      {"sse4.1", "1", kAvx2, kBaseline},
+      {"avx2 ", nullptr, kAvx2, kAvx2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pickStepPath(c.stepPath, c.baselineCpu, c.best), c.picked)
+        << (c.stepPath ? c.stepPath : "(not set)") << " / "
+        << (c.baselineCpu ? c.baselineCpu : "(not set)") << " on " << stepPathName(c.best);
+  }
+}
+
+// The path of this run is the one the switches pick, so that the forced test runs really run
+// the path they are named after.
+TEST(StepPaths, ThisRunTakesThePathTheSwitchesPick) {
+  StepPath best = StepPath::Baseline;
+  for (const StepPath path : availablePaths()) best = path;
+  EXPECT_EQ(chosenStepPath(),
+            pickStepPath(std::getenv("MORV_STEP_PATH"), std::getenv("MORV_BASELINE_CPU"), best))
+      << stepPathName(chosenStepPath());
   EXPECT_TRUE(stepPathAvailable(StepPath::Baseline));
 }
 
 // The negative stream check of every vector after its warm-up, on each path: the counts, the
 // iterations at which errors fell (v5 meets nine) and the summary row.
-TEST(StepPaths, KnownAnswersOfTheCheckOnBothPaths) {
+TEST(StepPaths, KnownAnswersOfTheCheckOnEveryPath) {
   auto set = test::loadVectors();
   for (test::Vector* v : set.all()) {
     v->ignore({"blocks_enciphered", "decrypt_blocks", "decrypt_equals_enciphered",
@@ -110,11 +148,11 @@ TEST(StepPaths, KnownAnswersOfTheCheckOnBothPaths) {
   }
 }
 
-// Two million steps of each key set on both paths, compared every thousand steps: the vectors'
-// keys (v5 with a modulus near 10^15 meets negative stream errors and a fold to M or more), a
-// modulus near 2^53 where every product is far beyond the exact whole numbers, and a modulus and
-// step that are not whole.
-TEST(StepPaths, BothPathsGiveTheSameNumbersBitForBit) {
+// Two million steps of each key set on every path, compared with the baseline every thousand steps:
+// the vectors' keys (v5 with a modulus near 10^15 meets negative stream errors and a fold to M or
+// more), a modulus near 2^53 where every product is far beyond the exact whole numbers, and a
+// modulus and step that are not whole.
+TEST(StepPaths, AllPathsGiveTheSameNumbersBitForBit) {
   if (!stepPathAvailable(StepPath::Sse41)) GTEST_SKIP() << "this CPU has no SSE4.1";
   struct Case {
     std::string name;
@@ -135,24 +173,30 @@ TEST(StepPaths, BothPathsGiveTheSameNumbersBitForBit) {
 
   constexpr int kChunks = 2000;
   constexpr std::uint64_t kChunkSteps = 1000;
+  const std::vector<StepPath> paths = availablePaths();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ChaosGenerator baseline;
-    warmUp(baseline, c.keys);
-    ChaosGenerator sse41 = baseline;
+    // One generator per path, the baseline's first.
+    std::vector<ChaosGenerator> generators(paths.size());
+    warmUp(generators[0], c.keys);
+    for (ChaosGenerator& g : generators) g = generators[0];
     NegativeStreamCounts counts;
     for (int chunk = 0; chunk < kChunks; ++chunk) {
       StepHash baselineHash;
-      runSteps(StepPath::Baseline, baseline, kChunkSteps, [&](const ChaosGenerator& stepped) {
+      runSteps(StepPath::Baseline, generators[0], kChunkSteps, [&](const ChaosGenerator& stepped) {
         baselineHash.add(stepped);
         counts.record(stepped);
       });
-      StepHash sse41Hash;
-      runSteps(StepPath::Sse41, sse41, kChunkSteps,
-               [&](const ChaosGenerator& stepped) { sse41Hash.add(stepped); });
-      ASSERT_EQ(sse41Hash.value, baselineHash.value)
-          << "steps " << chunk * kChunkSteps + 1 << " to " << (chunk + 1) * kChunkSteps;
-      ASSERT_EQ(bitsOf(sse41), bitsOf(baseline)) << "after step " << (chunk + 1) * kChunkSteps;
+      for (std::size_t i = 1; i < paths.size(); ++i) {
+        StepHash hash;
+        runSteps(paths[i], generators[i], kChunkSteps,
+                 [&](const ChaosGenerator& stepped) { hash.add(stepped); });
+        ASSERT_EQ(hash.value, baselineHash.value)
+            << stepPathName(paths[i]) << ", steps " << chunk * kChunkSteps + 1 << " to "
+            << (chunk + 1) * kChunkSteps;
+        ASSERT_EQ(bitsOf(generators[i]), bitsOf(generators[0]))
+            << stepPathName(paths[i]) << ", after step " << (chunk + 1) * kChunkSteps;
+      }
     }
     EXPECT_EQ(counts.errorsFound(), c.meetsErrors) << summaryRowText(counts);
   }
@@ -160,7 +204,8 @@ TEST(StepPaths, BothPathsGiveTheSameNumbersBitForBit) {
 
 // One step with D = 0 is the fold of the start values alone: values where a floor made of
 // conversions and masks could differ from the rounding instruction (signed zeros, halves, values at
-// and beyond 2^52 and 2^63, a quotient that rounds up to a whole number) give the same bits.
+// and beyond 2^52 and 2^63, a quotient that rounds up to a whole number), or where a fold by the
+// reciprocal could differ from the division, give the same bits.
 TEST(StepPaths, FoldsAtTheFloorsEdgesAlike) {
   if (!stepPathAvailable(StepPath::Sse41)) GTEST_SKIP() << "this CPU has no SSE4.1";
   const double p52 = 0x1p52;
@@ -185,25 +230,39 @@ TEST(StepPaths, FoldsAtTheFloorsEdgesAlike) {
       {1e290, 3e145},
       {2.5, -1e-310},
       {999999999999999, 1e30},
+      // Where the dispatched paths' product with 1 / M and the quotient part on either side of a
+      // whole number (0.3 x 10 is 3, 0.3 / 0.1 below it), or lie on one, or the product is too
+      // large for its test, or 1 / M is not normal.
+      {0.1, 0.3},
+      {0.1, -0.3},
+      {3, 0.9},
+      {1000003, 1000003.0 * 999999},
+      {1000003, 1000003.0 * 999999 - 0.5},
+      {-7, 20},
+      {3, 3 * 0x1p49 - 3},
+      {1e308, 5e153},
+      {1e-305, 3e-300},
   };
   for (const auto& c : cases) {
     ChaosGenerator start;
     KeySet keys = keysOf(c.M, 0, c.V, c.V, c.V);
     keys.BlockSize = 1;
     start.resetFromKeys(keys);
-    StepBits bits[2];
-    for (const StepPath path : kPaths) {
+    ChaosGenerator baseline = start;
+    runSteps(StepPath::Baseline, baseline, 1, [](const ChaosGenerator&) {});
+    for (const StepPath path : availablePaths()) {
       ChaosGenerator g = start;
       runSteps(path, g, 1, [](const ChaosGenerator&) {});
-      bits[path == StepPath::Sse41 ? 1 : 0] = bitsOf(g);
+      EXPECT_EQ(bitsOf(g), bitsOf(baseline)) << stepPathName(path) << ": " << c.M << " " << c.V;
     }
-    EXPECT_EQ(bits[1], bits[0]) << c.M << " " << c.V;
   }
-  // The quotient that rounds up to 3 x 2^52 + 1 leaves -2 on both paths.
-  ChaosGenerator g;
-  g.resetFromKeys(keysOf(3, 0, 3 * p52 + 2, 1, 1));
-  runSteps(StepPath::Sse41, g, 1, [](const ChaosGenerator&) {});
-  EXPECT_EQ(g.X(), -2);
+  // The quotient that rounds up to 3 x 2^52 + 1 leaves -2 on every path.
+  for (const StepPath path : availablePaths()) {
+    ChaosGenerator g;
+    g.resetFromKeys(keysOf(3, 0, 3 * p52 + 2, 1, 1));
+    runSteps(path, g, 1, [](const ChaosGenerator&) {});
+    EXPECT_EQ(g.X(), -2) << stepPathName(path);
+  }
 }
 
 // A loop stops after the step whose body returned false, or after `count` steps; the generator
@@ -250,7 +309,7 @@ TEST(StepPaths, RunStepsEndsAsPlainStepsWould) {
   }
 }
 
-TEST(StepPaths, FailuresOnBothPaths) {
+TEST(StepPaths, FailuresOnEveryPath) {
   const struct {
     const char* what;
     KeySet keys;

@@ -1,0 +1,108 @@
+// Latencies of the scalar double instructions the step is made of, and the rate of the divider,
+// on this machine: the figures the step's floor is worked out from. Each row times a chain of one
+// instruction, every one waiting for the one before, except BM_DividerRate, whose eight chains of
+// divisions are independent, so that only the divider's occupancy per division is left. The
+// counter `per_op` is the time of one instruction.
+//
+// The floor of a step, from these: the longest loop through the step runs from X to the new Y,
+// (((R x X) - Y) - X x Z) x D, the move and the fold, and from that Y to the next X, (Y - X) x O x
+// D, the move and the fold: per step 2 products, 2.5 sums and one fold. The fold by division is a
+// division, a floor, the product q x M, the difference and a floor; the dispatched paths' fold by
+// the reciprocal has a product in place of the division. Dividing, the step's six divisions share
+// the one divider (a new division every `BM_DividerRate`), and the fold's divisions, which become
+// ready together, wait for each other: played out over many steps, with the divider serving the
+// oldest ready division first, that adds about 1.3 ns here. BM_Step and BM_StepFoldByDivision in
+// generator_bench are the steps to compare.
+
+#include <benchmark/benchmark.h>
+
+#include "generator/step_path.h"
+
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+
+// Each asm statement holds a run of 100 instructions, so that nothing the compiler puts between
+// the statements (it moves x through a general register) counts.
+#define MORV_HUNDRED(instruction) ".rept 100\n" instruction "\n.endr"
+constexpr int kRuns = 10;
+constexpr int kChain = kRuns * 100;
+
+// One row per instruction, which needs the CPU of the path `needs`: `step` applies it once to
+// `x`, with `k` as its other operand where it has one; `k` keeps x away from overflow and
+// underflow over a chain.
+template <class Step>
+void timeChain(benchmark::State& state, morv::StepPath needs, double k, Step step) {
+  if (!morv::stepPathAvailable(needs)) {
+    state.SkipWithError("this CPU does not have the instruction");
+    return;
+  }
+  for (auto _ : state) {
+    double x = 1000003.5;
+    for (int i = 0; i < kRuns; ++i) step(x, k);
+    benchmark::DoNotOptimize(x);
+  }
+  state.counters["per_op"] = benchmark::Counter(
+      kChain, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_Addsd(benchmark::State& state) {
+  timeChain(state, morv::StepPath::Baseline, 1, [](double& x, double k) {
+    asm(MORV_HUNDRED("addsd %1, %0") : "+x"(x) : "x"(k));
+  });
+}
+BENCHMARK(BM_Addsd);
+
+void BM_Mulsd(benchmark::State& state) {
+  timeChain(state, morv::StepPath::Baseline, 1.0000001, [](double& x, double k) {
+    asm(MORV_HUNDRED("mulsd %1, %0") : "+x"(x) : "x"(k));
+  });
+}
+BENCHMARK(BM_Mulsd);
+
+// Divided by a number of full mantissa, as M / V and V / M are, not a power of two.
+void BM_Divsd(benchmark::State& state) {
+  timeChain(state, morv::StepPath::Baseline, 1.0000001, [](double& x, double k) {
+    asm(MORV_HUNDRED("divsd %1, %0") : "+x"(x) : "x"(k));
+  });
+}
+BENCHMARK(BM_Divsd);
+
+void BM_Roundsd(benchmark::State& state) {
+  timeChain(state, morv::StepPath::Sse41, 0, [](double& x, double) {
+    asm(MORV_HUNDRED("roundsd $9, %0, %0") : "+x"(x));
+  });
+}
+BENCHMARK(BM_Roundsd);
+
+void BM_Vroundsd(benchmark::State& state) {
+  timeChain(state, morv::StepPath::Avx2, 0, [](double& x, double) {
+    asm(MORV_HUNDRED("vroundsd $9, %0, %0, %0") : "+x"(x));
+  });
+}
+BENCHMARK(BM_Vroundsd);
+
+// Eight independent divisions at a time: the time one division keeps the divider.
+void BM_DividerRate(benchmark::State& state) {
+  const double k = 1.0000001;
+  for (auto _ : state) {
+    double x[8] = {1e6, 2e6, 3e6, 4e6, 5e6, 6e6, 7e6, 8e6};
+    for (int i = 0; i < kRuns; ++i) {
+      asm(MORV_HUNDRED("divsd %8, %0\ndivsd %8, %1\ndivsd %8, %2\ndivsd %8, %3\n"
+                       "divsd %8, %4\ndivsd %8, %5\ndivsd %8, %6\ndivsd %8, %7")
+          : "+x"(x[0]), "+x"(x[1]), "+x"(x[2]), "+x"(x[3]), "+x"(x[4]), "+x"(x[5]), "+x"(x[6]),
+            "+x"(x[7])
+          : "x"(k));
+    }
+    for (const double& v : x) benchmark::DoNotOptimize(v);
+  }
+  state.counters["per_op"] = benchmark::Counter(
+      kChain * 8, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DividerRate);
+
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();
