@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "batch/batch_arguments.h"
+#include "batch/batch_io.h"
 #include "batch/path_files.h"
 #include "batch/subcommands.h"
 #include "common/failure.h"
@@ -35,7 +36,7 @@ int RunBatch(const std::vector<std::string>& args, BatchHost& host) {
                                usage.help == UsageError::Help::OfTheProgram ? "" : helpOf);
     return 2;
   } catch (const Failure& failure) {
-    host.err << "morvathelin: " << failure.what() << '\n';
+    host.err << "morvathelin: " << failureLine(failure) << '\n';
     return 1;
   }
 }

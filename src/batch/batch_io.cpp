@@ -31,7 +31,7 @@ void loadingStep(const std::string& keyFile, Step&& step, Cause&& cause) {
   try {
     step();
   } catch (const Failure& failure) {
-    throw Failure(shownName(keyFile) + ": " + cause(failure));
+    throw failure.retold(cause(failure)).about(keyFile);
   }
 }
 
@@ -39,12 +39,19 @@ void loadingStep(const std::string& keyFile, Step&& step, Cause&& cause) {
 
 std::string keyFailureText(const KeySet& keys, const Failure& failure) {
   const std::string what = failure.what();
-  if (what == kDivisionByZero && keys.M == 0) return keyValueName("M", "0") + ": " + what;
+  if (failure.kind() == FailureKind::DivisionByZero && keys.M == 0) {
+    return keyValueName("M", "0") + ": " + what;
+  }
   return "generator keys M, O, R, B, D, X, Y and Z: " + what;
 }
 
 Failure keyFailure(const std::string& keyFile, const KeySet& keys, const Failure& failure) {
-  return Failure(shownName(keyFile) + ": " + keyFailureText(keys, failure));
+  return failure.retold(keyFailureText(keys, failure)).about(keyFile);
+}
+
+std::string failureLine(const Failure& failure) {
+  if (failure.path().empty()) return failure.what();
+  return shownName(failure.path()) + ": " + failure.what();
 }
 
 std::unique_ptr<WarmedUpKeys> loadWarmedUpKeys(const std::string& keyFile) {
@@ -104,13 +111,7 @@ WarmedUpKeys::~WarmedUpKeys() {
 
 InputFile readBatchInput(const std::string& name, Drives& files, std::istream& in,
                          std::size_t maxBytes) {
-  if (name != kStandardStream) {
-    try {
-      return files.readInput(name, maxBytes);
-    } catch (const Failure& failure) {
-      throw Failure(shownName(name) + ": " + failure.what());
-    }
-  }
+  if (name != kStandardStream) return files.readInput(name, maxBytes);
   InputFile input;
   input.bytes.assign(maxBytes, '\0');
   in.read(input.bytes.data(), static_cast<std::streamsize>(maxBytes));
@@ -142,13 +143,9 @@ void writeBatchOutput(const std::string& name, std::string_view bytes, std::ostr
     if (!out) throw Failure("standard output: write error");
     return;
   }
-  try {
-    const std::unique_ptr<OutputFile> file = files.createOutput(name, rules);
-    file->write(bytes);
-    file->close();
-  } catch (const Failure& failure) {
-    throw Failure(shownName(name) + ": " + failure.what());
-  }
+  const std::unique_ptr<OutputFile> file = files.createOutput(name, rules);
+  file->write(bytes);
+  file->close();
 }
 
 }  // namespace morv

@@ -55,6 +55,9 @@ std::string keyFailureText(const KeySet& keys, const Failure& failure);
 // command's own steps after the warm-up): the file, then keyFailureText.
 Failure keyFailure(const std::string& keyFile, const KeySet& keys, const Failure& failure);
 
+// The line a failure is told in: the file it is about (as shownName shows it), then its text.
+std::string failureLine(const Failure& failure);
+
 // A count as reports show it, its digits grouped by commas: 32767 gives "32,767".
 std::string groupedDigits(std::size_t count);
 

@@ -63,17 +63,16 @@ EncryptAnswers encryptAnswersOf(const BatchArguments& arguments) {
 // Keys the engines cannot use are refused before any input is read.
 void requireCipherKeys(const WarmedUpKeys& loaded, const std::string& keyFile) {
   if (const auto problem = cipherBlockSizeProblem(loaded.keys)) {
-    throw Failure(shownName(keyFile) + ": " + *problem);
+    throw Failure(*problem).about(keyFile);
   }
 }
 
 // Refuses, naming the input, a plaintext these keys cannot encrypt.
 void requireEncryptable(std::string_view plaintext, const std::string& name, const KeySet& keys) {
   if (plaintext.size() > kPlaintextMaxBytes) {
-    throw Failure(shownName(name) + ": larger than 10,000 bytes, the most a plaintext may hold");
+    throw Failure("larger than 10,000 bytes, the most a plaintext may hold").about(name);
   }
-  if (const auto problem = encryptProblem(plaintext, keys))
-    throw Failure(shownName(name) + ": " + *problem);
+  if (const auto problem = encryptProblem(plaintext, keys)) throw Failure(*problem).about(name);
 }
 
 struct EncryptedBytes {
@@ -121,41 +120,45 @@ struct DecryptStart {
 DecryptStart checkedDecryptStart(std::string_view file, const std::string& name, bool force,
                                  const KeySet& keys) {
   if (const auto problem = encryptedFileSizeProblem(file.size())) {
-    throw Failure(shownName(name) + ": " + *problem);
+    throw Failure(*problem).about(name);
   }
   const HeaderCheck header = checkHeader(file);
   if (!header.valid() && !force) {
-    throw Failure(shownName(name) +
-                  ": no valid header, so probably not an encrypted file of this program "
-                  "(--force decrypts it anyway)");
+    throw Failure(
+        "no valid header, so probably not an encrypted file of this program "
+        "(--force decrypts it anyway)")
+        .about(name);
   }
   DecryptStart start;
   start.position = scanStart(header, keys);
   if (const auto problem = decryptProblem(file, start.position, keys)) {
-    throw Failure(shownName(name) + ": " + *problem);
+    throw Failure(*problem).about(name);
   }
   const EncryptedFileInfo info = inspectEncryptedFile(file);
   // The one wrong key the format lets a reader see: keys of the other form of body decrypt it to
   // noise without a word.
   if (header.valid() && !force) {
     if (keys.printable() && info.form == BodyForm::Binary) {
-      throw Failure(shownName(name) +
-                    ": the body is binary, but these keys are for printable files (Printable "
-                    "Y): probably the wrong key file (--force decrypts it anyway)");
+      throw Failure(
+          "the body is binary, but these keys are for printable files (Printable "
+          "Y): probably the wrong key file (--force decrypts it anyway)")
+          .about(name);
     }
     if (!keys.printable() && info.form == BodyForm::Printable) {
-      throw Failure(shownName(name) +
-                    ": the body is printable (hexadecimal digits), but these keys are for binary "
-                    "files (Printable N): probably the wrong key file (--force decrypts it "
-                    "anyway)");
+      throw Failure(
+          "the body is printable (hexadecimal digits), but these keys are for binary "
+          "files (Printable N): probably the wrong key file (--force decrypts it "
+          "anyway)")
+          .about(name);
     }
   }
   // A file cut short still decrypts its complete blocks, and would pass for the whole plaintext.
   if (header.valid() && !info.endPresent) {
     if (!force) {
-      throw Failure(shownName(name) +
-                    ": the end line is missing, so the file may be cut short (--force decrypts "
-                    "its complete blocks)");
+      throw Failure(
+          "the end line is missing, so the file may be cut short (--force decrypts "
+          "its complete blocks)")
+          .about(name);
     }
     start.warning =
         shownName(name) + ": the end line is missing: only the complete blocks are decrypted";
@@ -272,24 +275,16 @@ struct FileOutcome {
   std::optional<std::string> warning;
 };
 
-// Calls `step`, naming the input in front of what a Failure of it says.
-template <typename Step>
-auto namingInput(const FileTask& task, Step&& step) {
-  try {
-    return step();
-  } catch (const Failure& failure) {
-    throw Failure(shownName(task.input) + ": " + failure.what());
-  }
-}
-
-// Calls `step`; returns the line of its failure, if it throws.
+// Calls `step`; returns the line of its failure, if it throws: the input, then what failed (the
+// file a failure names, when that is another: the output, the key file).
 template <typename Step>
 std::optional<std::string> failureOf(const FileTask& task, Step&& step) noexcept {
   try {
     step();
     return std::nullopt;
   } catch (const Failure& failure) {
-    return failure.what();
+    if (failure.path() == task.input) return failureLine(failure);
+    return shownName(task.input) + ": " + failureLine(failure);
   } catch (const std::exception& failure) {
     return shownName(task.input) + ": " + failure.what();
   } catch (...) {
@@ -298,7 +293,7 @@ std::optional<std::string> failureOf(const FileTask& task, Step&& step) noexcept
 }
 
 InputFile readInput(const ManyFileRun& run, const FileTask& task, std::size_t maxBytes) {
-  return namingInput(task, [&] { return run.files.readInput(task.input, maxBytes); });
+  return run.files.readInput(task.input, maxBytes);
 }
 
 // The output of a file: everything that can be known before writing is checked here, but the
@@ -306,26 +301,14 @@ InputFile readInput(const ManyFileRun& run, const FileTask& task, std::size_t ma
 // hold no descriptors.
 std::unique_ptr<OutputFile> createOutput(const ManyFileRun& run, const FileTask& task,
                                          const InputFile& input) {
-  return namingInput(task, [&] {
-    try {
-      OutputRules rules = run.rules;
-      rules.newPermissions = input.permissions;
-      return run.files.createOutput(task.output, rules);
-    } catch (const Failure& failure) {
-      throw Failure(shownName(task.output) + ": " + failure.what());
-    }
-  });
+  OutputRules rules = run.rules;
+  rules.newPermissions = input.permissions;
+  return run.files.createOutput(task.output, rules);
 }
 
-void writeOutput(OutputFile& file, std::string_view bytes, const FileTask& task) {
-  namingInput(task, [&] {
-    try {
-      file.write(bytes);
-      file.close();
-    } catch (const Failure& failure) {
-      throw Failure(shownName(task.output) + ": " + failure.what());
-    }
-  });
+void writeOutput(OutputFile& file, std::string_view bytes) {
+  file.write(bytes);
+  file.close();
 }
 
 std::size_t jobsOf(const BatchArguments& arguments) {
@@ -372,12 +355,12 @@ void requireFolder(const std::string& folder) {
   if (::stat(folder.c_str(), &status) != 0) {
     const int error = errno;
     try {
-      failWithErrno(error, kPathNotFound);
+      failWithErrno(error, FailureKind::PathNotFound);
     } catch (const Failure& failure) {
-      throw Failure(shownName(folder) + ": " + failure.what());
+      throw failure.about(folder);
     }
   }
-  if (!S_ISDIR(status.st_mode)) throw Failure(shownName(folder) + ": not a folder");
+  if (!S_ISDIR(status.st_mode)) throw Failure("not a folder").about(folder);
 }
 
 int runManyFiles(CipherDirection direction, const BatchArguments& arguments, BatchHost& host,
@@ -409,10 +392,11 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
       const FileTask& task = tasks[index];
       FileOutcome& outcome = outcomes[index];
       FinishedFile finished;
-      outcome.failure = failureOf(task, [&] {
-        if (task.refusal) throw Failure(*task.refusal);
-        finished = job(task, run, threads[thread]);
-      });
+      if (task.refusal) {
+        outcome.failure = *task.refusal;
+      } else {
+        outcome.failure = failureOf(task, [&] { finished = job(task, run, threads[thread]); });
+      }
       if (outcome.failure) {
         progress.fileDone();
         return;
@@ -421,7 +405,7 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
       writes.hand([&task, &outcome, &progress,
                    output = std::shared_ptr<OutputFile>(std::move(finished.output)),
                    bytes = std::move(finished.bytes)]() mutable {
-        outcome.failure = failureOf(task, [&] { writeOutput(*output, bytes, task); });
+        outcome.failure = failureOf(task, [&] { writeOutput(*output, bytes); });
         wipeString(bytes);
         progress.fileDone();
       });
@@ -434,21 +418,19 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
   if (!tasks.empty()) {
     std::map<std::string, std::size_t> byOutput;
     for (std::size_t i = 0; i < tasks.size(); ++i) byOutput.emplace(tasks[i].output, i);
-    folderFailure = failureOf(tasks.front(), [&] {
-      try {
-        const auto failures =
-            host.files.completeFolder(fs::path(tasks.front().output).parent_path().string());
-        for (const auto& [output, text] : failures) {
-          const auto found = byOutput.find(output);
-          if (found == byOutput.end()) continue;
-          const FileTask& task = tasks[found->second];
-          outcomes[found->second].failure =
-              shownName(task.input) + ": " + shownName(task.output) + ": " + text;
-        }
-      } catch (const Failure& failure) {
-        throw Failure(shownName(folder) + ": " + failure.what());
+    try {
+      const auto failures =
+          host.files.completeFolder(fs::path(tasks.front().output).parent_path().string());
+      for (const auto& [output, text] : failures) {
+        const auto found = byOutput.find(output);
+        if (found == byOutput.end()) continue;
+        const FileTask& task = tasks[found->second];
+        outcomes[found->second].failure =
+            shownName(task.input) + ": " + shownName(task.output) + ": " + text;
       }
-    });
+    } catch (const Failure& failure) {
+      folderFailure = failureLine(failure.about(folder));
+    }
   }
 
   std::size_t failed = 0;
@@ -479,8 +461,7 @@ FinishedFile encryptFileOfMany(const EncryptAnswers& answers, const FileTask& ta
   finished.output = createOutput(run, task, plaintext);
   WarmedUpKeys& keys = thread.freshKeys(run.warmed);
   const RandomDraw draw = thread.draw();
-  EncryptedBytes encrypted = namingInput(
-      task, [&] { return encryptPlaintext(plaintext.bytes, answers, keys, run.keyFile, draw); });
+  EncryptedBytes encrypted = encryptPlaintext(plaintext.bytes, answers, keys, run.keyFile, draw);
   finished.bytes = std::move(encrypted.file);
   if (encrypted.flipValuesAboveOne > 0) {
     finished.warning = shownName(task.input) + ": " + flipWarning(encrypted.flipValuesAboveOne);
@@ -495,8 +476,7 @@ FinishedFile decryptFileOfMany(bool force, const FileTask& task, const ManyFileR
   FinishedFile finished;
   finished.output = createOutput(run, task, file);
   WarmedUpKeys& keys = thread.freshKeys(run.warmed);
-  finished.bytes =
-      namingInput(task, [&] { return decryptChecked(file.bytes, start, keys, run.keyFile); });
+  finished.bytes = decryptChecked(file.bytes, start, keys, run.keyFile);
   finished.warning = start.warning;
   return finished;
 }

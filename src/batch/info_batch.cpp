@@ -50,7 +50,7 @@ FileReport look(const std::string& name, std::istream& in) {
   try {
     bytes = readBatchInput(name, in, kInfoReadBytes + 1).bytes;
   } catch (const Failure& failure) {
-    report.readFailure = failure.what();
+    report.readFailure = failureLine(failure);
     return report;
   }
   if (bytes.size() > kInfoReadBytes) {

@@ -15,14 +15,18 @@ DirectoryListing PathFiles::list(std::string_view driveText) {
 }
 
 InputFile PathFiles::readInput(std::string_view path, std::size_t maxBytes) {
-  return readAnyFile(fs::path(path), maxBytes);
+  return failingAbout(std::string(path), [&] { return readAnyFile(fs::path(path), maxBytes); });
 }
 
 std::unique_ptr<OutputFile> PathFiles::createOutput(std::string_view path,
                                                     const OutputRules& rules) {
-  const fs::path target(path);
-  if (!rules.madeName) return createOutputAt(target, rules);
-  return createOutputIn(heldFolder(target.parent_path().string()), target.filename(), rules);
+  const std::string name(path);
+  return failingAbout(name, failingAbout(name, [&] {
+                        const fs::path target(path);
+                        if (!rules.madeName) return createOutputAt(target, rules);
+                        return createOutputIn(heldFolder(target.parent_path().string()),
+                                              target.filename(), rules);
+                      }));
 }
 
 std::map<std::string, std::string> PathFiles::completeFolder(std::string_view folder) {

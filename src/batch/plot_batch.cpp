@@ -95,7 +95,7 @@ int RunPlotSubcommand(const BatchArguments& arguments, BatchHost& host) {
   try {
     plot.emplace(drawSection(loaded->generator, loaded->keys.BlockSize, section, values));
   } catch (const Failure& failure) {
-    throw Failure(shownName(keyFile) + ": " + failure.what());
+    throw failure.about(keyFile);
   }
   writeBatchOutput(output, encodePng(plot->picture, plot->overlay), out, files,
                    oneFileRules(arguments, *loaded));

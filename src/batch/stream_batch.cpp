@@ -11,6 +11,7 @@
 #include "common/failure.h"
 #include "generator/number_stream.h"
 #include "host/clock.h"
+#include "host/output_file.h"
 #include "host/system_clock.h"
 #include "text/entry_parse.h"
 #include "text/shown_name.h"
@@ -56,29 +57,6 @@ StreamPlan checkedPlan(const StreamRequest& request, const std::string& countTex
   }
 }
 
-// Passes the bytes on; a failure there names the output, and is told apart from those of the
-// generator steps that the same writing takes.
-class OutputSink final : public ByteSink {
- public:
-  OutputSink(ByteSink& target, std::string name) : target_(target), name_(std::move(name)) {}
-
-  void write(std::string_view bytes) override {
-    try {
-      target_.write(bytes);
-    } catch (const Failure& failure) {
-      failed_ = true;
-      throw Failure(shownName(name_) + ": " + failure.what());
-    }
-  }
-
-  bool failed() const { return failed_; }
-
- private:
-  ByteSink& target_;
-  std::string name_;
-  bool failed_ = false;
-};
-
 }  // namespace
 
 int RunStreamSubcommand(const BatchArguments& arguments, std::ostream& out, Drives& files,
@@ -88,11 +66,7 @@ int RunStreamSubcommand(const BatchArguments& arguments, std::ostream& out, Driv
   const std::string& output = arguments.positionals[0];
 
   const std::unique_ptr<WarmedUpKeys> loaded = loadWarmedUpKeys(keyFile);
-  try {
-    takeStreamWarmUp(loaded->generator, loaded->keys);
-  } catch (const Failure& failure) {
-    throw Failure(shownName(keyFile) + ": " + failure.what());
-  }
+  failingAbout(keyFile, [&] { takeStreamWarmUp(loaded->generator, loaded->keys); });
   const ClockReading reading = clock.now();
   const StreamStamp stamp = streamStamp(reading.secondsSinceMidnight, reading.date);
 
@@ -100,30 +74,18 @@ int RunStreamSubcommand(const BatchArguments& arguments, std::ostream& out, Driv
   // nothing there either; a named file is written as it goes and put in place at the end.
   StringSink memory;
   std::unique_ptr<OutputFile> file;
-  if (output != "-") {
-    try {
-      file = files.createOutput(output, oneFileRules(arguments, *loaded));
-    } catch (const Failure& failure) {
-      throw Failure(shownName(output) + ": " + failure.what());
-    }
-  }
-  OutputSink sink(file ? static_cast<ByteSink&>(*file) : memory, output);
+  if (output != "-") file = files.createOutput(output, oneFileRules(arguments, *loaded));
   NullStreamObserver quiet;
-  try {
-    writeNumberStream(loaded->generator, plan, stamp, sink, quiet);
-  } catch (const Failure& failure) {
-    if (sink.failed()) throw;
-    throw Failure(shownName(keyFile) + ": " + failure.what());
-  }
+  // A failure of the output names it already; one of the generator's steps is the keys'.
+  failingAbout(keyFile, [&] {
+    writeNumberStream(loaded->generator, plan, stamp, file ? static_cast<ByteSink&>(*file) : memory,
+                      quiet);
+  });
   if (!file) {
     writeBatchOutput(output, memory.bytes(), out, files, oneFileRules(arguments, *loaded));
     return 0;
   }
-  try {
-    file->close();
-  } catch (const Failure& failure) {
-    throw Failure(shownName(output) + ": " + failure.what());
-  }
+  file->close();
   return 0;
 }
 

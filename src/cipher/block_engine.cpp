@@ -12,10 +12,8 @@ namespace morv {
 
 namespace {
 
-constexpr const char* kSubscriptOutOfRange = "Subscript out of range";
-
-[[noreturn]] void failSubscript() { throw Failure(kSubscriptOutOfRange); }
-[[noreturn, gnu::cold, gnu::noinline]] void failOverflow() { throw Failure(kOverflow); }
+[[noreturn]] void failSubscript() { throw Failure(FailureKind::SubscriptOutOfRange); }
+[[noreturn, gnu::cold, gnu::noinline]] void failOverflow() { throw Failure(FailureKind::Overflow); }
 
 void requireSpan(const std::string& bits, const ScrambleTable& table, int n) {
   if (n < 0 || n > table.lastPosition() || static_cast<std::size_t>(n) >= bits.size()) {

@@ -42,7 +42,7 @@ std::optional<std::string> readEncryptedFile(Console& console, Drives& drives,
   try {
     file = drives.readFile(path, kEncryptedFileMaxBytes + 1);
   } catch (const Failure& failure) {
-    if (std::string_view(failure.what()) != kFileNotFound) throw;
+    if (failure.kind() != FailureKind::FileNotFound) throw;
     showRefusal(console, {"   The File That You Have Selected Does Not Exist."});
     return std::nullopt;
   }

@@ -75,7 +75,7 @@ std::optional<std::string> readPlaintext(Console& console, Drives& drives, const
   try {
     plaintext = drives.readFile(path, kPlaintextMaxBytes + 1);
   } catch (const Failure& failure) {
-    if (std::string_view(failure.what()) != kFileNotFound) throw;
+    if (failure.kind() != FailureKind::FileNotFound) throw;
     ShowFileRefusal(console, {"   The File That You Have Selected Does Not Exist."},
                     kContinuePrompt);
     return std::nullopt;

@@ -11,7 +11,7 @@ constexpr int kMaxTablePosition = 8191;
 
 int scrambleTableLastPosition(const KeySet& keys) {
   const int last = toInt16(keys.BlockSize * 8);
-  if (last < 0 || last > kMaxTablePosition) throw Failure("Subscript out of range");
+  if (last < 0 || last > kMaxTablePosition) throw Failure(FailureKind::SubscriptOutOfRange);
   return last;
 }
 

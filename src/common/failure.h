@@ -1,21 +1,78 @@
 #pragma once
 // The one exception type for the system's failures: a file that cannot be opened or written, a
-// division by zero, an overflow, a table size out of range. It is thrown where the failure happens
-// and caught in one place (the shell routes it by its error guard; the batch tool prints it).
-// Wrong answers at prompts are not failures.
+// division by zero, an overflow, a table size out of range. It is thrown where the failure happens,
+// with a kind that callers decide by (never by its text) and, where a file is involved and the
+// thrower knows how the user named it, that name; and it is caught in one place (the shell routes
+// it by its error guard and shows its text; the batch tool prints the name and the text). Wrong
+// answers at prompts are not failures.
 
 #include <stdexcept>
 #include <string>
 
 namespace morv {
 
-class Failure final : public std::runtime_error {
- public:
-  explicit Failure(const std::string& what) : std::runtime_error(what) {}
+enum class FailureKind {
+  Other,  // a text of its own says it all
+  BadFileName,
+  InvalidDrive,
+  PathNotFound,
+  FileNotFound,
+  AccessDenied,
+  WriteProtected,
+  DiskFull,
+  FileError,  // an error of the host without a text of its own: "File error: " and its words
+  IsDirectory,
+  IsBlockDevice,
+  OutputExists,
+  IsProtected,  // the key file or an input, which no output may be
+  AlreadyClosed,
+  DivisionByZero,
+  Overflow,
+  SubscriptOutOfRange,
 };
 
-// The texts the arithmetic failures carry.
+// The texts the user sees for the kinds that have one, as they stand: the screens show them.
+inline constexpr const char* kBadFileName = "Bad file name";
+inline constexpr const char* kInvalidDrive = "Invalid drive";
+inline constexpr const char* kPathNotFound = "Path not found";
+inline constexpr const char* kFileNotFound = "File not found";
+inline constexpr const char* kAccessDenied = "Access denied";
+inline constexpr const char* kWriteProtected = "Access denied: the file is write-protected";
+inline constexpr const char* kDiskFull = "Disk full";
+inline constexpr const char* kIsDirectory = "is a directory";
+inline constexpr const char* kIsBlockDevice = "is a block device, which no output replaces";
+inline constexpr const char* kOutputExists = "already exists (--overwrite replaces it)";
+// Written to or closed after close().
+inline constexpr const char* kFileAlreadyClosed = "File already closed";
 inline constexpr const char* kDivisionByZero = "Division by zero";
 inline constexpr const char* kOverflow = "Overflow";
+inline constexpr const char* kSubscriptOutOfRange = "Subscript out of range";
+
+// The text of a kind (empty for the kinds whose texts are their own: Other, FileError and
+// IsProtected).
+const char* failureText(FailureKind kind) noexcept;
+
+class Failure final : public std::runtime_error {
+ public:
+  // A failure of a kind with a text of its own in the table.
+  explicit Failure(FailureKind kind);
+  // A failure of a kind, told in words of its own.
+  Failure(FailureKind kind, const std::string& text);
+  // A failure that only its text tells apart.
+  explicit Failure(const std::string& text);
+
+  FailureKind kind() const noexcept { return kind_; }
+  // The file the failure is about, as the user named it; empty when none is known.
+  const std::string& path() const noexcept { return path_; }
+  // The same failure, about the file the user named `path`; one that names a file already keeps
+  // it, as its thrower knew best.
+  Failure about(const std::string& path) const;
+  // The same kind and file, told as `text` (the words of a context around the failure's own).
+  Failure retold(const std::string& text) const;
+
+ private:
+  FailureKind kind_;
+  std::string path_;
+};
 
 }  // namespace morv

@@ -24,7 +24,7 @@ Int toInt(double value) {
   // and excluded.
   constexpr double lowest = static_cast<double>(std::numeric_limits<Int>::min());
   constexpr double upperExcluded = -lowest;
-  if (!(rounded >= lowest && rounded < upperExcluded)) throw Failure(kOverflow);
+  if (!(rounded >= lowest && rounded < upperExcluded)) throw Failure(FailureKind::Overflow);
   return static_cast<Int>(rounded);
 }
 

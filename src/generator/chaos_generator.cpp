@@ -2,12 +2,12 @@
 
 namespace morv {
 
-void ChaosGenerator::fail(const char* text) { throw Failure(text); }
+void ChaosGenerator::fail(FailureKind kind) { throw Failure(kind); }
 
 void ChaosGenerator::failDivision(double movedX, double movedY, double movedZ) {
   const bool changesFinite =
       std::isfinite(movedX) && std::isfinite(movedY) && std::isfinite(movedZ);
-  fail(changesFinite ? kDivisionByZero : kOverflow);
+  fail(changesFinite ? FailureKind::DivisionByZero : FailureKind::Overflow);
 }
 
 namespace detail {

@@ -84,7 +84,7 @@ class ChaosGenerator final {
     const bool finite1 = std::isfinite(d1_);
     const bool finite2 = std::isfinite(d2_);
     const bool finite3 = std::isfinite(d3_);
-    if (!(finite1 & finite2 & finite3)) fail(kOverflow);
+    if (!(finite1 & finite2 & finite3)) fail(FailureKind::Overflow);
   }
 
   double X() const { return X_; }
@@ -135,7 +135,7 @@ class ChaosGenerator final {
   }
 
   // Kept out of line so that the step stays small enough to be inlined into its loops.
-  [[noreturn, gnu::cold]] static void fail(const char* text);
+  [[noreturn, gnu::cold]] static void fail(FailureKind kind);
   // With M zero the first division of the step fails, unless an overflow came first in the
   // changes before it.
   [[noreturn, gnu::cold]] static void failDivision(double movedX, double movedY, double movedZ);

@@ -9,7 +9,8 @@ namespace {
 
 int lastValueFor(double blockSize) {
   const double last = roundHalfEven(blockSize);
-  if (!(last >= 0 && last <= ValueCounts::kMaxLastValue)) throw Failure("Subscript out of range");
+  if (!(last >= 0 && last <= ValueCounts::kMaxLastValue))
+    throw Failure(FailureKind::SubscriptOutOfRange);
   return static_cast<int>(last);
 }
 

@@ -44,7 +44,7 @@ struct DirectoryCloser {
 // the errno of opendir, so that callers can tell a missing folder from a locked one.
 std::vector<std::string> namesIn(const fs::path& directory) {
   const std::unique_ptr<DIR, DirectoryCloser> handle(::opendir(directory.c_str()));
-  if (!handle) failWithErrno(errno, kPathNotFound);
+  if (!handle) failWithErrno(errno, FailureKind::PathNotFound);
   std::vector<std::string> names;
   for (;;) {
     errno = 0;
@@ -53,7 +53,7 @@ std::vector<std::string> namesIn(const fs::path& directory) {
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
   }
-  if (errno != 0) failWithErrno(errno, kPathNotFound);
+  if (errno != 0) failWithErrno(errno, FailureKind::PathNotFound);
   return names;
 }
 
@@ -74,14 +74,14 @@ bool isDirectory(const fs::path& path) {
 std::optional<std::string> findEntry(const fs::path& directory, const std::string& host) {
   struct stat status {};
   if (::stat((directory / host).c_str(), &status) == 0) return host;
-  if (errno != ENOENT) failWithErrno(errno, kPathNotFound);
+  if (errno != ENOENT) failWithErrno(errno, FailureKind::PathNotFound);
   std::vector<std::string> names;
   try {
     names = namesIn(directory);
   } catch (const Failure&) {
     // A folder we may search but not read still finds names spelt exactly; a missing folder
     // finds nothing at all.
-    if (!statOf(directory)) throw Failure(kPathNotFound);
+    if (!statOf(directory)) throw Failure(FailureKind::PathNotFound);
     return std::nullopt;
   }
   std::optional<std::string> match;
@@ -124,7 +124,8 @@ DiskDrives::DiskDrives(const fs::path& startDirectory, const std::map<char, fs::
 
 const fs::path& DiskDrives::rootOf(char driveLetter) const {
   const auto found = roots_.find(asciiUpper(driveLetter));
-  if (!isAsciiLetter(driveLetter) || found == roots_.end()) throw Failure(kInvalidDrive);
+  if (!isAsciiLetter(driveLetter) || found == roots_.end())
+    throw Failure(FailureKind::InvalidDrive);
   return found->second;
 }
 
@@ -133,7 +134,7 @@ DiskDrives::ResolvedName DiskDrives::resolve(std::string_view typedName) const {
   fs::path current = rootOf(name.drive.value_or('C'));
   for (std::size_t i = 0; i + 1 < name.parts.size(); ++i) {
     const auto folder = findEntry(current, hostNameOfTyped(name.parts[i]));
-    if (!folder) throw Failure(kPathNotFound);
+    if (!folder) throw Failure(FailureKind::PathNotFound);
     // A file on the way fails at the next look-up, whose stat gives ENOTDIR.
     current /= *folder;
   }
@@ -144,7 +145,7 @@ DiskDrives::ResolvedName DiskDrives::resolve(std::string_view typedName) const {
 
 DirectoryListing DiskDrives::list(std::string_view driveText) {
   const auto drive = parseDriveText(driveText);
-  if (!drive) throw Failure(kInvalidDrive);
+  if (!drive) throw Failure(FailureKind::InvalidDrive);
   const fs::path& root = rootOf(*drive);
   std::vector<std::string> names = namesIn(root);
   std::erase_if(names, [](const std::string& name) { return name.front() == '.'; });
@@ -158,14 +159,14 @@ DirectoryListing DiskDrives::list(std::string_view driveText) {
   listing.directory = std::string{*drive, ':', '\\'};
   for (const auto& name : names) listing.entries.push_back(entryFor(root, name));
   struct statvfs volume {};
-  if (::statvfs(root.c_str(), &volume) != 0) failWithErrno(errno, kPathNotFound);
+  if (::statvfs(root.c_str(), &volume) != 0) failWithErrno(errno, FailureKind::PathNotFound);
   listing.freeBytes = static_cast<double>(volume.f_bavail) * static_cast<double>(volume.f_frsize);
   return listing;
 }
 
 InputFile DiskDrives::readInput(std::string_view typedName, std::size_t maxBytes) {
   const ResolvedName target = resolve(typedName);
-  if (!target.exists) throw Failure(kFileNotFound);
+  if (!target.exists) throw Failure(FailureKind::FileNotFound);
   return readRegularInput(target.path, maxBytes);
 }
 
@@ -176,8 +177,9 @@ std::unique_ptr<OutputFile> DiskDrives::createOutput(std::string_view typedName,
     // The drives' own screens say "Access denied" for anything but a file the user may write,
     // as opening it for writing would; the writer's own words for these are the batch tool's.
     const auto status = statOf(target.path);
-    if (status && !S_ISREG(status->st_mode)) throw Failure(kAccessDenied);
-    if (status && ::access(target.path.c_str(), W_OK) != 0) failWithErrno(errno, kPathNotFound);
+    if (status && !S_ISREG(status->st_mode)) throw Failure(FailureKind::AccessDenied);
+    if (status && ::access(target.path.c_str(), W_OK) != 0)
+      failWithErrno(errno, FailureKind::PathNotFound);
   }
   WriterHooks hooks;
   hooks.changeMode = changeMode_;

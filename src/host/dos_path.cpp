@@ -28,7 +28,7 @@ bool isRefusedInName(char c) {
 
 DosPath parseDosPath(std::string_view typed) {
   if (typed.empty() || std::any_of(typed.begin(), typed.end(), isRefusedInName)) {
-    throw Failure(kBadFileName);
+    throw Failure(FailureKind::BadFileName);
   }
   DosPath path;
   if (typed.size() >= 2 && typed[1] == ':' && typed[0] != ':') {
@@ -36,7 +36,8 @@ DosPath parseDosPath(std::string_view typed) {
     typed.remove_prefix(2);
   }
   // A second colon is a drive text typed again in front of a name that already has one.
-  if (typed.empty() || typed.find(':') != std::string_view::npos) throw Failure(kBadFileName);
+  if (typed.empty() || typed.find(':') != std::string_view::npos)
+    throw Failure(FailureKind::BadFileName);
   std::size_t start = 0;
   while (start <= typed.size()) {
     const std::size_t end = std::min(typed.find_first_of("\\/", start), typed.size());
@@ -49,7 +50,7 @@ DosPath parseDosPath(std::string_view typed) {
     start = end + 1;
   }
   // What is left names a folder (the root), not a file.
-  if (path.parts.empty()) throw Failure(kBadFileName);
+  if (path.parts.empty()) throw Failure(FailureKind::BadFileName);
   return path;
 }
 

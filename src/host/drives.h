@@ -89,6 +89,9 @@ class OutputFile : public ByteSink {
   virtual bool privacyRefused() const { return false; }
 };
 
+// The drives of the batch tool (batch/path_files.h) name the file of each failure of theirs as it
+// was given to them (Failure::path), so that a caller shows it without adding it by hand; the
+// menu's screens show a failure's text alone.
 class Drives {
  public:
   Drives() = default;

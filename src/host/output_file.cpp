@@ -63,7 +63,7 @@ void writeAll(int fd, std::string_view bytes) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      failWithErrno(errno, kPathNotFound);
+      failWithErrno(errno, FailureKind::PathNotFound);
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -75,14 +75,14 @@ class BufferedOutput : public OutputFile {
   ~BufferedOutput() override { wipeString(buffer_); }
 
   void write(std::string_view bytes) final {
-    if (done_) throw Failure(kFileAlreadyClosed);
+    if (done_) throw Failure(FailureKind::AlreadyClosed);
     buffer_.append(bytes);
     if (buffer_.size() < kWriteBufferBytes) return;
     guarded([&] { flush(); });
   }
 
   void close() final {
-    if (done_) throw Failure(kFileAlreadyClosed);
+    if (done_) throw Failure(FailureKind::AlreadyClosed);
     guarded([&] {
       flush();
       finish();
@@ -143,12 +143,12 @@ class InPlaceOutput final : public BufferedOutput {
   int opened() override {
     if (!fd_.valid()) {
       fd_.reset(::openat(folder_->fd(), name_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-      if (!fd_.valid()) failWithErrno(errno, kPathNotFound);
+      if (!fd_.valid()) failWithErrno(errno, FailureKind::PathNotFound);
     }
     return fd_.get();
   }
   void finish() override {
-    if (fd_.valid() && fd_.closeNow() != 0) failWithErrno(errno, kPathNotFound);
+    if (fd_.valid() && fd_.closeNow() != 0) failWithErrno(errno, FailureKind::PathNotFound);
   }
   void abandon() noexcept override {
     if (fd_.valid()) fd_.closeNow();
@@ -201,8 +201,8 @@ void nameUnnamed(const OutputFolder& folder, int fd, const std::string& target, 
   // Where the name is free, the file takes it at once, so that not even SIGKILL can leave a
   // hidden name behind; only a file that replaces another needs one for its rename.
   if (::linkat(AT_FDCWD, self.c_str(), dir, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
-  if (errno != EEXIST) failWithErrno(errno, kPathNotFound);
-  if (!replaces) throw Failure(kOutputExists);
+  if (errno != EEXIST) failWithErrno(errno, FailureKind::PathNotFound);
+  if (!replaces) throw Failure(FailureKind::OutputExists);
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     const std::string name = temporaryName();
     TemporaryName registered(dir, name);
@@ -211,14 +211,14 @@ void nameUnnamed(const OutputFolder& folder, int fd, const std::string& target, 
     registered.made();
     if (linked != 0) {
       if (error == EEXIST) continue;
-      failWithErrno(error, kPathNotFound);
+      failWithErrno(error, FailureKind::PathNotFound);
     }
     if (::renameat(dir, name.c_str(), dir, target.c_str()) == 0) return;
     const int renameError = errno;
     ::unlinkat(dir, name.c_str(), 0);
-    failWithErrno(renameError, kPathNotFound);
+    failWithErrno(renameError, FailureKind::PathNotFound);
   }
-  failWithErrno(EEXIST, kPathNotFound);
+  failWithErrno(EEXIST, FailureKind::PathNotFound);
 }
 
 }  // namespace
@@ -230,13 +230,14 @@ void giveName(const OutputFolder& folder, StagedBytes& staged, const std::string
   try {
     if (staged.temporary.empty()) {
       nameUnnamed(folder, staged.fd.get(), name, replaces);
-      if (staged.fd.closeNow() != 0) failWithErrno(errno, kPathNotFound);
+      if (staged.fd.closeNow() != 0) failWithErrno(errno, FailureKind::PathNotFound);
       return;
     }
-    if (staged.fd.valid() && staged.fd.closeNow() != 0) failWithErrno(errno, kPathNotFound);
+    if (staged.fd.valid() && staged.fd.closeNow() != 0)
+      failWithErrno(errno, FailureKind::PathNotFound);
     const int error = placeNamed(folder, staged.temporary, name, replaces);
-    if (error == EEXIST) throw Failure(kOutputExists);
-    if (error != 0) failWithErrno(error, kPathNotFound);
+    if (error == EEXIST) throw Failure(FailureKind::OutputExists);
+    if (error != 0) failWithErrno(error, FailureKind::PathNotFound);
     staged.temporary.clear();
     staged.registered.reset();
   } catch (...) {
@@ -288,7 +289,7 @@ class StagedOutput final : public BufferedOutput {
       fd_.reset(::openat(folder_->fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
       // A file system without unnamed files refuses them with one of these.
       if (!fd_.valid() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-        failWithErrno(errno, kPathNotFound);
+        failWithErrno(errno, FailureKind::PathNotFound);
       }
     }
     if (!fd_.valid()) openNamed(mode);
@@ -312,9 +313,9 @@ class StagedOutput final : public BufferedOutput {
         registered_ = std::move(registered);
         return;
       }
-      if (errno != EEXIST) failWithErrno(errno, kPathNotFound);
+      if (errno != EEXIST) failWithErrno(errno, FailureKind::PathNotFound);
     }
-    failWithErrno(EEXIST, kPathNotFound);
+    failWithErrno(EEXIST, FailureKind::PathNotFound);
   }
 
   void setAttributes() {
@@ -323,7 +324,7 @@ class StagedOutput final : public BufferedOutput {
       if (hooks_.changeMode(fd_.get(), 0600) != 0) {
         // A file system without owners and modes (a FAT volume under its default mount) refuses
         // every change; the file can still be written, and the caller tells the user.
-        if (errno != EPERM && errno != EOPNOTSUPP) failWithErrno(errno, kPathNotFound);
+        if (errno != EPERM && errno != EOPNOTSUPP) failWithErrno(errno, FailureKind::PathNotFound);
         privacyRefused_ = true;
       }
       return;
@@ -336,7 +337,7 @@ class StagedOutput final : public BufferedOutput {
       ::fchown(fd_.get(), static_cast<uid_t>(-1), old.st_gid);
     }
     if (::fchmod(fd_.get(), old.st_mode & 0777) != 0 && errno != EPERM && errno != EOPNOTSUPP) {
-      failWithErrno(errno, kPathNotFound);
+      failWithErrno(errno, FailureKind::PathNotFound);
     }
   }
 
@@ -347,7 +348,7 @@ class StagedOutput final : public BufferedOutput {
     if (rules_.deferred) {
       // The named stand-in needs no descriptor to be named later: one less held per file.
       if (!staged.temporary.empty() && staged.fd.closeNow() != 0)
-        failWithErrno(errno, kPathNotFound);
+        failWithErrno(errno, FailureKind::PathNotFound);
       folder_->defer(std::move(staged), name_, plan_.replaces);
       return;
     }
@@ -356,7 +357,7 @@ class StagedOutput final : public BufferedOutput {
     if (::fsync(staged.fd.get()) != 0 && errno != EINVAL) {
       const int error = errno;
       removeStaged(*folder_, staged);
-      failWithErrno(error, kPathNotFound);
+      failWithErrno(error, FailureKind::PathNotFound);
     }
     giveName(*folder_, staged, name_, plan_.replaces);
     folder_->sync();
@@ -388,10 +389,10 @@ class StagedOutput final : public BufferedOutput {
 // A descriptor of the process named by a path, opened for writing: written to in place.
 std::unique_ptr<OutputFile> descriptorOutput(int named) {
   const int flags = ::fcntl(named, F_GETFL);
-  if (flags < 0) failWithErrno(ENOENT, kPathNotFound);
-  if ((flags & O_ACCMODE) == O_RDONLY) failWithErrno(EBADF, kPathNotFound);
+  if (flags < 0) failWithErrno(ENOENT, FailureKind::PathNotFound);
+  if ((flags & O_ACCMODE) == O_RDONLY) failWithErrno(EBADF, FailureKind::PathNotFound);
   const int fd = ::fcntl(named, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) failWithErrno(errno, kPathNotFound);
+  if (fd < 0) failWithErrno(errno, FailureKind::PathNotFound);
   return std::make_unique<InPlaceOutput>(nullptr, std::string(), fd);
 }
 
@@ -399,21 +400,22 @@ std::optional<struct stat> statAt(const OutputFolder& folder, const std::string&
   struct stat status {};
   if (::fstatat(folder.fd(), name.c_str(), &status, flags) == 0) return status;
   if (errno == ENOENT) return std::nullopt;
-  failWithErrno(errno, kPathNotFound);
+  failWithErrno(errno, FailureKind::PathNotFound);
 }
 
 std::string linkText(const OutputFolder& folder, const std::string& name) {
   char text[PATH_MAX];
   const ssize_t length = ::readlinkat(folder.fd(), name.c_str(), text, sizeof text);
-  if (length < 0) failWithErrno(errno, kPathNotFound);
-  if (static_cast<std::size_t>(length) == sizeof text) failWithErrno(ENAMETOOLONG, kPathNotFound);
+  if (length < 0) failWithErrno(errno, FailureKind::PathNotFound);
+  if (static_cast<std::size_t>(length) == sizeof text)
+    failWithErrno(ENAMETOOLONG, FailureKind::PathNotFound);
   return std::string(text, static_cast<std::size_t>(length));
 }
 
 // The refusal of what stands under the name when it is no file to write.
 void refuseKind(const struct stat& status) {
-  if (S_ISDIR(status.st_mode)) throw Failure(kIsDirectory);
-  if (S_ISBLK(status.st_mode)) throw Failure(kIsBlockDevice);
+  if (S_ISDIR(status.st_mode)) throw Failure(FailureKind::IsDirectory);
+  if (S_ISBLK(status.st_mode)) throw Failure(FailureKind::IsBlockDevice);
 }
 
 bool writtenInPlace(const struct stat& status) {
@@ -431,19 +433,19 @@ std::unique_ptr<OutputFile> regularOutput(std::shared_ptr<const OutputFolder> fo
       const auto found = rules.protectedFiles->find(identityOf(*existing));
       if (found != rules.protectedFiles->end()) throw Failure(found->second);
     }
-    if (!rules.replaceExisting) throw Failure(kOutputExists);
+    if (!rules.replaceExisting) throw Failure(FailureKind::OutputExists);
     // The shell's ">" refuses a file the user may not write; so does the interactive program.
     if (S_ISREG(existing->st_mode)) {
       if (::faccessat(folder->fd(), name.c_str(), W_OK, AT_EACCESS) != 0) {
-        if (errno == EACCES) throw Failure(kWriteProtected);
-        failWithErrno(errno, kPathNotFound);
+        if (errno == EACCES) throw Failure(FailureKind::WriteProtected);
+        failWithErrno(errno, FailureKind::PathNotFound);
       }
       plan.replaced = existing;
     }
   }
   // The file is made in the folder: one the user may not write is refused before any byte.
   if (::faccessat(folder->fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
-    failWithErrno(errno, kPathNotFound);
+    failWithErrno(errno, FailureKind::PathNotFound);
   }
   return std::make_unique<StagedOutput>(std::move(folder), name, rules, std::move(plan), hooks);
 }
@@ -453,7 +455,7 @@ std::unique_ptr<OutputFile> regularOutput(std::shared_ptr<const OutputFolder> fo
 std::shared_ptr<OutputFolder> OutputFolder::open(const fs::path& path) {
   const fs::path shown = path.empty() ? fs::path(".") : path;
   const int fd = ::open(shown.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) failWithErrno(errno, kPathNotFound);
+  if (fd < 0) failWithErrno(errno, FailureKind::PathNotFound);
   return std::shared_ptr<OutputFolder>(new OutputFolder(fd, shown));
 }
 
@@ -461,7 +463,7 @@ std::shared_ptr<OutputFolder> OutputFolder::openFrom(const OutputFolder& base,
                                                      const fs::path& relative) {
   const fs::path shown = relative.empty() ? fs::path(".") : relative;
   const int fd = ::openat(base.fd(), shown.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) failWithErrno(errno, kPathNotFound);
+  if (fd < 0) failWithErrno(errno, FailureKind::PathNotFound);
   return std::shared_ptr<OutputFolder>(
       new OutputFolder(fd, shown.is_absolute() ? shown : base.path() / shown));
 }
@@ -473,7 +475,7 @@ OutputFolder::~OutputFolder() {
 }
 
 void OutputFolder::sync() const {
-  if (::fsync(fd_) != 0 && errno != EINVAL) failWithErrno(errno, kPathNotFound);
+  if (::fsync(fd_) != 0 && errno != EINVAL) failWithErrno(errno, FailureKind::PathNotFound);
 }
 
 void OutputFolder::defer(StagedBytes staged, std::string name, bool replaces) const {
@@ -504,7 +506,7 @@ void OutputFolder::completeWaiting() const {
     for (Deferred& output : waiting) {
       removeStaged(*this, output.staged);
       try {
-        failWithErrno(error, kPathNotFound);
+        failWithErrno(error, FailureKind::PathNotFound);
       } catch (const Failure& failure) {
         failures_[output.name] = failure.what();
       }
@@ -528,7 +530,7 @@ std::unique_ptr<OutputFile> createOutputIn(std::shared_ptr<const OutputFolder> f
     const std::optional<struct stat> entry = statAt(*folder, name, AT_SYMLINK_NOFOLLOW);
     // Whatever stands under a name the program made is kept unless replacing is asked for; a
     // link is then replaced itself, never followed.
-    if (entry && !rules.replaceExisting) throw Failure(kOutputExists);
+    if (entry && !rules.replaceExisting) throw Failure(FailureKind::OutputExists);
     if (entry && !S_ISLNK(entry->st_mode)) {
       refuseKind(*entry);
       if (writtenInPlace(*entry)) {
@@ -560,14 +562,14 @@ std::unique_ptr<OutputFile> createOutputIn(std::shared_ptr<const OutputFolder> f
       if (writtenInPlace(target))
         return std::make_unique<InPlaceOutput>(std::move(at), current, -1);
     } else if (errno != ENOENT) {
-      failWithErrno(errno, kPathNotFound);
+      failWithErrno(errno, FailureKind::PathNotFound);
     }
     const fs::path pointed(text);
-    if (!pointed.has_filename()) throw Failure(kIsDirectory);
+    if (!pointed.has_filename()) throw Failure(FailureKind::IsDirectory);
     at = OutputFolder::openFrom(*at, pointed.parent_path());
     current = pointed.filename();
   }
-  failWithErrno(ELOOP, kPathNotFound);
+  failWithErrno(ELOOP, FailureKind::PathNotFound);
 }
 
 std::unique_ptr<OutputFile> createOutputAt(const fs::path& path, const OutputRules& rules,
@@ -575,11 +577,37 @@ std::unique_ptr<OutputFile> createOutputAt(const fs::path& path, const OutputRul
   if (const auto named = descriptorNamed(path.native())) return descriptorOutput(*named);
   if (!path.has_filename()) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) failWithErrno(errno, kPathNotFound);
-    if (S_ISDIR(status.st_mode)) throw Failure(kIsDirectory);
-    failWithErrno(ENOTDIR, kPathNotFound);
+    if (::stat(path.c_str(), &status) != 0) failWithErrno(errno, FailureKind::PathNotFound);
+    if (S_ISDIR(status.st_mode)) throw Failure(FailureKind::IsDirectory);
+    failWithErrno(ENOTDIR, FailureKind::PathNotFound);
   }
   return createOutputIn(OutputFolder::open(path.parent_path()), path.filename(), rules, hooks);
+}
+
+namespace {
+
+class NamedOutput final : public OutputFile {
+ public:
+  NamedOutput(std::string name, std::unique_ptr<OutputFile> output)
+      : name_(std::move(name)), output_(std::move(output)) {}
+  void write(std::string_view bytes) override {
+    failingAbout(name_, [&] { output_->write(bytes); });
+  }
+  void close() override {
+    failingAbout(name_, [&] { output_->close(); });
+  }
+  bool privacyRefused() const override { return output_->privacyRefused(); }
+
+ private:
+  std::string name_;
+  std::unique_ptr<OutputFile> output_;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputFile> failingAbout(const std::string& name,
+                                         std::unique_ptr<OutputFile> output) {
+  return std::make_unique<NamedOutput>(name, std::move(output));
 }
 
 std::unique_ptr<OutputFile> createReplacingFile(const fs::path& target, FileAccess access,

@@ -32,11 +32,6 @@
 
 namespace morv {
 
-// The failures of an output, besides those of host/posix_file.h (kIsDirectory among them).
-inline constexpr const char* kOutputExists = "already exists (--overwrite replaces it)";
-inline constexpr const char* kIsBlockDevice = "is a block device, which no output replaces";
-inline constexpr const char* kWriteProtected = "Access denied: the file is write-protected";
-
 // How the mode of an open file is changed: ::fchmod, or a stand-in that refuses, in tests.
 using ChangeMode = int (*)(int fd, mode_t mode);
 
@@ -121,6 +116,20 @@ std::unique_ptr<OutputFile> createOutputIn(std::shared_ptr<const OutputFolder> f
 // a folder and is refused.
 std::unique_ptr<OutputFile> createOutputAt(const std::filesystem::path& path,
                                            const OutputRules& rules, const WriterHooks& hooks = {});
+
+// Calls `step`; a Failure of it is thrown on about the file the user named `name`.
+template <typename Step>
+auto failingAbout(const std::string& name, Step&& step) {
+  try {
+    return step();
+  } catch (const Failure& failure) {
+    throw failure.about(name);
+  }
+}
+
+// The same output, whose failures (of write() and close()) are about the file named `name`.
+std::unique_ptr<OutputFile> failingAbout(const std::string& name,
+                                         std::unique_ptr<OutputFile> output);
 
 // createOutputAt with the default rules but for `access`: a file under the name is replaced.
 std::unique_ptr<OutputFile> createReplacingFile(const std::filesystem::path& target,

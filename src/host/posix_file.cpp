@@ -63,11 +63,11 @@ std::string readPipeUpTo(const FileDescriptor& fd, std::size_t maxBytes,
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
       writerSeen = true;
     } else {
-      failWithErrno(errno, kFileNotFound);
+      failWithErrno(errno, FailureKind::FileNotFound);
     }
     pollfd ready{fd.get(), POLLIN, 0};
     const int polled = ::poll(&ready, 1, timeoutMs);
-    if (polled < 0 && errno != EINTR) failWithErrno(errno, kFileNotFound);
+    if (polled < 0 && errno != EINTR) failWithErrno(errno, FailureKind::FileNotFound);
     // A writer that came and went without a byte leaves the pipe hung up and empty.
     if (polled > 0 && (ready.revents & POLLHUP) != 0) writerSeen = true;
   }
@@ -86,20 +86,22 @@ InputFile inputOf(int fd, const struct stat& status, std::string bytes) {
 
 }  // namespace
 
-void failWithErrno(int error, const char* missingText) {
+void failWithErrno(int error, FailureKind missing) {
   switch (error) {
-    case ENOENT: throw Failure(missingText);
+    case ENOENT: throw Failure(missing);
     case ENOTDIR:
-    case ELOOP: throw Failure(kPathNotFound);
+    case ELOOP: throw Failure(FailureKind::PathNotFound);
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ETXTBSY: throw Failure(kAccessDenied);
-    case ENAMETOOLONG: throw Failure(kBadFileName);
+    case ETXTBSY: throw Failure(FailureKind::AccessDenied);
+    case ENAMETOOLONG: throw Failure(FailureKind::BadFileName);
     case ENOSPC:
-    case EDQUOT: throw Failure(kDiskFull);
-    default: throw Failure("File error: " + std::generic_category().message(error));
+    case EDQUOT: throw Failure(FailureKind::DiskFull);
+    default:
+      throw Failure(FailureKind::FileError,
+                    "File error: " + std::generic_category().message(error));
   }
 }
 
@@ -126,7 +128,7 @@ std::string readUpTo(const FileDescriptor& fd, std::size_t maxBytes) {
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      failWithErrno(errno, kFileNotFound);
+      failWithErrno(errno, FailureKind::FileNotFound);
     }
     bytes.append(chunk, static_cast<std::size_t>(got));
   }
@@ -141,10 +143,10 @@ InputFile readRegularInput(const fs::path& path, std::size_t maxBytes) {
   // Non-blocking, so that a pipe under the name cannot hang the program before the check below
   // refuses it.
   const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) failWithErrno(errno, kFileNotFound);
+  if (!fd.valid()) failWithErrno(errno, FailureKind::FileNotFound);
   struct stat status {};
-  if (::fstat(fd.get(), &status) != 0) failWithErrno(errno, kFileNotFound);
-  if (!S_ISREG(status.st_mode)) throw Failure(kAccessDenied);
+  if (::fstat(fd.get(), &status) != 0) failWithErrno(errno, FailureKind::FileNotFound);
+  if (!S_ISREG(status.st_mode)) throw Failure(FailureKind::AccessDenied);
   return inputOf(fd.get(), status, readUpTo(fd, maxBytes));
 }
 
@@ -172,10 +174,10 @@ InputFile readAnyFile(const fs::path& path, std::size_t maxBytes,
   const FileDescriptor fd(named
                               ? ::fcntl(*named, F_DUPFD_CLOEXEC, 0)
                               : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!fd.valid()) failWithErrno(errno == EBADF ? ENOENT : errno, kFileNotFound);
+  if (!fd.valid()) failWithErrno(errno == EBADF ? ENOENT : errno, FailureKind::FileNotFound);
   struct stat status {};
-  if (::fstat(fd.get(), &status) != 0) failWithErrno(errno, kFileNotFound);
-  if (S_ISDIR(status.st_mode)) throw Failure(kIsDirectory);
+  if (::fstat(fd.get(), &status) != 0) failWithErrno(errno, FailureKind::FileNotFound);
+  if (S_ISDIR(status.st_mode)) throw Failure(FailureKind::IsDirectory);
   if (S_ISFIFO(status.st_mode)) {
     return inputOf(fd.get(), status, readPipeUpTo(fd, maxBytes, writerWait));
   }

@@ -13,26 +13,16 @@
 #include <string>
 #include <string_view>
 
+#include "common/failure.h"
 #include "host/drives.h"
 
 namespace morv {
 
-// Texts of the file failures, shown to the user as they stand.
-inline constexpr const char* kBadFileName = "Bad file name";
-inline constexpr const char* kInvalidDrive = "Invalid drive";
-inline constexpr const char* kPathNotFound = "Path not found";
-inline constexpr const char* kFileNotFound = "File not found";
-inline constexpr const char* kAccessDenied = "Access denied";
-inline constexpr const char* kDiskFull = "Disk full";
-inline constexpr const char* kIsDirectory = "is a directory";
-// Written to or closed after close().
-inline constexpr const char* kFileAlreadyClosed = "File already closed";
-
 // Throws the Failure the user sees for the errno of a failed call. What a missing entry means
 // depends on the call: a missing file to open, or a missing folder on the way to it, so the
-// caller gives the text for ENOENT. An errno without a text of its own fails as "File error: "
-// and the host's description of it.
-[[noreturn]] void failWithErrno(int error, const char* missingText);
+// caller gives the kind for ENOENT. An errno without a kind of its own fails as a FileError:
+// "File error: " and the host's description of it.
+[[noreturn]] void failWithErrno(int error, FailureKind missing);
 
 // Owns an open file descriptor and closes it when destroyed.
 class FileDescriptor final {

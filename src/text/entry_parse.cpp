@@ -199,7 +199,7 @@ TextEntry ParseTextEntry(std::string_view line) {
 
 double ParseLeadingNumber(std::string_view item) {
   const Scan scan = scanNumber(withoutBlanks(item));
-  if (scan.kind == ScanKind::Overflow) throw Failure(kOverflow);
+  if (scan.kind == ScanKind::Overflow) throw Failure(FailureKind::Overflow);
   return scan.value;
 }
 

@@ -27,28 +27,38 @@ using test::allNamesIn;
 using test::kNoLimit;
 using test::permissionsOf;
 
-TEST(FailWithErrno, GivesTheUserTheTextOfEachError) {
+// Each errno is a kind, which gives the text the user sees; a missing entry is the kind the
+// caller says.
+TEST(FailWithErrno, GivesEachErrorItsKindAndText) {
   const struct {
     int error;
+    FailureKind kind;
     const char* text;
   } cases[] = {
-      {ENOENT, "Missing"},
-      {ENOTDIR, kPathNotFound},
-      {ELOOP, kPathNotFound},
-      {EACCES, kAccessDenied},
-      {EPERM, kAccessDenied},
-      {EROFS, kAccessDenied},
-      {EISDIR, kAccessDenied},
-      {ETXTBSY, kAccessDenied},
-      {ENAMETOOLONG, kBadFileName},
-      {ENOSPC, kDiskFull},
-      {EDQUOT, kDiskFull},
-      {EIO, "File error: Input/output error"},
-      {EFBIG, "File error: File too large"},
+      {ENOENT, FailureKind::FileNotFound, kFileNotFound},
+      {ENOTDIR, FailureKind::PathNotFound, kPathNotFound},
+      {ELOOP, FailureKind::PathNotFound, kPathNotFound},
+      {EACCES, FailureKind::AccessDenied, kAccessDenied},
+      {EPERM, FailureKind::AccessDenied, kAccessDenied},
+      {EROFS, FailureKind::AccessDenied, kAccessDenied},
+      {EISDIR, FailureKind::AccessDenied, kAccessDenied},
+      {ETXTBSY, FailureKind::AccessDenied, kAccessDenied},
+      {ENAMETOOLONG, FailureKind::BadFileName, kBadFileName},
+      {ENOSPC, FailureKind::DiskFull, kDiskFull},
+      {EDQUOT, FailureKind::DiskFull, kDiskFull},
+      {EIO, FailureKind::FileError, "File error: Input/output error"},
+      {EFBIG, FailureKind::FileError, "File error: File too large"},
   };
   for (const auto& c : cases) {
-    EXPECT_FAILURE(failWithErrno(c.error, "Missing"), c.text) << "errno " << c.error;
+    try {
+      failWithErrno(c.error, FailureKind::FileNotFound);
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.kind(), c.kind) << "errno " << c.error;
+      EXPECT_STREQ(failure.what(), c.text) << "errno " << c.error;
+      EXPECT_EQ(failure.path(), "");
+    }
   }
+  EXPECT_FAILURE(failWithErrno(ENOENT, FailureKind::PathNotFound), kPathNotFound);
 }
 
 TEST(ReadRegularFile, ReadsOnlyRegularFilesUpToTheCap) {

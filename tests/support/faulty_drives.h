@@ -47,15 +47,29 @@ class FaultyDrives final : public Drives {
   DirectoryListing list(std::string_view driveText) override { return target_.list(driveText); }
 
   InputFile readInput(std::string_view typedName, std::size_t maxBytes) override {
-    if (readFault_ && readFault_->typedName == typedName) throw Failure(readFault_->text);
+    if (readFault_ && readFault_->typedName == typedName) {
+      throw faultOf(readFault_->text).about(std::string(typedName));
+    }
     return target_.readInput(typedName, maxBytes);
   }
 
   std::unique_ptr<OutputFile> createOutput(std::string_view typedName,
                                            const OutputRules& rules) override {
-    if (createFault_) throw Failure(*createFault_);
-    return std::make_unique<FaultyFile>(target_.createOutput(typedName, rules), writeFault_,
+    const std::string name(typedName);
+    if (createFault_) throw faultOf(*createFault_).about(name);
+    return std::make_unique<FaultyFile>(name, target_.createOutput(typedName, rules), writeFault_,
                                         closeFault_);
+  }
+
+  // The failure a real drive throws with that text: of the kind whose text it is.
+  static Failure faultOf(const std::string& text) {
+    for (const FailureKind kind :
+         {FailureKind::BadFileName, FailureKind::InvalidDrive, FailureKind::PathNotFound,
+          FailureKind::FileNotFound, FailureKind::AccessDenied, FailureKind::WriteProtected,
+          FailureKind::DiskFull, FailureKind::IsDirectory, FailureKind::OutputExists}) {
+      if (text == failureText(kind)) return Failure(kind);
+    }
+    return Failure(FailureKind::FileError, text);
   }
 
   std::map<std::string, std::string> completeFolder(std::string_view typedFolder) override {
@@ -74,20 +88,21 @@ class FaultyDrives final : public Drives {
 
   class FaultyFile final : public OutputFile {
    public:
-    FaultyFile(std::unique_ptr<OutputFile> file, std::optional<WriteFault> writeFault,
-               std::optional<std::string> closeFault)
-        : file_(std::move(file)),
+    FaultyFile(std::string name, std::unique_ptr<OutputFile> file,
+               std::optional<WriteFault> writeFault, std::optional<std::string> closeFault)
+        : name_(std::move(name)),
+          file_(std::move(file)),
           writeFault_(std::move(writeFault)),
           closeFault_(std::move(closeFault)) {}
 
     void write(std::string_view bytes) override {
-      if (!file_) throw Failure(kFileAlreadyClosed);
+      if (!file_) throw Failure(FailureKind::AlreadyClosed).about(name_);
       if (writeFault_ && ++writes_ == writeFault_->n) fail(writeFault_->text);
       file_->write(bytes);
     }
 
     void close() override {
-      if (!file_) throw Failure(kFileAlreadyClosed);
+      if (!file_) throw Failure(FailureKind::AlreadyClosed).about(name_);
       if (closeFault_) fail(*closeFault_);
       file_->close();
     }
@@ -97,9 +112,10 @@ class FaultyDrives final : public Drives {
    private:
     [[noreturn]] void fail(const std::string& text) {
       file_.reset();
-      throw Failure(text);
+      throw faultOf(text).about(name_);
     }
 
+    std::string name_;
     std::unique_ptr<OutputFile> file_;  // empty once a fault abandoned it
     std::optional<WriteFault> writeFault_;
     std::optional<std::string> closeFault_;

@@ -9,10 +9,12 @@ namespace morv::test {
 
 class NullDrives final : public Drives {
  public:
-  DirectoryListing list(std::string_view) override { throw Failure(kPathNotFound); }
-  InputFile readInput(std::string_view, std::size_t) override { throw Failure(kPathNotFound); }
+  DirectoryListing list(std::string_view) override { throw Failure(FailureKind::PathNotFound); }
+  InputFile readInput(std::string_view, std::size_t) override {
+    throw Failure(FailureKind::PathNotFound);
+  }
   std::unique_ptr<OutputFile> createOutput(std::string_view, const OutputRules&) override {
-    throw Failure(kPathNotFound);
+    throw Failure(FailureKind::PathNotFound);
   }
 };
 
