@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <string>
 
-#include "cipher/binary_digits.h"
 #include "cipher/block_engine.h"
 #include "cipher/cipher_phases.h"
 #include "cipher/encrypted_file.h"
@@ -36,7 +35,6 @@ struct Rig {
     keys.Printable = state.range(1) != 0 ? "Y" : "N";
     keys.Bits = state.range(2) != 0 ? "8" : "7";
     morv::deriveFromKeys(keys, table);
-    digits.build();
     morv::warmUp(warmed, keys);
     for (std::size_t i = 0; i < kPlaintextBytes; ++i) {
       plaintext += static_cast<char>((i * 131 + 7) % (keys.eightBits() ? 256 : 128));
@@ -48,14 +46,12 @@ struct Rig {
     morv::EncryptedFileWriter writer(sink, keys);
     writer.writeHeader("");
     morv::NullCipherObserver quiet;
-    morv::encryptText(plaintext, {keys, generator, table, digits}, writer, quiet,
-                      [] { return 0.5; });
+    morv::encryptText(plaintext, {keys, generator, table}, writer, quiet, [] { return 0.5; });
     return sink.bytes();
   }
 
   morv::KeySet keys;
   morv::ScrambleTable table;
-  morv::BinaryDigitTable digits;
   morv::ChaosGenerator warmed;
   std::string plaintext;
 };
@@ -78,7 +74,7 @@ void BM_Decrypt(benchmark::State& state) {
   for (auto _ : state) {
     morv::ChaosGenerator generator = rig.warmed;
     morv::StringSink output;
-    morv::decryptFile(file, start, {rig.keys, generator, rig.table, rig.digits}, output, quiet);
+    morv::decryptFile(file, start, {rig.keys, generator, rig.table}, output, quiet);
     benchmark::DoNotOptimize(output.bytes().data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kPlaintextBytes));
@@ -112,7 +108,7 @@ void BM_BitWork(benchmark::State& state) {
   Rig rig(state);
   const int blockSize = static_cast<int>(state.range(0));
   morv::ChaosGenerator generator = rig.warmed;
-  morv::BlockEngine engine(rig.keys, rig.table, rig.digits);
+  morv::BlockEngine engine(rig.keys, rig.table);
   morv::StringSink sink;
   morv::EncryptedFileWriter writer(sink, rig.keys);
   morv::NullCipherObserver quiet;

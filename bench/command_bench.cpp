@@ -10,7 +10,6 @@
 
 #include <string>
 
-#include "cipher/binary_digits.h"
 #include "cipher/cipher_phases.h"
 #include "cipher/encrypt_command.h"
 #include "cipher/encrypted_file.h"
@@ -35,7 +34,6 @@ constexpr std::size_t kPlaintextBytes = 10000;
 struct Rig {
   Rig() : keys(morv::test::suggestedKeys()) {
     morv::deriveFromKeys(keys, table);
-    digits.build();
     morv::warmUp(warmed, keys);
     for (std::size_t i = 0; i < kPlaintextBytes; ++i) {
       plaintext += static_cast<char>((i * 131 + 7) % 256);
@@ -45,7 +43,6 @@ struct Rig {
 
   morv::KeySet keys;
   morv::ScrambleTable table;
-  morv::BinaryDigitTable digits;
   morv::ChaosGenerator warmed;
   std::string plaintext;
   morv::test::TempDir c;
@@ -61,8 +58,7 @@ void BM_EncryptCommand(benchmark::State& state) {
     morv::test::FixedClock clock;
     morv::test::FixedRandom random;
     morv::ChaosGenerator generator = rig.warmed;
-    morv::RunEncryptCommand(console, rig.drives, clock, random,
-                            {rig.keys, generator, rig.table, rig.digits});
+    morv::RunEncryptCommand(console, rig.drives, clock, random, {rig.keys, generator, rig.table});
     benchmark::DoNotOptimize(terminal.tones().data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kPlaintextBytes));
@@ -76,7 +72,7 @@ void BM_EncryptCore(benchmark::State& state) {
     morv::EncryptedFileWriter writer(sink, rig.keys);
     writer.writeHeader("");
     morv::NullCipherObserver quiet;
-    morv::encryptText(rig.plaintext, {rig.keys, generator, rig.table, rig.digits}, writer, quiet,
+    morv::encryptText(rig.plaintext, {rig.keys, generator, rig.table}, writer, quiet,
                       [] { return 0.5; });
     benchmark::DoNotOptimize(sink.bytes().data());
   }

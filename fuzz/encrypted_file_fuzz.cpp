@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "cipher/binary_digits.h"
+#include "cipher/accepted_keys.h"
 #include "cipher/cipher_phases.h"
 #include "cipher/encrypted_file.h"
 #include "cipher/file_cipher.h"
@@ -34,20 +34,7 @@ constexpr std::array<double, 32> kBlockSizes = {
     128, 129, 200, 255, 256, 300, 500, 511, 512, 640, 777, 900, 1000, 1023, 0.5, 16.5};
 
 // The keys of one variant, accepted and warmed up once; each run steps copies of the generator.
-struct Variant {
-  morv::KeySet keys;
-  morv::ScrambleTable table;
-  morv::ChaosGenerator warmed;
-};
-
-const morv::BinaryDigitTable& digits() {
-  static const morv::BinaryDigitTable table = [] {
-    morv::BinaryDigitTable built;
-    built.build();
-    return built;
-  }();
-  return table;
-}
+using Variant = morv::AcceptedKeys;
 
 Variant& variant(bool printable, bool eightBits, std::size_t sizeIndex) {
   static std::array<std::optional<Variant>, 4 * kBlockSizes.size()> made;
@@ -59,8 +46,8 @@ Variant& variant(bool printable, bool eightBits, std::size_t sizeIndex) {
     keys.BlockSize = kBlockSizes[sizeIndex];
     keys.Printable = printable ? "Y" : "N";
     keys.Bits = eightBits ? "8" : "7";
-    morv::deriveFromKeys(keys, slot->table);
-    morv::warmUp(slot->warmed, keys);
+    slot->accept();
+    slot->warmUp();
   }
   return *slot;
 }
@@ -73,8 +60,8 @@ struct Decrypted {
 };
 
 Decrypted decrypt(std::string_view file, std::int64_t start, Variant& keys) {
-  morv::ChaosGenerator generator = keys.warmed;
-  const morv::CipherTools tools{keys.keys, generator, keys.table, digits()};
+  morv::ChaosGenerator generator = keys.generator;
+  const morv::CipherTools tools{keys.keys, generator, keys.table};
   morv::StringSink output;
   morv::NullCipherObserver silent;
   Decrypted result;
@@ -142,8 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // What was deciphered is whole blocks: encrypted again, it decrypts back to itself.
-  morv::ChaosGenerator generator = keys.warmed;
-  const morv::CipherTools tools{keys.keys, generator, keys.table, digits()};
+  morv::ChaosGenerator generator = keys.generator;
+  const morv::CipherTools tools{keys.keys, generator, keys.table};
   check(!morv::encryptProblem(decrypted.bytes, keys.keys), "deciphered bytes can be encrypted");
   morv::StringSink again;
   morv::EncryptedFileWriter writer(again, keys.keys);

@@ -70,7 +70,7 @@ std::unique_ptr<WarmedUpKeys> loadWarmedUpKeys(const std::string& keyFile) {
       [](const Failure& failure) { return std::string(failure.what()); });
   // The menu shows these failures without naming the key; here each names the key it came from.
   loadingStep(
-      keyFile, [&] { deriveFromKeys(keys, loaded->table); },
+      keyFile, [&] { loaded->accept(); },
       [&](const Failure& failure) {
         return keyValueName("Block Size", NumberTextBare(keys.BlockSize)) + ": " + failure.what();
       });
@@ -80,7 +80,7 @@ std::unique_ptr<WarmedUpKeys> loadWarmedUpKeys(const std::string& keyFile) {
         return keyValueName("Begin", NumberTextBare(keys.Begin)) + ": " + failure.what();
       });
   loadingStep(
-      keyFile, [&] { warmUp(loaded->generator, keys); },
+      keyFile, [&] { loaded->warmUp(); },
       [&](const Failure& failure) { return keyFailureText(keys, failure); });
   return loaded;
 }

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "batch/batch_arguments.h"
-#include "cipher/binary_digits.h"
+#include "cipher/accepted_keys.h"
 #include "cipher/file_cipher.h"
 #include "cipher/scramble_table.h"
 #include "common/failure.h"
@@ -21,21 +21,13 @@ namespace morv {
 
 // The keys of a key file with what accepting them derives, and the generator after the warm-up
 // that the menu takes before a command.
-struct WarmedUpKeys {
+struct WarmedUpKeys : AcceptedKeys {
   ~WarmedUpKeys();
   WarmedUpKeys() = default;
   WarmedUpKeys(const WarmedUpKeys&) = default;
   WarmedUpKeys& operator=(const WarmedUpKeys&) = default;
 
-  KeySet keys;
-  ScrambleTable table;
-  // Never built: the engines read a value's digits from its bits, and only the welcome screen's
-  // work and the tests need the table.
-  BinaryDigitTable digits;
-  ChaosGenerator generator;
   FileIdentity keyFile;  // which file the keys came from, which no output may replace
-
-  CipherTools tools() { return {keys, generator, table, digits}; }
 };
 
 // Reads the key file (a regular file or a pipe, laid out as the program writes key files), accepts

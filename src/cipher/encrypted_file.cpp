@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cipher/block_engine.h"
+#include "cipher/cipher_block_size.h"
 #include "common/whole_number.h"
 
 namespace morv {

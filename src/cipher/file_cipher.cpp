@@ -55,7 +55,7 @@ std::optional<std::string> encryptProblem(std::string_view text, const KeySet& k
 CipherRun encryptText(std::string_view text, const CipherTools& tools, EncryptedFileWriter& writer,
                       CipherObserver& observer, const RandomDraw& random) {
   if (const auto problem = encryptProblem(text, tools.keys)) throw Failure(*problem);
-  BlockEngine engine(tools.keys, tools.table, tools.digits);
+  BlockEngine engine(tools.keys, tools.table);
   const auto blockSize = static_cast<std::size_t>(engine.blockSize());
   const std::size_t fullBlocks = text.size() / blockSize;
   const std::size_t remainder = text.size() - fullBlocks * blockSize;
@@ -89,7 +89,7 @@ std::optional<std::string> decryptProblem(std::string_view file, std::int64_t st
 CipherRun decryptFile(std::string_view file, std::int64_t start, const CipherTools& tools,
                       ByteSink& output, CipherObserver& observer) {
   if (const auto problem = decryptProblem(file, start, tools.keys)) throw Failure(*problem);
-  BlockEngine engine(tools.keys, tools.table, tools.digits);
+  BlockEngine engine(tools.keys, tools.table);
   StringSink deciphered;
   CipherRun run;
   scanBlocks(file, start, tools.keys, [&](const FoundBlock& block) {

@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "cipher/binary_digits.h"
 #include "cipher/cipher_phases.h"
 #include "cipher/encrypted_file.h"
 #include "cipher/scramble_table.h"
@@ -21,13 +20,12 @@
 
 namespace morv {
 
-// What a run borrows: the keys in force, the generator after its warm-up, the scramble table made
-// for the keys and the digit tables.
+// What a run borrows: the keys in force, the generator after its warm-up and the scramble table
+// made for the keys.
 struct CipherTools {
   const KeySet& keys;
   ChaosGenerator& generator;
   ScrambleTable& table;
-  const BinaryDigitTable& digits;
 };
 
 // A uniform draw in [0, 1): the pad text and the completion of the last block. Their sequence is

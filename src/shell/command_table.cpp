@@ -16,7 +16,7 @@ namespace morv {
 namespace {
 
 CipherTools cipherToolsOf(CommandContext& context) {
-  return {context.keys, context.generator, context.table, context.digits};
+  return {context.keys, context.generator, context.table};
 }
 
 void encryptFile(CommandContext& context) {

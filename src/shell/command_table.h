@@ -7,7 +7,6 @@
 
 namespace morv {
 
-class BinaryDigitTable;
 class ChaosGenerator;
 class Clock;
 class Console;
@@ -28,7 +27,6 @@ struct CommandContext {
   const KeySet& keys;
   ChaosGenerator& generator;
   ScrambleTable& table;
-  const BinaryDigitTable& digits;
   const ColourScheme& colours;
 };
 

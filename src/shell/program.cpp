@@ -129,24 +129,25 @@ void Program::drawMenu() {
 bool Program::runChoice(const std::string& choice) {
   if (choice == "7") return !exitConfirmed();
   if (choice == "1") {
-    EnterKeySet(console_, drives_, keys_, *this);
-    generator_.resetFromKeys(keys_);
+    EnterKeySet(console_, drives_, accepted_.keys, *this);
+    accepted_.generator.resetFromKeys(accepted_.keys);
     return true;
   }
   // The full menu takes only 1 to 7, and each of 2 to 6 is a command of the table.
   const MenuCommand* command = findMenuCommand(choice);
   if (command == nullptr) return true;
   // Every command starts from the same generator state under one key set.
-  warmUp(generator_, keys_);
-  CommandContext context{console_,   drives_, clock_,  random_, keys_,
-                         generator_, table_,  digits_, colours_};
+  accepted_.warmUp();
+  CommandContext context{console_,        drives_,        clock_,
+                         random_,         accepted_.keys, accepted_.generator,
+                         accepted_.table, colours_};
   command->run(context);
   return true;
 }
 
 void Program::AcceptKeySet() {
   keysReady_ = true;
-  deriveFromKeys(keys_, table_);
+  accepted_.accept();
   console_.ClearScreen();
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "cipher/accepted_keys.h"
 #include "cipher/binary_digits.h"
 #include "cipher/scramble_table.h"
 #include "generator/chaos_generator.h"
@@ -46,10 +47,10 @@ class Program final : public KeyAcceptor {
   void AcceptKeySet() override;
 
   bool keysReady() const { return keysReady_; }
-  const KeySet& keySet() const { return keys_; }
+  const KeySet& keySet() const { return accepted_.keys; }
   const ColourScheme& colourScheme() const { return colours_; }
   const BinaryDigitTable& digitTable() const { return digits_; }
-  const ScrambleTable& scrambleTable() const { return table_; }
+  const ScrambleTable& scrambleTable() const { return accepted_.table; }
 
  private:
   void askForColourDisplay();
@@ -66,9 +67,7 @@ class Program final : public KeyAcceptor {
   Clock& clock_;
   RandomSource& random_;
   ColourScheme colours_;
-  KeySet keys_;
-  ChaosGenerator generator_;
-  ScrambleTable table_;
+  AcceptedKeys accepted_;
   BinaryDigitTable digits_;
   bool keysReady_ = false;
 };

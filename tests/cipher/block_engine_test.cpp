@@ -11,6 +11,7 @@
 
 #include "cipher_rig.h"
 #include "common/failure.h"
+#include "support/bit_passes.h"
 #include "support/expect_failure.h"
 
 namespace morv {
@@ -96,7 +97,7 @@ TEST(BlockEngine, RefusesBlockSizesThatAreNotWholeBytesFromOneTo1023) {
     rig.keys.BlockSize = size;
     const auto problem = cipherBlockSizeProblem(rig.keys);
     ASSERT_TRUE(problem.has_value()) << size;
-    EXPECT_THROW(BlockEngine(rig.keys, rig.table, rig.digits), Failure);
+    EXPECT_THROW(BlockEngine(rig.keys, rig.table), Failure);
   }
   KeySet keys = cipherKeys(16.5, true, true);
   EXPECT_EQ(cipherBlockSizeProblem(keys),
@@ -111,12 +112,12 @@ TEST(BlockEngine, RefusesBlockSizesThatAreNotWholeBytesFromOneTo1023) {
 TEST(BlockEngine, RefusesATableTooSmallForTheBlock) {
   CipherRig rig(cipherKeys(16, true, true));
   rig.table.create(127);
-  EXPECT_THROW(BlockEngine(rig.keys, rig.table, rig.digits), Failure);
+  EXPECT_THROW(BlockEngine(rig.keys, rig.table), Failure);
 }
 
 TEST(BlockEngine, SixteenZeroBytesBecomeTheFlipValuesMovedBySecondPartners) {
   CipherRig rig(cipherKeys(16, false, true));
-  BlockEngine engine(rig.keys, rig.table, rig.digits);
+  BlockEngine engine(rig.keys, rig.table);
   const std::string units = encipherUnits(engine, std::string(16, '\0'), rig.generator, rig.keys);
   // The first scramble moves zeros among zeros; the alteration puts a one where the flip value is
   // 1; the second scramble exchanges each position with its second partner, rising.
@@ -140,13 +141,13 @@ TEST(BlockEngine, EachBlockDrawsItsOwnStepsAfterThoseOfTheBlockBefore) {
     CipherRig rig(cipherKeys(17, false, eightBits));
     const std::string first(17, 'a');
     const std::string second = "the second block.";
-    BlockEngine engine(rig.keys, rig.table, rig.digits);
+    BlockEngine engine(rig.keys, rig.table);
     encipherUnits(engine, first, rig.generator, rig.keys);
     const std::string inARow = encipherUnits(engine, second, rig.generator, rig.keys);
 
     warmUp(rig.generator, rig.keys);
     for (int i = 0; i < engine.bitCount(); ++i) rig.generator.step();
-    BlockEngine fresh(rig.keys, rig.table, rig.digits);
+    BlockEngine fresh(rig.keys, rig.table);
     EXPECT_EQ(encipherUnits(fresh, second, rig.generator, rig.keys), inARow) << eightBits;
   }
 }
@@ -156,7 +157,7 @@ TEST(BlockEngine, SevenBitUnitsStayBelow128AndDecipherBack) {
     CipherRig rig(cipherKeys(100, printable, false));
     std::string block;
     for (int j = 0; j < 100; ++j) block += static_cast<char>((j * 37 + 11) % 128);
-    BlockEngine engine(rig.keys, rig.table, rig.digits);
+    BlockEngine engine(rig.keys, rig.table);
     const std::string units = encipherUnits(engine, block, rig.generator, rig.keys);
     for (const char unit : units) ASSERT_LT(static_cast<unsigned char>(unit), 128);
 
@@ -178,7 +179,7 @@ TEST(BlockEngine, SevenBitUnitsStayBelow128AndDecipherBack) {
 
 TEST(BlockEngine, ReportsItsPhasesInOrder) {
   CipherRig rig(cipherKeys(16, true, true));
-  BlockEngine engine(rig.keys, rig.table, rig.digits);
+  BlockEngine engine(rig.keys, rig.table);
   StringSink sink;
   EncryptedFileWriter writer(sink, rig.keys);
   engine.encipher(std::string(16, 'x'), rig.generator, writer, rig.observer);
@@ -205,7 +206,7 @@ TEST(BlockEngine, APartnerDrawnBeyond16BitsIsAnOverflowBeforeTheScramble) {
   keys.X = keys.Y = keys.Z = 7e19;
   keys.Begin = -31;
   CipherRig rig(keys);
-  BlockEngine engine(rig.keys, rig.table, rig.digits);
+  BlockEngine engine(rig.keys, rig.table);
   StringSink sink;
   EncryptedFileWriter writer(sink, rig.keys);
   EXPECT_FAILURE(engine.encipher(std::string(16, 'x'), rig.generator, writer, rig.observer),
@@ -222,7 +223,7 @@ TEST(BlockEngine, APartnerDrawnBeyond16BitsIsAnOverflowBeforeTheScramble) {
 
 TEST(BlockEngine, AShortBlockIsRefused) {
   CipherRig rig(cipherKeys(16, true, true));
-  BlockEngine engine(rig.keys, rig.table, rig.digits);
+  BlockEngine engine(rig.keys, rig.table);
   StringSink sink;
   EncryptedFileWriter writer(sink, rig.keys);
   NullCipherObserver quiet;
@@ -379,7 +380,7 @@ TEST(BlockEngine, EveryFormGivesThePlainPassesResultsOnTheDrawnTable) {
         std::string block;
         for (int j = 0; j < blockSize; ++j) block += static_cast<char>(random() % (1u << width));
         const ChaosGenerator start = rig.generator;
-        BlockEngine engine(rig.keys, rig.table, rig.digits);
+        BlockEngine engine(rig.keys, rig.table);
         const std::string units = encipherUnits(engine, block, rig.generator, rig.keys);
 
         std::string bits = " ";

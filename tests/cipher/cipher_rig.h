@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "cipher/accepted_keys.h"
 #include "cipher/binary_digits.h"
 #include "cipher/cipher_phases.h"
 #include "cipher/encrypted_file.h"
@@ -38,19 +39,18 @@ class RecordingObserver final : public CipherObserver {
   std::vector<std::pair<CipherPhase, std::int64_t>> seen;
 };
 
-struct CipherRig {
-  explicit CipherRig(KeySet accepted) : keys(std::move(accepted)) {
-    deriveFromKeys(keys, table);
+struct CipherRig : AcceptedKeys {
+  explicit CipherRig(KeySet accepted) {
+    keys = std::move(accepted);
+    accept();
     digits.build();
-    warmUp(generator, keys);
+    warmUp();
   }
-
-  CipherTools tools() { return {keys, generator, table, digits}; }
 
   // The encrypted file for the text (no pad text added), after a fresh warm-up; pad characters of
   // the last block are drawn as 0.5 ("N").
   std::string encrypt(std::string_view text, std::string_view message = "") {
-    warmUp(generator, keys);
+    warmUp();
     StringSink sink;
     EncryptedFileWriter writer(sink, keys);
     writer.writeHeader(message);
@@ -61,16 +61,13 @@ struct CipherRig {
   // The decrypted bytes of an encrypted file, after a fresh warm-up, scanned from its header (or
   // from the start for a file without one).
   std::string decrypt(std::string_view file) {
-    warmUp(generator, keys);
+    warmUp();
     StringSink sink;
     run = decryptFile(file, scanStart(checkHeader(file), keys), tools(), sink, observer);
     return sink.bytes();
   }
 
-  KeySet keys;
-  ScrambleTable table;
   BinaryDigitTable digits;
-  ChaosGenerator generator;
   RecordingObserver observer;
   CipherRun run;
 };

@@ -103,12 +103,12 @@ struct CommandRig {
   // Each runs the command from a fresh warm-up, as the menu does.
   void encrypt() { encrypt(disk); }
   void encrypt(Drives& drives) {
-    warmUp(cipher.generator, cipher.keys);
+    cipher.warmUp();
     RunEncryptCommand(console, drives, clock, random, cipher.tools());
   }
   void decrypt() { decrypt(disk); }
   void decrypt(Drives& drives) {
-    warmUp(cipher.generator, cipher.keys);
+    cipher.warmUp();
     RunDecryptCommand(console, drives, clock, cipher.tools());
   }
 

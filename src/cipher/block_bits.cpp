@@ -1,0 +1,162 @@
+#include "cipher/block_bits.h"
+
+#include <cstring>
+#include <utility>
+
+#include "common/failure.h"
+
+namespace morv {
+
+namespace {
+
+[[noreturn]] void failSubscript() { throw Failure(FailureKind::SubscriptOutOfRange); }
+
+// Four positions at a time: 32-bit lanes, which the baseline x86-64 instructions (and most other
+// machines) work on four at once at any optimisation level.
+using Four = std::uint32_t __attribute__((vector_size(16)));
+
+Four loadFour(const std::uint32_t* at) {
+  Four four;
+  std::memcpy(&four, at, sizeof four);
+  return four;
+}
+
+void storeFour(std::uint32_t* at, Four four) { std::memcpy(at, &four, sizeof four); }
+
+// The digit weights of the first four positions of a value and of the last four: with 7 digits
+// the two groups share the fourth position.
+constexpr Four kTopWeights8 = {128, 64, 32, 16};
+constexpr Four kTopWeights7 = {64, 32, 16, 8};
+constexpr Four kBottomWeights = {8, 4, 2, 1};
+
+// 1 in the lanes where `value` has the weight's bit, 0 elsewhere.
+Four digitsOf(Four value, Four weights) { return static_cast<Four>(-((value & weights) != 0)); }
+
+// The exchanges of a pass over positions 1 to n, rising or falling, each with its partner (all
+// within 1 to n). The words are 32 bits wide because with bytes or 16-bit halves a load that
+// meets the store of an exchange just before it took about twice as long on the machine measured.
+void exchangeAll(std::uint32_t* cells, const std::int16_t* partners, int n, bool rising) {
+  const auto exchange = [cells](int i, int p) {
+    const std::uint32_t mine = cells[i];
+    cells[i] = cells[p];
+    cells[p] = mine;
+  };
+  if (rising) {
+    for (int i = 1; i <= n; ++i) exchange(i, partners[i]);
+  } else {
+    for (int i = n; i >= 1; --i) exchange(i, partners[i]);
+  }
+}
+
+}  // namespace
+
+BlockBits::BlockBits(int width, int count)
+    : width_(width),
+      count_(count),
+      bitCount_(width * count),
+      cells_(static_cast<std::size_t>(bitCount_) + 8, 0),
+      flipCodes_(cells_.size(), 0),
+      first_(static_cast<std::size_t>(bitCount_) + 1, 0),
+      second_(static_cast<std::size_t>(bitCount_) + 1, 0) {}
+
+namespace {
+
+// The digits of one value from `at` on; 8 or 7 of them.
+template <int width>
+void spellValue(std::uint32_t* at, unsigned value) {
+  const Four spread = Four{} + value;
+  if constexpr (width == 8) {
+    storeFour(at, digitsOf(spread, kTopWeights8));
+    storeFour(at + 4, digitsOf(spread, kBottomWeights));
+  } else {
+    storeFour(at, digitsOf(spread, kTopWeights7));
+    storeFour(at + 3, digitsOf(spread, kBottomWeights));
+  }
+}
+
+// The value the digits from `at` on spell. Each digit (0 or 1) negated is all ones or nothing,
+// which keeps its weight or none; the position the two groups of 7 digits share gives the same
+// weight twice.
+template <int width>
+unsigned readValue(const std::uint32_t* at) {
+  const Four top = width == 8 ? kTopWeights8 : kTopWeights7;
+  const Four weighed = (-loadFour(at) & top) | (-loadFour(at + width - 4) & kBottomWeights);
+  return weighed[0] | weighed[1] | weighed[2] | weighed[3];
+}
+
+template <int width>
+void spellAll(std::uint32_t* cells, std::string_view values) {
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    spellValue<width>(cells + 1 + j * width, static_cast<unsigned char>(values[j]));
+  }
+}
+
+template <int width>
+void readAll(const std::uint32_t* cells, std::string& values) {
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    values[j] = static_cast<char>(readValue<width>(cells + 1 + j * width));
+  }
+}
+
+}  // namespace
+
+void BlockBits::setValues(std::string_view values) {
+  values = values.substr(0, static_cast<std::size_t>(count_));
+  if (width_ == 8) {
+    spellAll<8>(cells_.data(), values);
+  } else {
+    spellAll<7>(cells_.data(), values);
+  }
+}
+
+void BlockBits::readValues(std::string& values) const {
+  values.resize(static_cast<std::size_t>(count_));
+  if (width_ == 8) {
+    readAll<8>(cells_.data(), values);
+  } else {
+    readAll<7>(cells_.data(), values);
+  }
+}
+
+std::string BlockBits::text() const {
+  std::string bits(static_cast<std::size_t>(bitCount_) + 1, ' ');
+  for (int i = 1; i <= bitCount_; ++i) bits[i] = cells_[i] != 0 ? '1' : '0';
+  return bits;
+}
+
+void BlockBits::setText(std::string_view bits) {
+  for (int i = 1; i <= bitCount_; ++i) {
+    cells_[i] = static_cast<std::size_t>(i) < bits.size() && bits[i] == '1' ? 1 : 0;
+  }
+}
+
+void BlockBits::noteTable(const ScrambleTable& table) {
+  if (table.lastPosition() < bitCount_) failSubscript();
+  startTable();
+  for (int i = 1; i <= bitCount_; ++i) note(i, table[i][1], table[i][2], table[i][3]);
+}
+
+void BlockBits::exchangeRising(int slot) {
+  if ((slot == 1 ? firstOutside_ : secondOutside_) != 0) failSubscript();
+  exchangeAll(cells_.data(), (slot == 1 ? first_ : second_).data(), bitCount_, true);
+}
+
+void BlockBits::exchangeFalling(int slot) {
+  if ((slot == 1 ? firstOutside_ : secondOutside_) != 0) failSubscript();
+  exchangeAll(cells_.data(), (slot == 1 ? first_ : second_).data(), bitCount_, false);
+}
+
+int BlockBits::alterBitValues() {
+  // Four positions at a time, up to the end of the last group (the words beyond bitCount are 0
+  // and their codes 0). A code of 2 keeps nothing: halved it is 1, which makes the mask 0.
+  Four aboveOne = {};
+  for (int i = 1; i <= bitCount_; i += 4) {
+    const Four codes = loadFour(flipCodes_.data() + i);
+    const Four halves = codes >> 1;
+    storeFour(cells_.data() + i, (loadFour(cells_.data() + i) ^ codes) & (halves - 1));
+    aboveOne += halves;
+  }
+  return static_cast<int>(aboveOne[0] + aboveOne[1] + aboveOne[2] + aboveOne[3]);
+}
+
+}  // namespace morv
