@@ -18,6 +18,7 @@
 
 #include "batch/batch_arguments.h"
 #include "batch/batch_io.h"
+#include "batch/many_file_run.h"
 #include "batch/many_files.h"
 #include "cipher/block_engine.h"
 #include "cipher/encrypted_file.h"
@@ -38,9 +39,6 @@ namespace morv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// More threads than this would be mostly waiting, each holding its own copy of the keys' tables.
-constexpr std::size_t kMostJobs = 1024;
 
 // The answers of an encryption, the same for every file of a run.
 struct EncryptAnswers {
@@ -227,231 +225,6 @@ int decryptOneFile(const BatchArguments& arguments, BatchHost& host) {
 
 // The many-file form.
 
-// What one thread keeps for the files it takes: the state each file starts from afresh, and
-// random draws of its own.
-class ThreadState final {
- public:
-  // The warmed-up state, as `warmed` holds it, for one file to use up.
-  WarmedUpKeys& freshKeys(const WarmedUpKeys& warmed) {
-    if (keys_) {
-      *keys_ = warmed;
-    } else {
-      keys_.emplace(warmed);
-    }
-    return *keys_;
-  }
-
-  RandomDraw draw() {
-    if (!random_) random_.emplace();
-    return [this] { return random_->next(); };
-  }
-
- private:
-  std::optional<WarmedUpKeys> keys_;
-  std::optional<SystemRandom> random_;
-};
-
-// What a many-file run hands to each file.
-struct ManyFileRun {
-  const WarmedUpKeys& warmed;
-  const std::string& keyFile;
-  Drives& files;
-  OutputRules rules;  // of every output, but for the permissions of its input
-};
-
-// What one file of a many-file run comes to before it is written.
-struct FinishedFile {
-  std::unique_ptr<OutputFile> output;
-  std::string bytes;
-  std::optional<std::string> warning;
-};
-
-// One file of a many-file run, from its input to the bytes of its output, which it has created
-// but not written. Throws a Failure naming the input.
-using FileJob = std::function<FinishedFile(const FileTask&, const ManyFileRun&, ThreadState&)>;
-
-struct FileOutcome {
-  std::optional<std::string> failure;  // the line telling why the file failed
-  std::optional<std::string> warning;
-};
-
-// Calls `step`; returns the line of its failure, if it throws: the input, then what failed (the
-// file a failure names, when that is another: the output, the key file).
-template <typename Step>
-std::optional<std::string> failureOf(const FileTask& task, Step&& step) noexcept {
-  try {
-    step();
-    return std::nullopt;
-  } catch (const Failure& failure) {
-    if (failure.path() == task.input) return failureLine(failure);
-    return shownName(task.input) + ": " + failureLine(failure);
-  } catch (const std::exception& failure) {
-    return shownName(task.input) + ": " + failure.what();
-  } catch (...) {
-    return shownName(task.input) + ": unexpected failure";
-  }
-}
-
-InputFile readInput(const ManyFileRun& run, const FileTask& task, std::size_t maxBytes) {
-  return run.files.readInput(task.input, maxBytes);
-}
-
-// The output of a file: everything that can be known before writing is checked here, but the
-// file itself is not opened before it is written, so that the outputs waiting for the writers
-// hold no descriptors.
-std::unique_ptr<OutputFile> createOutput(const ManyFileRun& run, const FileTask& task,
-                                         const InputFile& input) {
-  OutputRules rules = run.rules;
-  rules.newPermissions = input.permissions;
-  return run.files.createOutput(task.output, rules);
-}
-
-void writeOutput(OutputFile& file, std::string_view bytes) {
-  file.write(bytes);
-  file.close();
-}
-
-std::size_t jobsOf(const BatchArguments& arguments) {
-  if (!arguments.has("--jobs")) return std::max(1u, std::thread::hardware_concurrency());
-  const std::string& text = arguments.value("--jobs");
-  std::size_t jobs = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
-  if (error != std::errc() || end != text.data() + text.size() || jobs < 1 || jobs > kMostJobs) {
-    throw UsageError{"the jobs must be a whole number from 1 to " + std::to_string(kMostJobs) +
-                     ", not '" + text + "'"};
-  }
-  return jobs;
-}
-
-// How many files may be on their way at once under the limit of open files: each holds its input
-// while it is read and its output while it is written, besides what the process holds anyway;
-// half the limit is left to the outputs that wait, written, for their names (host/output_file.h).
-std::size_t jobsTheOpenFilesAllow() {
-  constexpr std::uint64_t kHeldAnyway = 64;
-  constexpr std::uint64_t kHeldPerJob = 2;
-  const std::uint64_t room = openFileLimit() / 2;
-  if (room <= kHeldAnyway + kHeldPerJob) return 1;
-  return static_cast<std::size_t>(
-      std::min<std::uint64_t>((room - kHeldAnyway) / kHeldPerJob, kMostJobs));
-}
-
-// The key file and the inputs, which no output may be, whatever names reach them.
-std::shared_ptr<const ProtectedFiles> protectedFilesOf(const WarmedUpKeys& keys,
-                                                       const std::vector<std::string>& inputs) {
-  auto files = std::make_shared<ProtectedFiles>();
-  for (const std::string& input : inputs) {
-    struct stat status {};
-    if (::stat(input.c_str(), &status) != 0) continue;
-    files->emplace(FileIdentity{static_cast<unsigned long long>(status.st_dev),
-                                static_cast<unsigned long long>(status.st_ino)},
-                   "is one of the inputs, which no output replaces");
-  }
-  (*files)[keys.keyFile] = kIsTheKeyFile;
-  return files;
-}
-
-void requireFolder(const std::string& folder) {
-  struct stat status {};
-  if (::stat(folder.c_str(), &status) != 0) {
-    const int error = errno;
-    try {
-      failWithErrno(error, FailureKind::PathNotFound);
-    } catch (const Failure& failure) {
-      throw failure.about(folder);
-    }
-  }
-  if (!S_ISDIR(status.st_mode)) throw Failure("not a folder").about(folder);
-}
-
-int runManyFiles(CipherDirection direction, const BatchArguments& arguments, BatchHost& host,
-                 const FileJob& job) {
-  const std::size_t jobs = std::min(jobsOf(arguments), jobsTheOpenFilesAllow());
-  for (const std::string& name : arguments.positionals) {
-    if (name == "-") throw UsageError{"standard input cannot be one of the files of --out-dir"};
-  }
-  const std::string& keyFile = arguments.value("--keys");
-  const std::string& folder = arguments.value("--out-dir");
-  // Read, accepted and warmed up once: every file starts from a copy of this state.
-  const std::unique_ptr<WarmedUpKeys> loaded = loadWarmedUpKeys(keyFile);
-  requireCipherKeys(*loaded, keyFile);
-  requireFolder(folder);
-
-  const std::vector<FileTask> tasks = planOutputs(arguments.positionals, folder, direction);
-  ManyFileRun run{*loaded, keyFile, host.files, {}};
-  run.rules.madeName = true;
-  run.rules.replaceExisting = arguments.has("--overwrite");
-  // One sync after the last file, not one after each.
-  run.rules.deferred = true;
-  run.rules.protectedFiles = protectedFilesOf(*loaded, arguments.positionals);
-  std::vector<FileOutcome> outcomes(tasks.size());
-  std::vector<ThreadState> threads(std::min(jobs, tasks.size()));
-  ProgressLine progress(host.errIsTerminal ? &host.err : nullptr, tasks.size());
-  {
-    BackgroundWrites writes(threads.size());
-    runOnThreads(tasks.size(), jobs, [&](std::size_t index, std::size_t thread) {
-      const FileTask& task = tasks[index];
-      FileOutcome& outcome = outcomes[index];
-      FinishedFile finished;
-      if (task.refusal) {
-        outcome.failure = *task.refusal;
-      } else {
-        outcome.failure = failureOf(task, [&] { finished = job(task, run, threads[thread]); });
-      }
-      if (outcome.failure) {
-        progress.fileDone();
-        return;
-      }
-      outcome.warning = std::move(finished.warning);
-      writes.hand([&task, &outcome, &progress,
-                   output = std::shared_ptr<OutputFile>(std::move(finished.output)),
-                   bytes = std::move(finished.bytes)]() mutable {
-        outcome.failure = failureOf(task, [&] { writeOutput(*output, bytes); });
-        wipeString(bytes);
-        progress.fileDone();
-      });
-    });
-  }
-  progress.clear();
-
-  // The outputs take their names only now, after one sync of them all.
-  std::optional<std::string> folderFailure;
-  if (!tasks.empty()) {
-    std::map<std::string, std::size_t> byOutput;
-    for (std::size_t i = 0; i < tasks.size(); ++i) byOutput.emplace(tasks[i].output, i);
-    try {
-      const auto failures =
-          host.files.completeFolder(fs::path(tasks.front().output).parent_path().string());
-      for (const auto& [output, text] : failures) {
-        const auto found = byOutput.find(output);
-        if (found == byOutput.end()) continue;
-        const FileTask& task = tasks[found->second];
-        outcomes[found->second].failure =
-            shownName(task.input) + ": " + shownName(task.output) + ": " + text;
-      }
-    } catch (const Failure& failure) {
-      folderFailure = failureLine(failure.about(folder));
-    }
-  }
-
-  std::size_t failed = 0;
-  for (const FileOutcome& outcome : outcomes) {
-    if (outcome.failure) {
-      ++failed;
-      host.err << "morvathelin: " << *outcome.failure << '\n';
-    } else if (outcome.warning) {
-      host.err << "morvathelin: warning: " << *outcome.warning << '\n';
-    }
-  }
-  host.err << "morvathelin: " << groupedDigits(tasks.size() - failed) << " of "
-           << countOf(tasks.size(), "file")
-           << (direction == CipherDirection::Encrypt ? " encrypted, " : " decrypted, ")
-           << groupedDigits(failed) << " failed\n";
-  // The files stand whole under their names, but a power cut could still take the names.
-  if (folderFailure) host.err << "morvathelin: " << *folderFailure << '\n';
-  host.err.flush();
-  return failed == 0 && !folderFailure ? 0 : 1;
-}
-
 FinishedFile encryptFileOfMany(const EncryptAnswers& answers, const FileTask& task,
                                const ManyFileRun& run, ThreadState& thread) {
   InputFile plaintext = readInput(run, task, kPlaintextMaxBytes + 1);
@@ -488,7 +261,7 @@ int RunEncryptSubcommand(const BatchArguments& arguments, BatchHost& host) {
     return encryptOneFile(arguments, encryptAnswersOf(arguments), host);
   const EncryptAnswers answers = encryptAnswersOf(arguments);
   return runManyFiles(
-      CipherDirection::Encrypt, arguments, host,
+      CipherDirection::Encrypt, arguments, host, requireCipherKeys,
       [&answers](const FileTask& task, const ManyFileRun& run, ThreadState& thread) {
         return encryptFileOfMany(answers, task, run, thread);
       });
@@ -497,7 +270,7 @@ int RunEncryptSubcommand(const BatchArguments& arguments, BatchHost& host) {
 int RunDecryptSubcommand(const BatchArguments& arguments, BatchHost& host) {
   if (!arguments.has("--out-dir")) return decryptOneFile(arguments, host);
   const bool force = arguments.has("--force");
-  return runManyFiles(CipherDirection::Decrypt, arguments, host,
+  return runManyFiles(CipherDirection::Decrypt, arguments, host, requireCipherKeys,
                       [force](const FileTask& task, const ManyFileRun& run, ThreadState& thread) {
                         return decryptFileOfMany(force, task, run, thread);
                       });

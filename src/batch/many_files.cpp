@@ -121,15 +121,16 @@ void runOnThreads(std::size_t count, std::size_t jobs,
     for (std::size_t index = next++; index < count; index = next++) work(index, thread);
   };
   const std::size_t wanted = std::max<std::size_t>(1, std::min(jobs, count));
-  std::vector<std::thread> threads;
-  threads.reserve(wanted - 1);
+  // Joined however this ends: an exception while threads are being started cannot leave one
+  // running (a std::thread would end the program there).
+  std::vector<std::jthread> threads;
   try {
+    threads.reserve(wanted - 1);
     for (std::size_t thread = 1; thread < wanted; ++thread) threads.emplace_back(takeFiles, thread);
   } catch (const std::system_error&) {
     // The host gives no more threads: those started take the rest with this one.
   }
   takeFiles(0);
-  for (std::thread& thread : threads) thread.join();
 }
 
 BackgroundWrites::BackgroundWrites(std::size_t threads) {
@@ -159,7 +160,7 @@ void BackgroundWrites::finish() {
     finishing_ = true;
   }
   handed_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
+  for (std::jthread& thread : threads_) thread.join();
   // Whatever is handed over from now on is written at once.
   threads_.clear();
 }

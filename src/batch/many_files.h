@@ -107,7 +107,7 @@ class BackgroundWrites final {
   std::condition_variable handed_;
   std::deque<std::function<void()>> waiting_;
   bool finishing_ = false;
-  std::vector<std::thread> threads_;
+  std::vector<std::jthread> threads_;
 };
 
 }  // namespace morv

@@ -1,0 +1,213 @@
+#include "batch/many_file_run.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <thread>
+#include <utility>
+
+#include "batch/batch_io.h"
+#include "common/failure.h"
+#include "common/wipe.h"
+#include "host/posix_file.h"
+#include "host/process_limits.h"
+#include "text/shown_name.h"
+
+namespace morv {
+
+namespace fs = std::filesystem;
+
+InputFile readInput(const ManyFileRun& run, const FileTask& task, std::size_t maxBytes) {
+  return run.files.readInput(task.input, maxBytes);
+}
+
+std::unique_ptr<OutputFile> createOutput(const ManyFileRun& run, const FileTask& task,
+                                         const InputFile& input) {
+  OutputRules rules = run.rules;
+  rules.newPermissions = input.permissions;
+  return run.files.createOutput(task.output, rules);
+}
+
+namespace {
+
+// More threads than this would be mostly waiting, each holding its own copy of the keys' tables.
+constexpr std::size_t kMostJobs = 1024;
+
+struct FileOutcome {
+  std::optional<std::string> failure;  // the line telling why the file failed
+  std::optional<std::string> warning;
+};
+
+// Calls `step`; returns the line of its failure, if it throws: the input, then what failed (the
+// file a failure names, when that is another: the output, the key file).
+template <typename Step>
+std::optional<std::string> failureOf(const FileTask& task, Step&& step) noexcept {
+  try {
+    step();
+    return std::nullopt;
+  } catch (const Failure& failure) {
+    if (failure.path() == task.input) return failureLine(failure);
+    return shownName(task.input) + ": " + failureLine(failure);
+  } catch (const std::exception& failure) {
+    return shownName(task.input) + ": " + failure.what();
+  } catch (...) {
+    return shownName(task.input) + ": unexpected failure";
+  }
+}
+
+void writeOutput(OutputFile& file, std::string_view bytes) {
+  file.write(bytes);
+  file.close();
+}
+
+std::size_t jobsOf(const BatchArguments& arguments) {
+  if (!arguments.has("--jobs")) return std::max(1u, std::thread::hardware_concurrency());
+  const std::string& text = arguments.value("--jobs");
+  std::size_t jobs = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+  if (error != std::errc() || end != text.data() + text.size() || jobs < 1 || jobs > kMostJobs) {
+    throw UsageError{"the jobs must be a whole number from 1 to " + std::to_string(kMostJobs) +
+                     ", not '" + text + "'"};
+  }
+  return jobs;
+}
+
+// How many files may be on their way at once under the limit of open files: each holds its input
+// while it is read and its output while it is written, besides what the process holds anyway;
+// half the limit is left to the outputs that wait, written, for their names (host/output_file.h).
+std::size_t jobsTheOpenFilesAllow() {
+  constexpr std::uint64_t kHeldAnyway = 64;
+  constexpr std::uint64_t kHeldPerJob = 2;
+  const std::uint64_t room = openFileLimit() / 2;
+  if (room <= kHeldAnyway + kHeldPerJob) return 1;
+  return static_cast<std::size_t>(
+      std::min<std::uint64_t>((room - kHeldAnyway) / kHeldPerJob, kMostJobs));
+}
+
+// The key file and the inputs, which no output may be, whatever names reach them.
+std::shared_ptr<const ProtectedFiles> protectedFilesOf(const WarmedUpKeys& keys,
+                                                       const std::vector<std::string>& inputs) {
+  auto files = std::make_shared<ProtectedFiles>();
+  for (const std::string& input : inputs) {
+    struct stat status {};
+    if (::stat(input.c_str(), &status) != 0) continue;
+    files->emplace(FileIdentity{static_cast<unsigned long long>(status.st_dev),
+                                static_cast<unsigned long long>(status.st_ino)},
+                   "is one of the inputs, which no output replaces");
+  }
+  (*files)[keys.keyFile] = kIsTheKeyFile;
+  return files;
+}
+
+void requireFolder(const std::string& folder) {
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) {
+    const int error = errno;
+    try {
+      failWithErrno(error, FailureKind::PathNotFound);
+    } catch (const Failure& failure) {
+      throw failure.about(folder);
+    }
+  }
+  if (!S_ISDIR(status.st_mode)) throw Failure("not a folder").about(folder);
+}
+
+}  // namespace
+
+int runManyFiles(CipherDirection direction, const BatchArguments& arguments, BatchHost& host,
+                 const KeyCheck& requireKeys, const FileJob& job) {
+  const std::size_t jobs = std::min(jobsOf(arguments), jobsTheOpenFilesAllow());
+  for (const std::string& name : arguments.positionals) {
+    if (name == "-") throw UsageError{"standard input cannot be one of the files of --out-dir"};
+  }
+  const std::string& keyFile = arguments.value("--keys");
+  const std::string& folder = arguments.value("--out-dir");
+  // Read, accepted and warmed up once: every file starts from a copy of this state.
+  const std::unique_ptr<WarmedUpKeys> loaded = loadWarmedUpKeys(keyFile);
+  requireKeys(*loaded, keyFile);
+  requireFolder(folder);
+
+  const std::vector<FileTask> tasks = planOutputs(arguments.positionals, folder, direction);
+  ManyFileRun run{*loaded, keyFile, host.files, {}};
+  run.rules.madeName = true;
+  run.rules.replaceExisting = arguments.has("--overwrite");
+  // One sync after the last file, not one after each.
+  run.rules.deferred = true;
+  run.rules.protectedFiles = protectedFilesOf(*loaded, arguments.positionals);
+  std::vector<FileOutcome> outcomes(tasks.size());
+  std::vector<ThreadState> threads(std::min(jobs, tasks.size()));
+  ProgressLine progress(host.errIsTerminal ? &host.err : nullptr, tasks.size());
+  {
+    BackgroundWrites writes(threads.size());
+    runOnThreads(tasks.size(), jobs, [&](std::size_t index, std::size_t thread) {
+      const FileTask& task = tasks[index];
+      FileOutcome& outcome = outcomes[index];
+      FinishedFile finished;
+      if (task.refusal) {
+        outcome.failure = *task.refusal;
+      } else {
+        outcome.failure = failureOf(task, [&] { finished = job(task, run, threads[thread]); });
+      }
+      if (outcome.failure) {
+        progress.fileDone();
+        return;
+      }
+      outcome.warning = std::move(finished.warning);
+      writes.hand([&task, &outcome, &progress,
+                   output = std::shared_ptr<OutputFile>(std::move(finished.output)),
+                   bytes = std::move(finished.bytes)]() mutable {
+        outcome.failure = failureOf(task, [&] { writeOutput(*output, bytes); });
+        wipeString(bytes);
+        progress.fileDone();
+      });
+    });
+  }
+  progress.clear();
+
+  // The outputs take their names only now, after one sync of them all.
+  std::optional<std::string> folderFailure;
+  if (!tasks.empty()) {
+    std::map<std::string, std::size_t> byOutput;
+    for (std::size_t i = 0; i < tasks.size(); ++i) byOutput.emplace(tasks[i].output, i);
+    try {
+      const auto failures =
+          host.files.completeFolder(fs::path(tasks.front().output).parent_path().string());
+      for (const auto& [output, text] : failures) {
+        const auto found = byOutput.find(output);
+        if (found == byOutput.end()) continue;
+        const FileTask& task = tasks[found->second];
+        outcomes[found->second].failure =
+            shownName(task.input) + ": " + shownName(task.output) + ": " + text;
+      }
+    } catch (const Failure& failure) {
+      folderFailure = failureLine(failure.about(folder));
+    }
+  }
+
+  std::size_t failed = 0;
+  for (const FileOutcome& outcome : outcomes) {
+    if (outcome.failure) {
+      ++failed;
+      host.err << "morvathelin: " << *outcome.failure << '\n';
+    } else if (outcome.warning) {
+      host.err << "morvathelin: warning: " << *outcome.warning << '\n';
+    }
+  }
+  host.err << "morvathelin: " << groupedDigits(tasks.size() - failed) << " of "
+           << countOf(tasks.size(), "file")
+           << (direction == CipherDirection::Encrypt ? " encrypted, " : " decrypted, ")
+           << groupedDigits(failed) << " failed\n";
+  // The files stand whole under their names, but a power cut could still take the names.
+  if (folderFailure) host.err << "morvathelin: " << *folderFailure << '\n';
+  host.err.flush();
+  return failed == 0 && !folderFailure ? 0 : 1;
+}
+
+}  // namespace morv

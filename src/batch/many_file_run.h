@@ -1,0 +1,85 @@
+#pragma once
+// The many-file run of encrypt and decrypt, whatever it does to each file: the key file loaded and
+// warmed up once, the out folder checked, the outputs planned, the files spread over threads
+// (each starting from a copy of the warmed-up state), the finished outputs written by threads of
+// their own and completed in one sweep, and the failures and the counts reported.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "batch/batch.h"
+#include "batch/batch_arguments.h"
+#include "batch/batch_io.h"
+#include "batch/many_files.h"
+#include "cipher/file_cipher.h"
+#include "host/drives.h"
+#include "host/system_random.h"
+
+namespace morv {
+
+// What one thread keeps for the files it takes: the state each file starts from afresh, and
+// random draws of its own.
+class ThreadState final {
+ public:
+  // The warmed-up state, as `warmed` holds it, for one file to use up.
+  WarmedUpKeys& freshKeys(const WarmedUpKeys& warmed) {
+    if (keys_) {
+      *keys_ = warmed;
+    } else {
+      keys_.emplace(warmed);
+    }
+    return *keys_;
+  }
+
+  RandomDraw draw() {
+    if (!random_) random_.emplace();
+    return [this] { return random_->next(); };
+  }
+
+ private:
+  std::optional<WarmedUpKeys> keys_;
+  std::optional<SystemRandom> random_;
+};
+
+// What a many-file run hands to each file.
+struct ManyFileRun {
+  const WarmedUpKeys& warmed;
+  const std::string& keyFile;
+  Drives& files;
+  OutputRules rules;  // of every output, but for the permissions of its input
+};
+
+// What one file of a many-file run comes to before it is written.
+struct FinishedFile {
+  std::unique_ptr<OutputFile> output;
+  std::string bytes;
+  std::optional<std::string> warning;
+};
+
+// One file of a many-file run, from its input to the bytes of its output, which it has created
+// but not written. Throws a Failure naming the input.
+using FileJob = std::function<FinishedFile(const FileTask&, const ManyFileRun&, ThreadState&)>;
+
+// Reads the input of a file (its failure names the input).
+InputFile readInput(const ManyFileRun& run, const FileTask& task, std::size_t maxBytes);
+
+// The output of a file: everything that can be known before writing is checked here, but the
+// file itself is not opened before it is written, so that the outputs waiting for the writers
+// hold no descriptors. Its failures name the output.
+std::unique_ptr<OutputFile> createOutput(const ManyFileRun& run, const FileTask& task,
+                                         const InputFile& input);
+
+// Refuses keys the jobs cannot use (a Failure naming the key file), before any file is read.
+using KeyCheck = std::function<void(const WarmedUpKeys& keys, const std::string& keyFile)>;
+
+// The many-file form of `arguments` (--keys, --out-dir, --jobs, --overwrite, FILE...): every FILE
+// done by `job`, at most --jobs (and as many as the limit of open files allows) at a time. Reports
+// each file that fails as one line on host.err, then the counts; returns 1 when any failed, or
+// when the outputs' folder could not be synced at the end, else 0. Throws UsageError and, before
+// any file, Failure for keys or an out folder that cannot be used.
+int runManyFiles(CipherDirection direction, const BatchArguments& arguments, BatchHost& host,
+                 const KeyCheck& requireKeys, const FileJob& job);
+
+}  // namespace morv
