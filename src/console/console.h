@@ -116,8 +116,7 @@ class Console final {
   ErrorGuard guard_ = ErrorGuard::Unarmed;
   Framebuffer picture_;
   bool graphicsMode_ = false;
-  // Key checks still to be answered with no key; dropped at every key wait and change of display
-  // mode, after which the terminal looks again at the first check.
+  // The checks the terminal handed out (Terminal::quietChecks) and not yet made.
   std::uint64_t quietChecks_ = 0;
 };
 

@@ -30,6 +30,23 @@ std::string twoDigits(long long value) {
   return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
 }
 
+// The two lines that open a file: how many of what it holds, then when it was written. The two
+// forms word the sentence differently and break it in different places, hence the two texts
+// around the line end.
+std::string fileHeading(double amount, std::string_view restOfFirstLine,
+                        std::string_view startOfSecondLine, const StreamStamp& stamp) {
+  std::string heading(" Following Are");
+  heading += NumberPrintForm(amount);
+  heading += restOfFirstLine;
+  heading += kLineEnd;
+  heading += startOfSecondLine;
+  heading += stamp.timeOfDay;
+  heading += " On ";
+  heading += stamp.date;
+  heading += kLineEnd;
+  return heading;
+}
+
 // Writes numbered lines, each from a fresh step, reusing one buffer: `lines` steps, numbered
 // from 1, with `afterLine` called with each number once its line is written.
 class LineWriter final {
@@ -68,16 +85,8 @@ class LineWriter final {
 
 void writePaginated(ChaosGenerator& generator, const StreamPlan& plan, const StreamStamp& stamp,
                     ByteSink& file, StreamObserver& observer) {
-  std::string heading;
-  heading += " Following Are";
-  heading += NumberPrintForm(plan.pages);
-  heading += "Pages Of Triplet Pseudorandom Numbers ";
-  heading += kLineEnd;
-  heading += " Output By Morvathelin At ";
-  heading += stamp.timeOfDay;
-  heading += " On ";
-  heading += stamp.date;
-  heading += kLineEnd;
+  std::string heading = fileHeading(plan.pages, "Pages Of Triplet Pseudorandom Numbers ",
+                                    " Output By Morvathelin At ", stamp);
   // The first page's number has no blank after it; the later ones have the print form's.
   heading += kPageHeading;
   heading += " 1";
@@ -108,16 +117,8 @@ void writePaginated(ChaosGenerator& generator, const StreamPlan& plan, const Str
 void writeContinuous(ChaosGenerator& generator, const StreamPlan& plan, const StreamStamp& stamp,
                      ByteSink& file, StreamObserver& observer) {
   const double count = plan.request.count;
-  std::string heading;
-  heading += " Following Are";
-  heading += NumberPrintForm(count);
-  heading += "Triplet Pseudorandom Numbers Output By Morvathelin";
-  heading += kLineEnd;
-  heading += " At ";
-  heading += stamp.timeOfDay;
-  heading += " On ";
-  heading += stamp.date;
-  heading += kLineEnd;
+  std::string heading =
+      fileHeading(count, "Triplet Pseudorandom Numbers Output By Morvathelin", " At ", stamp);
   heading += kListHeading;
   heading += kLineEnd;
   heading += kListRule;

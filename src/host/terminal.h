@@ -23,11 +23,15 @@ class Terminal {
   // that run until a key is pressed, so it must cost no system call on most calls.
   virtual std::optional<KeyText> pollKey(const Screen& screen) = 0;
 
-  // Asked right after a pollKey (of either form) that found no key: how many of the key checks
-  // that follow it the terminal would answer with no key without looking at anything (no key
-  // read, no clock, no drawing). They count as checks made: the caller answers them itself and
-  // calls pollKey again only after them, or drops the rest when the loop ends and a key wait
-  // comes. The default, 0, has every check reach pollKey.
+  // Quiet checks: a loop that checks for a key once per step would spend its time in pollKey,
+  // although a terminal looks at the keyboard and the clock only now and then. So, right after a
+  // pollKey (of either form) that found no key, and only then, the caller may ask how many of
+  // the checks that follow the terminal would answer with no key without looking at anything (no
+  // key read, no clock, no drawing). Those checks count as made, each finding no key: the caller
+  // answers them itself and calls pollKey again only after the last of them. At a key wait, or
+  // a change between the text and the graphics screen, it drops the ones not yet made; the
+  // terminal must then look at the first check that reaches it, whatever it handed out. The
+  // default, 0, has every check reach pollKey.
   virtual std::uint64_t quietChecks() { return 0; }
 
   // Shows the screen as it is now and waits for the next key press.

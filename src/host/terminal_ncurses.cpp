@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "common/loaded_library.h"
-#include "display/cp437.h"
 #include "host/size_notice.h"
+#include "host/terminal_cells.h"
 #include "host/terminal_input.h"
 #include "host/terminal_signals.h"
 #include "host/terminal_type.h"
@@ -230,30 +230,11 @@ std::optional<KeyText> keyFromCode(int value) {
   }
 }
 
-// --- Colours and cells ---
-
-enum class ColourMode { None, Eight, Sixteen };
-
-// The text palette's order (blue before red) differs from the terminal's.
-constexpr std::array<short, 8> kTerminalColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
-                                                  COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
-                                                  COLOR_YELLOW, COLOR_WHITE};
-
-bool noColourAsked() {
-  const char* value = std::getenv("NO_COLOR");
-  return value != nullptr && value[0] != '\0';
-}
-
-// What one terminal cell shows: a glyph in a text palette colour (16-31 blinking) on a background
-// of the palette (0-7 under text, up to 15 in the picture).
-struct Shown {
-  wchar_t glyph = L' ';
-  std::uint8_t foreground = 7;
-  std::uint8_t background = 0;
-  bool operator==(const Shown&) const = default;
-};
-
-constexpr wchar_t kBrailleBlank = 0x2800;
+// The palette's terminal colours are the library's colour numbers.
+static_assert(kTerminalColour[0] == COLOR_BLACK && kTerminalColour[1] == COLOR_BLUE &&
+              kTerminalColour[2] == COLOR_GREEN && kTerminalColour[3] == COLOR_CYAN &&
+              kTerminalColour[4] == COLOR_RED && kTerminalColour[5] == COLOR_MAGENTA &&
+              kTerminalColour[6] == COLOR_YELLOW && kTerminalColour[7] == COLOR_WHITE);
 
 }  // namespace
 
@@ -293,9 +274,8 @@ class NcursesTerminal::Impl final {
   bool needsDrawing(const View& view) const;
   void present(const View& view, bool showCursor);
   void drawCells(const View& view);
-  Shown shownAt(const View& view, int row, int column);
   void drawNotice();
-  void putCell(int y, int x, const Shown& shown);
+  void putCell(int y, int x, const TerminalCell& shown);
   short pairFor(short foreground, short background);
   void placeCursor(const Screen& screen, bool show);
   void setCursorVisible(bool visible);
@@ -304,11 +284,9 @@ class NcursesTerminal::Impl final {
   std::optional<TerminalSignals> signals_;
   SCREEN* terminal_ = nullptr;
 
-  ColourMode colourMode_ = ColourMode::None;
+  TerminalLooks looks_;
   std::array<short, 16 * 16> pairs_{};  // by terminal foreground * 16 + background; 0: none yet
   short nextPair_ = 1;
-  std::array<wchar_t, 256> glyphs_{};
-  bool braille_ = false;  // the picture in braille dots; else in whole cells of colour
 
   int firstRow_ = 1;        // the model row shown on the terminal's top row
   bool notice_ = false;     // the too-small notice is showing instead of the model
@@ -316,14 +294,14 @@ class NcursesTerminal::Impl final {
   bool fullRedraw_ = true;
   bool cursorVisible_ = false;
 
-  std::array<Shown, Screen::kRows * Screen::kColumns> drawn_{};
+  std::array<TerminalCell, Screen::kRows * Screen::kColumns> drawn_{};
   const Screen* drawnScreen_ = nullptr;
   std::uint64_t drawnVersion_ = 0;
   const Framebuffer* drawnPicture_ = nullptr;
   std::uint64_t drawnPictureVersion_ = 0;
 
   // The picture in cells, kept until the picture changes.
-  std::vector<DotCell> pictureCells_;
+  std::optional<PictureCells> pictureCells_;
   const Framebuffer* cellsPicture_ = nullptr;
   std::uint64_t cellsVersion_ = 0;
 
@@ -407,32 +385,18 @@ void NcursesTerminal::Impl::setUpModes() {
 }
 
 void NcursesTerminal::Impl::setUpColours() {
-  if (noColourAsked() || !curses().has_colors() || curses().start_color() == ERR) return;
-  if (curses().COLORS() >= 16 && curses().COLOR_PAIRS() > 128) {
-    colourMode_ = ColourMode::Sixteen;
-  } else if (curses().COLORS() >= 8) {
-    colourMode_ = ColourMode::Eight;
+  if (noColourAsked(std::getenv("NO_COLOR")) || !curses().has_colors() ||
+      curses().start_color() == ERR) {
+    return;
   }
+  looks_.colours = colourModeOf(curses().COLORS(), curses().COLOR_PAIRS());
 }
 
 void NcursesTerminal::Impl::setUpGlyphs() {
   const char* codeset = nl_langinfo(CODESET);
   const bool utf8 = codeset != nullptr && std::string_view(codeset) == "UTF-8";
-  for (int byte = 0; byte < 256; ++byte) {
-    const auto ch = static_cast<unsigned char>(byte);
-    wchar_t glyph = L'?';
-    if (byte >= 0x20 && byte < 0x7F) {
-      glyph = static_cast<wchar_t>(byte);
-    } else if (utf8) {
-      const auto candidate = static_cast<wchar_t>(cp437ToUnicode(ch));
-      // A glyph that takes two columns (or none) would shift the rest of the row.
-      if (wcwidth(candidate) == 1) glyph = candidate;
-    } else if (byte == 0) {
-      glyph = L' ';
-    }
-    glyphs_[ch] = glyph;
-  }
-  braille_ = utf8 && wcwidth(static_cast<wchar_t>(kBrailleBlank + 0xFF)) == 1;
+  looks_.glyphs = glyphsFor(utf8, wcwidth);
+  looks_.braille = brailleShows(utf8, wcwidth);
 }
 
 void NcursesTerminal::Impl::shutDown() noexcept {
@@ -596,7 +560,7 @@ void NcursesTerminal::Impl::drawCells(const View& view) {
   }
   if (view.picture != nullptr &&
       (view.picture != cellsPicture_ || view.picture->version() != cellsVersion_)) {
-    pictureCells_ = dotCells(*view.picture, Screen::kRows, Screen::kColumns);
+    pictureCells_.emplace(*view.picture);
     cellsPicture_ = view.picture;
     cellsVersion_ = view.picture->version();
   }
@@ -605,8 +569,9 @@ void NcursesTerminal::Impl::drawCells(const View& view) {
   for (int y = 0; y < rows; ++y) {
     const int row = firstRow_ + y;
     for (int x = 0; x < columns; ++x) {
-      const Shown shown = shownAt(view, row, x + 1);
-      Shown& drawn = drawn_[static_cast<std::size_t>((row - 1) * Screen::kColumns + x)];
+      const TerminalCell shown = shownCell(
+          looks_, view.text, view.picture != nullptr ? &*pictureCells_ : nullptr, row, x + 1);
+      TerminalCell& drawn = drawn_[static_cast<std::size_t>((row - 1) * Screen::kColumns + x)];
       if (!whole && drawn == shown) continue;
       putCell(y, x, shown);
       drawn = shown;
@@ -618,45 +583,14 @@ void NcursesTerminal::Impl::drawCells(const View& view) {
   drawnPictureVersion_ = view.picture != nullptr ? view.picture->version() : 0;
 }
 
-Shown NcursesTerminal::Impl::shownAt(const View& view, int row, int column) {
-  const Cell& cell = view.text.cell(row, column);
-  if (view.picture == nullptr || overlayHides(view.text, row, column)) {
-    return {glyphs_[cell.ch], static_cast<std::uint8_t>(cell.foreground & 31),
-            static_cast<std::uint8_t>(cell.background & 7)};
-  }
-  const DotCell& dots =
-      pictureCells_[static_cast<std::size_t>((row - 1) * Screen::kColumns + (column - 1))];
-  const std::uint8_t background = view.picture->background();
-  if (dots.dots == 0) return {L' ', 7, background};
-  if (braille_) return {static_cast<wchar_t>(kBrailleBlank + dots.dots), dots.colour, background};
-  // Without braille a cell with any dot is a block of its colour: a blank on that background.
-  // Without colours the block is a blank in reverse video (dark on light), or it would not show.
-  if (colourMode_ == ColourMode::None) return {L' ', 0, 7};
-  return {L' ', background, dots.colour};
-}
-
-void NcursesTerminal::Impl::putCell(int y, int x, const Shown& shown) {
-  const int foreground = shown.foreground & 31;
-  const int colour = foreground & 15;
-  const bool bright = colour >= 8;
-  const int background = shown.background & 15;
-  attr_t attributes = (foreground >= 16) ? A_BLINK : A_NORMAL;
-  short pair = 0;
-  switch (colourMode_) {
-    case ColourMode::Sixteen:
-      pair = pairFor(static_cast<short>(kTerminalColour[colour & 7] + (bright ? 8 : 0)),
-                     static_cast<short>(kTerminalColour[background & 7] + (background & 8)));
-      break;
-    case ColourMode::Eight:
-      pair = pairFor(kTerminalColour[colour & 7], kTerminalColour[background & 7]);
-      if (bright) attributes |= A_BOLD;
-      break;
-    case ColourMode::None:
-      if (bright) attributes |= A_BOLD;
-      // Dark text on a coloured field is the monochrome screen's inverse video.
-      if (background != 0 && (colour & 7) == 0) attributes |= A_REVERSE;
-      break;
-  }
+void NcursesTerminal::Impl::putCell(int y, int x, const TerminalCell& shown) {
+  const CellStyle style = cellStyle(shown, looks_.colours);
+  attr_t attributes = A_NORMAL;
+  if (style.bold) attributes |= A_BOLD;
+  if (style.blink) attributes |= A_BLINK;
+  if (style.reverse) attributes |= A_REVERSE;
+  const short pair =
+      looks_.colours == ColourMode::None ? 0 : pairFor(style.foreground, style.background);
   const wchar_t text[2] = {shown.glyph, L'\0'};
   cchar_t character{};
   curses().setcchar(&character, text, attributes, pair, nullptr);

@@ -25,8 +25,8 @@ class NcursesTerminal final : public Terminal {
   // 10 ms it reads the keyboard, and after about 16 ms it draws a changed screen (PollPacer).
   // Throws TerminalStop when a signal asked the program to end or the terminal went away.
   std::optional<KeyText> pollKey(const Screen& screen) override;
-  // After a pollKey that looked: the checks the pacer would skip before its next look, which the
-  // caller then makes without a call; that next pollKey looks at once. 0 after any other.
+  // The checks the pacer would skip before its next look (Terminal::quietChecks); the pollKey
+  // after them looks at once. 0 after a pollKey the pacer skipped.
   std::uint64_t quietChecks() override;
   // Draws the screen, shows the cursor and waits; throws TerminalStop as pollKey does.
   KeyText waitKey(const Screen& screen) override;

@@ -61,4 +61,16 @@ const MenuCommand* findMenuCommand(std::string_view key) {
   return found == kCommands.end() ? nullptr : &*found;
 }
 
+std::string firstMenuReminder() {
+  return "{Press " + std::string(kKeyEntryKey) + " Or " + std::string(kExitKey) + "}";
+}
+
+std::string fullMenuReminder() {
+  return "{Press " + std::string(kKeyEntryKey) + ",..." + std::string(kExitKey) + "}";
+}
+
+bool isFullMenuChoice(std::string_view key) {
+  return key == kKeyEntryKey || key == kExitKey || findMenuCommand(key) != nullptr;
+}
+
 }  // namespace morv

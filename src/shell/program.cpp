@@ -118,17 +118,18 @@ void Program::drawMenu() {
   c.PrintText("");
   c.MoveCursor(25, 1);
   if (keysReady_) {
-    c.PrintText("{Press 1,...7}", Ending::None);
-    c.AskChoiceBetween("0", "8");
+    c.PrintText(fullMenuReminder(), Ending::None);
+    // A key that is no choice is ignored: the menu waits on as it is.
+    while (!isFullMenuChoice(c.WaitKey())) continue;
   } else {
-    c.PrintText("{Press 1 Or 7}", Ending::None);
-    c.AskChoice({"1", "7"});
+    c.PrintText(firstMenuReminder(), Ending::None);
+    c.AskChoice({kKeyEntryKey, kExitKey});
   }
 }
 
 bool Program::runChoice(const std::string& choice) {
-  if (choice == "7") return !exitConfirmed();
-  if (choice == "1") {
+  if (choice == kExitKey) return !exitConfirmed();
+  if (choice == kKeyEntryKey) {
     EnterKeySet(console_, drives_, accepted_.keys, *this);
     accepted_.generator.resetFromKeys(accepted_.keys);
     return true;
