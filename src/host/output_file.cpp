@@ -52,11 +52,13 @@ std::size_t mostDeferred() {
   return most;
 }
 
+#if MORV_HAVE_O_TMPFILE
 // Unnamed files get their name through their /proc link; without /proc there is no way to.
 bool canNameUnnamedFiles() {
   static const bool can = ::access("/proc/self/fd", X_OK) == 0;
   return can;
 }
+#endif
 
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -176,10 +178,12 @@ int placeNamed(const OutputFolder& folder, const std::string& temporary, const s
   const char* from = temporary.c_str();
   const char* to = name.c_str();
   if (replaces) return ::renameat(dir, from, dir, to) == 0 ? 0 : errno;
+#if MORV_HAVE_RENAMEAT2
   if (::renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system without that kind of rename: a second name fails just as well when the name
-  // is taken, and the first one then goes.
+#endif
+  // A file system or a C library without that kind of rename: a second name fails just as well
+  // when the name is taken, and the first one then goes.
   if (::linkat(dir, from, dir, to, 0) == 0) {
     ::unlinkat(dir, from, 0);
     return 0;
@@ -285,6 +289,7 @@ class StagedOutput final : public BufferedOutput {
     const mode_t mode = rules_.access == FileAccess::OwnerOnly || plan_.replaced
                             ? 0600
                             : (rules_.newPermissions & 0777);
+#if MORV_HAVE_O_TMPFILE
     if (hooks_.unnamedFiles && canNameUnnamedFiles()) {
       fd_.reset(::openat(folder_->fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
       // A file system without unnamed files refuses them with one of these.
@@ -292,6 +297,7 @@ class StagedOutput final : public BufferedOutput {
         failWithErrno(errno, FailureKind::PathNotFound);
       }
     }
+#endif
     if (!fd_.valid()) openNamed(mode);
     setAttributes();
     return fd_.get();

@@ -1,6 +1,7 @@
 #include "batch/info_batch.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <sstream>
@@ -23,6 +24,18 @@ struct InfoRun {
   std::string out;
   std::string err;
 };
+
+// One object for each line of `out`, which must end with a line end.
+std::vector<nlohmann::json> jsonLines(const std::string& out) {
+  EXPECT_TRUE(out.ends_with('\n')) << out;
+  std::vector<nlohmann::json> objects;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    objects.push_back(nlohmann::json::parse(line));
+    EXPECT_TRUE(objects.back().is_object()) << line;
+  }
+  return objects;
+}
 
 InfoRun info(const std::vector<std::string>& args, const std::string& input = "") {
   std::istringstream in(input);
@@ -166,29 +179,49 @@ TEST(InfoCommand, ABlockOfLinesForEachFileAndOneLineForFilesOfAnotherKind) {
 
   const InfoRun json = info({"info", "--json", v1, letter, v3, cut, huge});
   EXPECT_EQ(json.status, 0);
-  EXPECT_EQ(json.out,
-            "{\"file\":\"" + v1 +
-                "\",\"valid_header\":true,\"message\":\"Vector one: block size 16, printable, 8 "
-                "bits\",\"message_holds_header_text\":false,\"body\":\"printable\",\"hex_digits\":"
-                "256,\"body_bytes\":294,\"end_line\":true,\"size\":366,\"within_limit\":true}\n"
-                "{\"file\":\"" +
-                letter +
-                "\",\"valid_header\":false,\"reason\":\"no valid header\",\"size\":11,"
-                "\"within_limit\":true}\n"
-                "{\"file\":\"" +
-                v3 +
-                "\",\"valid_header\":true,\"message\":\"binary body follows\","
-                "\"message_holds_header_text\":false,\"body\":\"binary\",\"hex_digits\":null,"
-                "\"body_bytes\":300,\"end_line\":true,\"size\":347,\"within_limit\":true}\n"
-                "{\"file\":\"" +
-                cut +
-                "\",\"valid_header\":true,\"message\":\"\\\"Café\\\" \\\\ ({*})\","
-                "\"message_holds_header_text\":true,\"body\":\"printable\",\"hex_digits\":4,"
-                "\"body_bytes\":4,\"end_line\":false,\"size\":43,\"within_limit\":true}\n"
-                "{\"file\":\"" +
-                huge +
-                "\",\"valid_header\":false,\"reason\":\"larger than 1,048,576 bytes\","
-                "\"size\":null,\"within_limit\":false}\n");
+  const std::vector<nlohmann::json> expected = {
+      {{"file", v1},
+       {"valid_header", true},
+       {"message", "Vector one: block size 16, printable, 8 bits"},
+       {"message_holds_header_text", false},
+       {"body", "printable"},
+       {"hex_digits", 256},
+       {"body_bytes", 294},
+       {"end_line", true},
+       {"size", 366},
+       {"within_limit", true}},
+      {{"file", letter},
+       {"valid_header", false},
+       {"reason", "no valid header"},
+       {"size", 11},
+       {"within_limit", true}},
+      {{"file", v3},
+       {"valid_header", true},
+       {"message", "binary body follows"},
+       {"message_holds_header_text", false},
+       {"body", "binary"},
+       {"hex_digits", nullptr},
+       {"body_bytes", 300},
+       {"end_line", true},
+       {"size", 347},
+       {"within_limit", true}},
+      {{"file", cut},
+       {"valid_header", true},
+       {"message", "\"Caf\u00e9\" \\ ({*})"},
+       {"message_holds_header_text", true},
+       {"body", "printable"},
+       {"hex_digits", 4},
+       {"body_bytes", 4},
+       {"end_line", false},
+       {"size", 43},
+       {"within_limit", true}},
+      {{"file", huge},
+       {"valid_header", false},
+       {"reason", "larger than 1,048,576 bytes"},
+       {"size", nullptr},
+       {"within_limit", false}},
+  };
+  EXPECT_EQ(jsonLines(json.out), expected);
 }
 
 // A file of another kind fails the run only when asked; a file that cannot be read always does,
@@ -207,9 +240,12 @@ TEST(InfoCommand, OtherFilesFailOnlyWhenStrictAndUnreadableFilesAlways) {
   const InfoRun unreadable = info({"info", "--json", missing, v2});
   EXPECT_EQ(unreadable.status, 1);
   EXPECT_EQ(unreadable.err, "morvathelin: " + missing + ": File not found\n");
-  EXPECT_TRUE(unreadable.out.starts_with("{\"file\":\"" + missing + "\",\"error\":\"" + missing +
-                                         ": File not found\"}\n{\"file\":\"" + v2 + "\""))
-      << unreadable.out;
+  const std::vector<nlohmann::json> objects = jsonLines(unreadable.out);
+  ASSERT_EQ(objects.size(), 2u) << unreadable.out;
+  EXPECT_EQ(objects[0],
+            (nlohmann::json{{"file", missing}, {"error", missing + ": File not found"}}));
+  EXPECT_EQ(objects[1]["file"], v2);
+  EXPECT_EQ(objects[1]["valid_header"], true);
   const InfoRun text = info({"info", dir.path().string(), v2});
   EXPECT_EQ(text.status, 1);
   EXPECT_EQ(text.err, "morvathelin: " + dir.path().string() + ": is a directory\n");
@@ -243,21 +279,26 @@ TEST(InfoCommand, NamesWithControlsOrStrayBytesAreQuotedAndTheJsonGivesTheBytesB
               shown + ": not an encrypted file of this program (no valid header)\n");
 
     std::string json = info({"info", "--json", path}).out;
+    const std::vector<nlohmann::json> objects = jsonLines(json);
+    ASSERT_EQ(objects.size(), 1u) << json;
     const std::string bytesField = ",\"file_bytes\":\"";
     const std::size_t at = json.find(bytesField);
-    if (path.find('\xff') != std::string::npos) {
+    const std::size_t stray = path.find('\xff');
+    if (stray != std::string::npos) {
       ASSERT_NE(at, std::string::npos) << json;
-      const std::size_t from = at + bytesField.size();
-      const std::string hex = json.substr(from, json.find('"', from) - from);
+      const std::string hex = objects[0].at("file_bytes");
       std::string bytes;
       for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
         bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
       }
       EXPECT_EQ(bytes, path);
+      EXPECT_EQ(objects[0].at("file"), std::string(path).replace(stray, 1, "\uFFFD"));
       json.erase(at, bytesField.size() + hex.size() + 1);
     } else {
       EXPECT_EQ(at, std::string::npos) << json;
+      EXPECT_EQ(objects[0].at("file"), path);
     }
+    // The escapes as written are the point here: no control byte reaches the output raw.
     EXPECT_EQ(json, "{\"file\":\"" + d + c.jsonFile +
                         "\",\"valid_header\":false,\"reason\":\"no valid header\",\"size\":11,"
                         "\"within_limit\":true}\n");

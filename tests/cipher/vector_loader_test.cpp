@@ -1,4 +1,4 @@
-// The vectors loader of the tests: its JSON reader, and the check that fails a test which leaves
+// The vectors loader of the tests: how it reads JSON, and the check that fails a test which leaves
 // an attribute of a vector it took unread.
 
 #include "support/vectors.h"
@@ -7,23 +7,27 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace morv::test {
 namespace {
 
-TEST(VectorLoader, ReadsJsonValues) {
+TEST(VectorLoader, ReadsJsonValuesInFileOrder) {
   const JsonValue root = parseJson(
       R"( {"t": "a\r\n\"\\\u0041", "n": -1.5e2, "list": [1, 2.25], "yes": true, "no": false,)"
       R"( "none": null, "inner": {"empty": []}} )");
-  ASSERT_EQ(root.type, JsonValue::Type::Object);
-  ASSERT_EQ(root.members.size(), 7u);
-  EXPECT_EQ(root.members[0].second.text, "a\r\n\"\\A");
-  EXPECT_EQ(root.members[1].second.number, -150);
-  EXPECT_EQ(root.members[2].second.items[1].number, 2.25);
-  EXPECT_TRUE(root.members[3].second.boolean);
-  EXPECT_EQ(root.members[4].second.type, JsonValue::Type::Boolean);
-  EXPECT_EQ(root.members[5].second.type, JsonValue::Type::Null);
-  EXPECT_EQ(root.members[6].second.members[0].second.type, JsonValue::Type::Array);
+  ASSERT_TRUE(root.is_object());
+  std::vector<std::string> names;
+  for (const auto& [name, value] : root.items()) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"t", "n", "list", "yes", "no", "none", "inner"}));
+  EXPECT_EQ(root["t"], "a\r\n\"\\A");
+  EXPECT_EQ(root["n"].get<double>(), -150);
+  EXPECT_EQ(root["list"][1].get<double>(), 2.25);
+  EXPECT_EQ(root["yes"], true);
+  EXPECT_TRUE(root["no"].is_boolean());
+  EXPECT_TRUE(root["none"].is_null());
+  EXPECT_TRUE(root["inner"]["empty"].is_array());
   for (const char* bad : {"", "{", "[1,]", "{\"a\" 1}", "\"open", "1 2", "tru"}) {
     EXPECT_THROW(parseJson(bad), std::runtime_error) << bad;
   }

@@ -12,183 +12,6 @@ namespace morv::test {
 
 namespace {
 
-class JsonReader final {
- public:
-  explicit JsonReader(std::string_view text) : text_(text) {}
-
-  JsonValue document() {
-    JsonValue value = parseValue();
-    skipBlanks();
-    if (at_ != text_.size()) fail("text after the value");
-    return value;
-  }
-
- private:
-  [[noreturn]] void fail(const std::string& what) const {
-    throw std::runtime_error("JSON: " + what + " at offset " + std::to_string(at_));
-  }
-
-  void skipBlanks() {
-    while (at_ < text_.size() &&
-           (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t')) {
-      ++at_;
-    }
-  }
-
-  char peek() {
-    skipBlanks();
-    if (at_ >= text_.size()) fail("unexpected end");
-    return text_[at_];
-  }
-
-  void expect(char c) {
-    if (peek() != c) fail(std::string("expected '") + c + "'");
-    ++at_;
-  }
-
-  void expectWord(std::string_view word) {
-    if (text_.substr(at_, word.size()) != word) fail("expected " + std::string(word));
-    at_ += word.size();
-  }
-
-  JsonValue parseValue() {
-    JsonValue value;
-    switch (peek()) {
-      case '{': parseObject(value); break;
-      case '[': parseArray(value); break;
-      case '"':
-        value.type = JsonValue::Type::Text;
-        value.text = parseString();
-        break;
-      case 't':
-        expectWord("true");
-        value.type = JsonValue::Type::Boolean;
-        value.boolean = true;
-        break;
-      case 'f':
-        expectWord("false");
-        value.type = JsonValue::Type::Boolean;
-        break;
-      case 'n': expectWord("null"); break;
-      default: parseNumber(value); break;
-    }
-    return value;
-  }
-
-  void parseObject(JsonValue& value) {
-    value.type = JsonValue::Type::Object;
-    expect('{');
-    if (peek() == '}') {
-      ++at_;
-      return;
-    }
-    while (true) {
-      if (peek() != '"') fail("expected a member name");
-      std::string name = parseString();
-      expect(':');
-      value.members.emplace_back(std::move(name), parseValue());
-      if (peek() == ',') {
-        ++at_;
-        continue;
-      }
-      expect('}');
-      return;
-    }
-  }
-
-  void parseArray(JsonValue& value) {
-    value.type = JsonValue::Type::Array;
-    expect('[');
-    if (peek() == ']') {
-      ++at_;
-      return;
-    }
-    while (true) {
-      value.items.push_back(parseValue());
-      if (peek() == ',') {
-        ++at_;
-        continue;
-      }
-      expect(']');
-      return;
-    }
-  }
-
-  std::string parseString() {
-    expect('"');
-    std::string text;
-    while (true) {
-      if (at_ >= text_.size()) fail("unterminated string");
-      const char c = text_[at_++];
-      if (c == '"') return text;
-      if (c != '\\') {
-        text += c;
-        continue;
-      }
-      if (at_ >= text_.size()) fail("unterminated escape");
-      const char e = text_[at_++];
-      switch (e) {
-        case '"':
-        case '\\':
-        case '/': text += e; break;
-        case 'b': text += '\b'; break;
-        case 'f': text += '\f'; break;
-        case 'n': text += '\n'; break;
-        case 'r': text += '\r'; break;
-        case 't': text += '\t'; break;
-        case 'u': {
-          unsigned code = 0;
-          const auto digits = text_.substr(at_, 4);
-          const auto [end, error] =
-              std::from_chars(digits.data(), digits.data() + digits.size(), code, 16);
-          if (error != std::errc() || end != digits.data() + 4) fail("bad \\u escape");
-          at_ += 4;
-          appendUtf8(text, code);
-          break;
-        }
-        default: fail("unknown escape");
-      }
-    }
-  }
-
-  static void appendUtf8(std::string& text, unsigned code) {
-    if (code < 0x80) {
-      text += static_cast<char>(code);
-    } else if (code < 0x800) {
-      text += static_cast<char>(0xC0 | (code >> 6));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      text += static_cast<char>(0xE0 | (code >> 12));
-      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-
-  void parseNumber(JsonValue& value) {
-    value.type = JsonValue::Type::Number;
-    const char* begin = text_.data() + at_;
-    const char* end = text_.data() + text_.size();
-    const auto [stop, error] = std::from_chars(begin, end, value.number);
-    if (error != std::errc() || stop == begin) fail("expected a value");
-    at_ += static_cast<std::size_t>(stop - begin);
-  }
-
-  std::string_view text_;
-  std::size_t at_ = 0;
-};
-
-const char* typeName(JsonValue::Type type) {
-  switch (type) {
-    case JsonValue::Type::Null: return "null";
-    case JsonValue::Type::Boolean: return "a flag";
-    case JsonValue::Type::Number: return "a number";
-    case JsonValue::Type::Text: return "a text";
-    case JsonValue::Type::Array: return "an array";
-    case JsonValue::Type::Object: return "an object";
-  }
-  return "?";
-}
-
 double hexDouble(const std::string& text) {
   // from_chars reads hexadecimal floats without their "0x".
   std::string_view digits = text;
@@ -215,59 +38,85 @@ std::string readFile(const std::string& path) {
 
 }  // namespace
 
-JsonValue parseJson(std::string_view text) { return JsonReader(text).document(); }
+JsonValue parseJson(std::string_view text) {
+  try {
+    return JsonValue::parse(text);
+  } catch (const JsonValue::parse_error& e) {
+    // The library's own error type is not a std::runtime_error, which callers catch; its text
+    // names the offset.
+    throw std::runtime_error(std::string("JSON: ") + e.what());
+  }
+}
+
+Vector::Kind Vector::kindOf(const JsonValue& value) {
+  if (value.is_boolean()) return Kind::Flag;
+  if (value.is_number()) return Kind::Number;
+  if (value.is_string()) return Kind::Text;
+  if (value.is_array()) return Kind::Array;
+  if (value.is_object()) return Kind::Object;
+  return Kind::Null;
+}
+
+const char* Vector::kindName(Kind kind) {
+  switch (kind) {
+    case Kind::Null: return "null";
+    case Kind::Flag: return "a flag";
+    case Kind::Number: return "a number";
+    case Kind::Text: return "a text";
+    case Kind::Array: return "an array";
+    case Kind::Object: return "an object";
+  }
+  return "?";
+}
 
 Vector::Vector(std::string name, std::string folder, const JsonValue& attributes)
     : name_(std::move(name)), folder_(std::move(folder)) {
-  if (attributes.type != JsonValue::Type::Object) {
-    throw std::runtime_error("vector " + name_ + " is not an object");
-  }
-  for (const auto& [member, value] : attributes.members) flatten(member, value);
+  if (!attributes.is_object()) throw std::runtime_error("vector " + name_ + " is not an object");
+  for (const auto& [member, value] : attributes.items()) flatten(member, value);
 }
 
 Vector::~Vector() { finish(); }
 
 void Vector::flatten(const std::string& prefix, const JsonValue& value) {
-  if (value.type != JsonValue::Type::Object || value.members.empty()) {
+  if (!value.is_object() || value.empty()) {
     leaves_[prefix].value = value;
     return;
   }
-  for (const auto& [member, inner] : value.members) flatten(prefix + "." + member, inner);
+  for (const auto& [member, inner] : value.items()) flatten(prefix + "." + member, inner);
 }
 
-Vector::Leaf& Vector::leaf(std::string_view path, JsonValue::Type type) {
+Vector::Leaf& Vector::leaf(std::string_view path, Kind kind) {
   const auto found = leaves_.find(path);
   if (found == leaves_.end()) {
     throw std::runtime_error("vector " + name_ + " has no attribute " + std::string(path));
   }
-  if (found->second.value.type != type) {
+  const Kind foundKind = kindOf(found->second.value);
+  if (foundKind != kind) {
     throw std::runtime_error("attribute " + std::string(path) + " of vector " + name_ + " is " +
-                             typeName(found->second.value.type) + ", not " + typeName(type));
+                             kindName(foundKind) + ", not " + kindName(kind));
   }
   found->second.read = true;
   return found->second;
 }
 
 double Vector::number(std::string_view path) {
-  return leaf(path, JsonValue::Type::Number).value.number;
+  return leaf(path, Kind::Number).value.get<double>();
 }
 
 std::string Vector::text(std::string_view path) {
-  return leaf(path, JsonValue::Type::Text).value.text;
+  return leaf(path, Kind::Text).value.get<std::string>();
 }
 
-bool Vector::flag(std::string_view path) {
-  return leaf(path, JsonValue::Type::Boolean).value.boolean;
-}
+bool Vector::flag(std::string_view path) { return leaf(path, Kind::Flag).value.get<bool>(); }
 
 std::vector<double> Vector::numbers(std::string_view path) {
   std::vector<double> values;
-  for (const JsonValue& item : leaf(path, JsonValue::Type::Array).value.items) {
-    if (item.type != JsonValue::Type::Number) {
+  for (const JsonValue& item : leaf(path, Kind::Array).value) {
+    if (!item.is_number()) {
       throw std::runtime_error("attribute " + std::string(path) + " of vector " + name_ +
-                               " holds " + typeName(item.type));
+                               " holds " + kindName(kindOf(item)));
     }
-    values.push_back(item.number);
+    values.push_back(item.get<double>());
   }
   return values;
 }
@@ -278,7 +127,7 @@ bool Vector::isNull(std::string_view path) {
     throw std::runtime_error("vector " + name_ + " has no attribute " + std::string(path));
   }
   found->second.read = true;
-  return found->second.value.type == JsonValue::Type::Null;
+  return found->second.value.is_null();
 }
 
 KeySet Vector::keys() {
@@ -334,14 +183,11 @@ void Vector::finish() {
 }
 
 VectorSet::VectorSet(std::string folder, const JsonValue& root) {
-  const JsonValue* vectors = nullptr;
-  for (const auto& [name, value] : root.members) {
-    if (name == "vectors") vectors = &value;
-  }
-  if (vectors == nullptr || vectors->type != JsonValue::Type::Object) {
+  const auto vectors = root.find("vectors");
+  if (vectors == root.end() || !vectors->is_object()) {
     throw std::runtime_error("vectors.json has no object \"vectors\"");
   }
-  for (const auto& [name, value] : vectors->members) {
+  for (const auto& [name, value] : vectors->items()) {
     vectors_.push_back(std::make_unique<Vector>(name, folder, value));
   }
 }

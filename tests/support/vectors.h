@@ -1,8 +1,10 @@
 #pragma once
-// The known-answer vectors of tests/vectors: vectors.json read with a small JSON reader, and the
-// files of each vector. A test that takes a vector must read or deliberately ignore every one of
+// The known-answer vectors of tests/vectors: vectors.json read with nlohmann-json, and the files
+// of each vector. A test that takes a vector must read or deliberately ignore every one of
 // its attributes: when the vector goes (or at finish()), each attribute left over is reported as a
 // test failure, so a misspelt attribute or a forgotten check cannot pass unnoticed.
+
+#include <nlohmann/json.hpp>
 
 #include <initializer_list>
 #include <map>
@@ -16,19 +18,9 @@
 
 namespace morv::test {
 
-// One JSON value. Objects keep their members in file order.
-struct JsonValue {
-  enum class Type { Null, Boolean, Number, Text, Array, Object };
-  // Declared, so that the members' vector of pairs holding this still incomplete type is not
-  // asked whether it can be default-constructed before the type is complete.
-  JsonValue() {}
-  Type type = Type::Null;
-  bool boolean = false;
-  double number = 0;
-  std::string text;
-  std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;
-};
+// One JSON value. Objects keep their members in file order, so that the vectors come in the
+// order the file gives them.
+using JsonValue = nlohmann::ordered_json;
 
 // Throws std::runtime_error, naming the offset, on anything that is not one JSON value.
 JsonValue parseJson(std::string_view text);
@@ -69,11 +61,16 @@ class Vector final {
   void markTaken() { taken_ = true; }
 
  private:
+  // What a test asks an attribute to be: the library tells integers from other numbers, the
+  // tests do not.
+  enum class Kind { Null, Flag, Number, Text, Array, Object };
   struct Leaf {
     JsonValue value;
     bool read = false;
   };
-  Leaf& leaf(std::string_view path, JsonValue::Type type);
+  static Kind kindOf(const JsonValue& value);
+  static const char* kindName(Kind kind);
+  Leaf& leaf(std::string_view path, Kind kind);
   void flatten(const std::string& prefix, const JsonValue& value);
 
   std::string name_;
