@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <iostream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +19,7 @@
 #include "display/screen_text.h"
 #include "host/disk_drives.h"
 #include "host/process_limits.h"
+#include "host/standard_streams.h"
 #include "host/system_clock.h"
 #include "host/system_random.h"
 #include "host/temporary_names.h"
@@ -28,12 +29,16 @@
 
 namespace {
 
-void printUsage(std::ostream& to) { to << morv::ProgramHelp(); }
+// A line or a page on a descriptor, without the streams (see host/standard_streams.h).
+bool writeText(int fd, std::string_view text) {
+  return morv::writeWhole(fd, text.data(), text.size());
+}
 
-int runInteractive(const std::map<char, std::filesystem::path>& extraDrives) {
+int runInteractive(const std::map<char, std::filesystem::path>& extraDrives,
+                   morv::StandardStreams& streams) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::cerr << "morvathelin: the interactive program needs a terminal for its input and "
-                 "output; for scripts and pipes use a subcommand (morvathelin --help)\n";
+    streams.err() << "morvathelin: the interactive program needs a terminal for its input and "
+                     "output; for scripts and pipes use a subcommand (morvathelin --help)\n";
     return 2;
   }
   morv::DiskDrives drives(std::filesystem::current_path(), extraDrives);
@@ -56,23 +61,22 @@ int runInteractive(const std::map<char, std::filesystem::path>& extraDrives) {
   terminal.close();
   // Leaving the terminal's alternate screen wipes what the program showed last; print it again
   // on the normal screen so the exit screen (or the error screen) stays readable.
-  std::cout << morv::plainScreenText(console.screen()) << std::flush;
-  if (!outcome.report.empty()) std::cerr << outcome.report << '\n';
+  streams.out() << morv::plainScreenText(console.screen()) << std::flush;
+  if (!outcome.report.empty()) streams.err() << outcome.report << '\n';
   return outcome.exitStatus;
 }
 
 // Bad arguments of the interactive program: the reason and where the help is on standard error,
 // status 2.
 int usageError(const std::string& reason) {
-  std::cerr << morv::UsageErrorText(reason, "");
+  writeText(STDERR_FILENO, morv::UsageErrorText(reason, ""));
   return 2;
 }
 
 // What --help and --version print; an output that cannot take it is a failure like any other.
-int printed(std::ostream& out) {
-  out.flush();
-  if (out) return 0;
-  std::cerr << "morvathelin: standard output: write error\n";
+int printed(std::string_view text) {
+  if (writeText(STDOUT_FILENO, text)) return 0;
+  writeText(STDERR_FILENO, "morvathelin: standard output: write error\n");
   return 1;
 }
 
@@ -85,19 +89,19 @@ int main(int argc, char** argv) {
     morv::disableCoreDumps();
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "--version")) {
       if (args.size() > 1) return usageError("unknown argument '" + args[1] + "'");
-      if (args[0] != "--version") {
-        printUsage(std::cout);
-      } else {
-        std::cout << "morvathelin " << MORV_VERSION << '\n';
-      }
-      return printed(std::cout);
+      if (args[0] != "--version") return printed(morv::ProgramHelp());
+      return printed("morvathelin " MORV_VERSION "\n");
     }
     if (!args.empty() && args[0].rfind("-", 0) != 0) {
       // Many files may be on their way at once; and a signal must not leave a hidden copy of a
       // plaintext behind where the file system gives no unnamed files.
       morv::raiseOpenFileLimit();
       morv::installTemporaryNameCleanup();
-      return morv::RunBatch(args, std::cin, std::cout, std::cerr);
+      morv::StandardStreams streams;
+      const int status =
+          morv::RunBatchOnStandardStreams(args, streams.in(), streams.out(), streams.err());
+      streams.out().flush();
+      return status;
     }
     std::map<char, std::filesystem::path> extraDrives;
     constexpr std::string_view kDriveOption = "--drive";
@@ -124,9 +128,10 @@ int main(int argc, char** argv) {
       }
       extraDrives[drive.letter] = drive.directory;
     }
-    return runInteractive(extraDrives);
+    morv::StandardStreams streams;
+    return runInteractive(extraDrives, streams);
   } catch (const std::exception& e) {
-    std::cerr << "morvathelin: " << e.what() << '\n';
+    writeText(STDERR_FILENO, std::string("morvathelin: ") + e.what() + "\n");
     return 1;
   }
 }

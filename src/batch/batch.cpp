@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <iostream>
 #include <string_view>
 
 #include "batch/batch_arguments.h"
@@ -46,9 +45,14 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
   PathFiles files;
   // Only the program's own standard streams can be told to be a terminal, or to show the
   // locale's character set; a stream of a caller's (a test's) is neither.
-  const bool errIsTerminal = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
-  const bool outIsUtf8 = &out != &std::cout || hostCharsetIsUtf8();
-  BatchHost host{in, out, err, errIsTerminal, files, outIsUtf8};
+  BatchHost host{in, out, err, false, files, true};
+  return RunBatch(args, host);
+}
+
+int RunBatchOnStandardStreams(const std::vector<std::string>& args, std::istream& in,
+                              std::ostream& out, std::ostream& err) {
+  PathFiles files;
+  BatchHost host{in, out, err, ::isatty(STDERR_FILENO) == 1, files, hostCharsetIsUtf8()};
   return RunBatch(args, host);
 }
 

@@ -32,10 +32,15 @@ struct BatchHost {
 // Warnings go to `err` as well.
 int RunBatch(const std::vector<std::string>& args, BatchHost& host);
 
-// The same on the files of this machine, with the progress of many-file runs on `err` when it is
-// the program's standard error and that is a terminal, and `out` taken to show the character set
-// of the locale when it is the program's standard output (UTF-8 otherwise).
+// The same on the files of this machine, for a caller's streams: no progress on `err`, and `out`
+// taken to be UTF-8.
 int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
              std::ostream& err);
+
+// The same on the program's own standard streams (host/standard_streams.h): the progress of
+// many-file runs on `err` when standard error is a terminal, and `out` taken to show the
+// character set of the locale.
+int RunBatchOnStandardStreams(const std::vector<std::string>& args, std::istream& in,
+                              std::ostream& out, std::ostream& err);
 
 }  // namespace morv

@@ -10,9 +10,17 @@
 namespace morv {
 
 double roundHalfEven(double value) {
-  // nearbyint follows the current rounding mode, which this program never changes from the
-  // default round-to-nearest-even; std::round would send halves away from zero.
-  return std::nearbyint(value);
+  // Adding and taking away 2^52 leaves the whole number nearest to a magnitude below 2^52, ties
+  // to even, in the default rounding mode, which this program never changes (std::round would
+  // send halves away from zero). Every double of 2^52 or more, an infinity or a not-a-number is
+  // whole already; the sign is put back so that -0.4 gives -0, as nearbyint does. Written out
+  // because nearbyint is a call into the maths library on the x86-64 baseline, and the program
+  // does not load that library (see CMakeLists.txt).
+  constexpr double kWholeFrom = 0x1p52;
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < kWholeFrom)) return value;
+  const double whole = (magnitude + kWholeFrom) - kWholeFrom;
+  return std::copysign(whole, value);
 }
 
 namespace {

@@ -3,6 +3,11 @@
 #include <cstdlib>
 #include <string_view>
 
+#if defined(MORV_STEP_PATH_X86) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define MORV_CPU_FROM_LOADER 1
+#endif
+
 namespace morv {
 
 namespace {
@@ -10,7 +15,16 @@ namespace {
 constexpr StepPath kAllPaths[] = {StepPath::Baseline, StepPath::Sse41, StepPath::Avx2};
 
 StepPath bestStepPath() {
-#ifdef MORV_STEP_PATH_X86
+#if defined(MORV_CPU_FROM_LOADER)
+  // The C library's loader has read the CPU once already, and "active" means usable: AVX2 only
+  // where the system also saves the AVX registers. libgcc's own probe would run its cpuid
+  // instructions again in a constructor at every start, each one a trap to the hypervisor on a
+  // virtual machine, whether or not the command takes a step.
+  const bool sse41 = CPU_FEATURE_ACTIVE(SSE4_1);
+  const bool avx2 = CPU_FEATURE_ACTIVE(AVX2);
+  if (sse41 && avx2) return StepPath::Avx2;
+  if (sse41) return StepPath::Sse41;
+#elif defined(MORV_STEP_PATH_X86)
   __builtin_cpu_init();  // needed only if this ran before the program's constructors
   // libgcc reports AVX2 only where the system also saves the AVX registers.
   const bool sse41 = __builtin_cpu_supports("sse4.1") != 0;

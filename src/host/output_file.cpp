@@ -29,6 +29,17 @@ constexpr int kTemporaryNameAttempts = 100;
 // As the kernel's own limit on links followed in one look-up.
 constexpr int kMostLinks = 40;
 
+// The syncs, in one place so that a benchmark build can leave them out: MORV_BENCH_NO_SYNC (the
+// CMake option of that name, off by default) measures what the syncs cost a run, and a program
+// built with it loses its outputs on a crash. It is never for use.
+#ifdef MORV_BENCH_NO_SYNC
+int syncFile(int) { return 0; }
+int syncFileSystem(int) { return 0; }
+#else
+int syncFile(int fd) { return ::fsync(fd); }
+int syncFileSystem(int fd) { return ::syncfs(fd); }
+#endif
+
 std::string temporaryName() {
   std::random_device device;
   const auto value = (static_cast<unsigned long long>(device()) << 32) ^ device();
@@ -360,7 +371,7 @@ class StagedOutput final : public BufferedOutput {
     }
     // The name must not reach the disk before the bytes do, or a crash could leave an empty
     // file where the old one was. EINVAL: the file system keeps nothing it could flush.
-    if (::fsync(staged.fd.get()) != 0 && errno != EINVAL) {
+    if (syncFile(staged.fd.get()) != 0 && errno != EINVAL) {
       const int error = errno;
       removeStaged(*folder_, staged);
       failWithErrno(error, FailureKind::PathNotFound);
@@ -481,7 +492,7 @@ OutputFolder::~OutputFolder() {
 }
 
 void OutputFolder::sync() const {
-  if (::fsync(fd_) != 0 && errno != EINVAL) failWithErrno(errno, FailureKind::PathNotFound);
+  if (syncFile(fd_) != 0 && errno != EINVAL) failWithErrno(errno, FailureKind::PathNotFound);
 }
 
 void OutputFolder::defer(StagedBytes staged, std::string name, bool replaces) const {
@@ -507,7 +518,7 @@ void OutputFolder::completeWaiting() const {
   std::vector<Deferred> waiting = std::move(deferred_);
   deferred_.clear();
   // One sync for the bytes of them all, before any of them takes its name.
-  if (::syncfs(fd_) != 0) {
+  if (syncFileSystem(fd_) != 0) {
     const int error = errno;
     for (Deferred& output : waiting) {
       removeStaged(*this, output.staged);

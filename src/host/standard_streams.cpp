@@ -1,0 +1,97 @@
+#include "host/standard_streams.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace morv {
+
+namespace {
+
+constexpr std::size_t kBufferBytes = 64 * 1024;
+
+// An output buffer over a descriptor that stays open (the process's own).
+class DescriptorOutput final : public std::streambuf {
+ public:
+  explicit DescriptorOutput(int fd) : fd_(fd), buffer_(new char[kBufferBytes]) {
+    setp(buffer_.get(), buffer_.get() + kBufferBytes);
+  }
+  ~DescriptorOutput() override { sync(); }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (sync() != 0) return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+  }
+
+  int sync() override {
+    const std::size_t size = static_cast<std::size_t>(pptr() - pbase());
+    setp(buffer_.get(), buffer_.get() + kBufferBytes);
+    return writeWhole(fd_, buffer_.get(), size) ? 0 : -1;
+  }
+
+ private:
+  int fd_;
+  std::unique_ptr<char[]> buffer_;
+};
+
+// An input buffer over a descriptor that stays open.
+class DescriptorInput final : public std::streambuf {
+ public:
+  explicit DescriptorInput(int fd) : fd_(fd), buffer_(new char[kBufferBytes]) {
+    setg(buffer_.get(), buffer_.get(), buffer_.get());
+  }
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    ssize_t got;
+    do {
+      got = ::read(fd_, buffer_.get(), kBufferBytes);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) return traits_type::eof();
+    setg(buffer_.get(), buffer_.get(), buffer_.get() + got);
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  int fd_;
+  std::unique_ptr<char[]> buffer_;
+};
+
+}  // namespace
+
+bool writeWhole(int fd, const char* text, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, text, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return false;
+    text += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+StandardStreams::StandardStreams()
+    : inBuffer_(new DescriptorInput(STDIN_FILENO)),
+      outBuffer_(new DescriptorOutput(STDOUT_FILENO)),
+      errBuffer_(new DescriptorOutput(STDERR_FILENO)),
+      in_(inBuffer_.get()),
+      out_(outBuffer_.get()),
+      err_(errBuffer_.get()) {
+  // As the library's own: reading or reporting first shows what was printed before it.
+  in_.tie(&out_);
+  err_.tie(&out_);
+  err_.setf(std::ios_base::unitbuf);
+}
+
+StandardStreams::~StandardStreams() {
+  err_.flush();
+  out_.flush();
+}
+
+}  // namespace morv

@@ -1,0 +1,41 @@
+#pragma once
+// The program's standard input, output and error as C++ streams of its own, made only when a
+// command needs them. Including <iostream> anywhere in the program builds the library's eight
+// standard streams and its locales in a constructor before main, a sixth of a start, whether or
+// not the command prints anything; --version prints through write alone.
+//
+// They behave as the library's would for this program: the output is buffered and flushed by
+// flush, before input is read and before anything goes to the error stream; the error stream
+// writes at the end of each output operation. A write that fails sets badbit on the stream.
+
+#include <istream>
+#include <memory>
+#include <ostream>
+
+namespace morv {
+
+class StandardStreams final {
+ public:
+  StandardStreams();
+  // Flushes the output; a failure then is not reported (call out().flush() to see it).
+  ~StandardStreams();
+  StandardStreams(const StandardStreams&) = delete;
+  StandardStreams& operator=(const StandardStreams&) = delete;
+
+  std::istream& in() { return in_; }
+  std::ostream& out() { return out_; }
+  std::ostream& err() { return err_; }
+
+ private:
+  std::unique_ptr<std::streambuf> inBuffer_;
+  std::unique_ptr<std::streambuf> outBuffer_;
+  std::unique_ptr<std::streambuf> errBuffer_;
+  std::istream in_;
+  std::ostream out_;
+  std::ostream err_;
+};
+
+// Writes all of `text` to the descriptor; false when a write fails.
+bool writeWhole(int fd, const char* text, std::size_t size);
+
+}  // namespace morv
