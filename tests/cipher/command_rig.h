@@ -1,9 +1,9 @@
 #pragma once
-// The encrypt and decrypt commands as the menu runs them: a temporary directory as C:, a scripted
-// terminal, a clock that moves on by a set step at each reading, a random source that always
-// draws 0.5, and the keys accepted with the generator warmed up before each command. The screen
-// is also kept at each tone and at each clock reading, so that the progress screens, which no key
-// wait shows, can be looked at.
+// The encrypt and decrypt commands as the menu runs them: a temporary directory as C: (listed
+// with a steady free space), a scripted terminal, a clock that moves on by a set step at each
+// reading, a random source that always draws 0.5, and the keys accepted with the generator warmed
+// up before each command. The screen is also kept at each tone and at each clock reading, so that
+// the progress screens, which no key wait shows, can be looked at.
 
 #include <chrono>
 #include <optional>
@@ -24,6 +24,7 @@
 #include "support/fixed_host.h"
 #include "support/screen_rows.h"
 #include "support/scripted_terminal.h"
+#include "support/steady_drives.h"
 #include "support/temp_dir.h"
 
 namespace morv::test {
@@ -101,12 +102,12 @@ struct CommandRig {
   explicit CommandRig(KeySet keys) : cipher(std::move(keys)) { terminal.watch(console); }
 
   // Each runs the command from a fresh warm-up, as the menu does.
-  void encrypt() { encrypt(disk); }
+  void encrypt() { encrypt(steady); }
   void encrypt(Drives& drives) {
     cipher.warmUp();
     RunEncryptCommand(console, drives, clock, random, cipher.tools());
   }
-  void decrypt() { decrypt(disk); }
+  void decrypt() { decrypt(steady); }
   void decrypt(Drives& drives) {
     cipher.warmUp();
     RunDecryptCommand(console, drives, clock, cipher.tools());
@@ -177,6 +178,7 @@ struct CommandRig {
 
   TempDir c;
   DiskDrives disk{c.path(), {}};
+  SteadyDrives steady{disk};
   ScriptedTerminal script;
   ToneWitnessTerminal terminal{script};
   Console console{terminal};

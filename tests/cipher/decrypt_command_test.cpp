@@ -45,26 +45,102 @@ TEST(DecryptCommand, OneBlockThroughTheDialogueWithItsScreensAndTones) {
   EXPECT_EQ(rig.script.keysLeft(), 0u);
 
   const auto& waits = rig.script.screensAtWait();
-  const Screen& inputDrive = waits.at(0);
-  EXPECT_EQ(row(inputDrive, 5), "    On What Drive Is The File You Wish To Decrypt ?");
-  EXPECT_EQ(row(inputDrive, 25), "{Press A, B, C,....}");
-  const Screen& inputListing = waits.at(1);
-  EXPECT_EQ(row(inputListing, 1), "C:\\");
-  EXPECT_EQ(row(inputListing, 2), "IN      .ENC");
-  EXPECT_EQ(row(inputListing, 5), "{Above Is For Your Information Only}");
-  EXPECT_EQ(inputListing.rowText(7), fullRow("    What File To Decrypt [file.Nam]       ? "));
+  EXPECT_SCREEN(waits.at(0), R"(
+
+
+
+
+    On What Drive Is The File You Wish To Decrypt ?
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+{Press A, B, C,....}
+)");
+  EXPECT_SCREEN(waits.at(1), R"(
+C:\
+IN      .ENC
+ 123456789 Bytes free
+
+{Above Is For Your Information Only}
+
+    What File To Decrypt [file.Nam]       ?
+)");
+  EXPECT_EQ(waits.at(1).rowText(7), fullRow("    What File To Decrypt [file.Nam]       ? "));
   const Screen* outputDrive =
       rig.waitScreenWith(5, "    What Drive Do You Wish To Send The Decrypted File To ?");
   ASSERT_NE(outputDrive, nullptr);
-  EXPECT_EQ(row(*outputDrive, 6), "");
-  EXPECT_EQ(row(*outputDrive, 25), "{Press A, B, C,....}");
+  EXPECT_SCREEN(*outputDrive, R"(
+
+
+
+
+    What Drive Do You Wish To Send The Decrypted File To ?
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+{Press A, B, C,....}
+)");
   const Screen& outputListing = waits.at(1 + 7 + 1);  // after "IN.ENC", Enter and the drive
-  EXPECT_EQ(row(outputListing, 1), "C:\\");
+  EXPECT_SCREEN(outputListing, R"(
+C:\
+IN      .ENC
+ 123456789 Bytes free
+
+{Above Is For Your Information Only}
+
+    What File To Store Decrypted Data In [file.Nam] ?
+)");
   EXPECT_EQ(outputListing.rowText(7),
             fullRow("    What File To Store Decrypted Data In [file.Nam] ? "));
-  const Screen& time = waits.back();
-  EXPECT_EQ(row(time, 10), "         That Only Took  1  Min. And  15  Seconds");
-  EXPECT_EQ(row(time, 15), "         {Press Any Key To Return}");
+  EXPECT_SCREEN(waits.back(), R"(
+
+
+
+
+
+
+
+
+
+         That Only Took  1  Min. And  15  Seconds
+
+
+
+
+         {Press Any Key To Return}
+)");
 
   EXPECT_EQ(rig.toneFrequencies(), (std::vector<double>{1000, 1750, 2000, 2250, 2500, 500}));
   for (const test::RecordedTone& tone : rig.script.tones()) EXPECT_EQ(tone.ticks, 0.1);
@@ -89,9 +165,14 @@ TEST(DecryptCommand, OneBlockThroughTheDialogueWithItsScreensAndTones) {
       EXPECT_EQ(row(screens[t], rows[i]), atTone[t].rows[i]) << "tone " << t << " row " << rows[i];
     }
   }
-  const Screen& done = rig.clock.screensAtReading.back();
-  EXPECT_EQ(row(done, 5), left);
-  for (const int r : {10, 12, 14}) EXPECT_EQ(row(done, r), "") << r;
+  // When the block is stored, every status row is clear again.
+  EXPECT_SCREEN(rig.clock.screensAtReading.back(), R"(
+
+
+
+
+    Block File -  23  Bytes Left To Do
+)");
 }
 
 TEST(DecryptCommand, FileWithoutABlockShowsItsLengthAndTheTimeAcrossMidnight) {

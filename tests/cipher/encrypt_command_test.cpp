@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cipher/cipher_screens_dialogue.h"
 #include "cipher/file_cipher.h"
 #include "command_rig.h"
 #include "common/failure.h"
@@ -18,6 +19,7 @@
 #include "support/faulty_drives.h"
 #include "support/file_probes.h"
 #include "support/screen_rows.h"
+#include "support/scripted_terminal.h"
 
 namespace morv {
 namespace {
@@ -52,58 +54,166 @@ TEST(EncryptCommand, AsksEachQuestionOnItsOwnScreenAndWritesWhatTheCoreWrites) {
   EXPECT_EQ(rig.script.keysLeft(), 0u);
   EXPECT_EQ(rig.script.bells(), 0);
 
+  // Each question on its own screen, the listings over it; the names are typed after "? ".
   const auto& waits = rig.script.screensAtWait();
-  const Screen& drive = waits.at(0);
-  EXPECT_EQ(row(drive, 5), kDriveQuestion);
-  EXPECT_EQ(row(drive, 6), "");
-  EXPECT_EQ(row(drive, 25), "{Press A, B, C,...Z}");
+  EXPECT_SCREEN(waits.at(0), R"(
 
-  // The listing, then the three lines and the prompt; the name is typed after "? ".
-  const Screen& listing = waits.at(1);
-  EXPECT_EQ(row(listing, 1), "C:\\");
-  EXPECT_EQ(row(listing, 2), "PLAIN   .TXT");
-  EXPECT_TRUE(row(listing, 3).ends_with(" Bytes free")) << row(listing, 3);
-  EXPECT_EQ(row(listing, 4), "");
-  EXPECT_EQ(row(listing, 5), "{Above Is For Your Information Only}");
-  EXPECT_EQ(row(listing, 6), "");
-  EXPECT_EQ(listing.rowText(7), fullRow("    What File To Encrypt [file.Nam]       ? "));
 
+
+
+    On What Drive Is The File You Wish To Encrypt ?
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+{Press A, B, C,...Z}
+)");
+  EXPECT_SCREEN(waits.at(1), R"(
+C:\
+PLAIN   .TXT
+ 123456789 Bytes free
+
+{Above Is For Your Information Only}
+
+    What File To Encrypt [file.Nam]       ?
+)");
+  EXPECT_EQ(waits.at(1).rowText(7), fullRow("    What File To Encrypt [file.Nam]       ? "));
   const Screen* pad = rig.waitScreenWith(5, kPadQuestion);
   ASSERT_NE(pad, nullptr);
-  EXPECT_EQ(row(*pad, 25), "{Press Y Or N}");
+  EXPECT_SCREEN(*pad, R"(
 
+
+
+
+    Do You Wish To Pad The File [ Y / N ] ?
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+{Press Y Or N}
+)");
   const Screen* outputDrive =
       rig.waitScreenWith(5, "    What Drive Do You Wish To Send The Encrypted File To ?");
   ASSERT_NE(outputDrive, nullptr);
-  EXPECT_EQ(row(*outputDrive, 25), "{Press A, B, C,....}");
+  EXPECT_SCREEN(*outputDrive, R"(
 
-  const std::string storePrompt = "    What File To Store Encrypted Data In [file.Nam] ? ";
-  const auto outputListing = std::find_if(waits.begin(), waits.end(), [&](const Screen& s) {
-    return s.rowText(7) == fullRow(storePrompt);
+
+
+
+    What Drive Do You Wish To Send The Encrypted File To ?
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+{Press A, B, C,....}
+)");
+  const auto outputListing = std::find_if(waits.begin(), waits.end(), [](const Screen& s) {
+    return row(s, 7) == "    What File To Store Encrypted Data In [file.Nam] ?";
   });
   ASSERT_NE(outputListing, waits.end());
-  EXPECT_EQ(row(*outputListing, 1), "C:\\");
-  EXPECT_EQ(row(*outputListing, 5), "{Above Is For Your Information Only}");
+  EXPECT_SCREEN(*outputListing, R"(
+C:\
+PLAIN   .TXT
+ 123456789 Bytes free
 
+{Above Is For Your Information Only}
+
+    What File To Store Encrypted Data In [file.Nam] ?
+)");
   const Screen* confirmation = rig.waitScreenWith(15, kConfirmLine);
   ASSERT_NE(confirmation, nullptr);
-  EXPECT_EQ(row(*confirmation, 5), "    Will Input And Convert The File. [ C:PLAIN.TXT ]");
-  EXPECT_EQ(row(*confirmation, 6), "");
-  EXPECT_EQ(row(*confirmation, 7), "             And Store The Output As [ C:OUT.ENC ]");
+  EXPECT_SCREEN(*confirmation, R"(
 
+
+
+
+    Will Input And Convert The File. [ C:PLAIN.TXT ]
+
+             And Store The Output As [ C:OUT.ENC ]
+
+
+
+
+
+
+
+         Press [ Y ] To Confirm, [ N ] To Enter New File Names.
+)");
   const Screen* message = rig.waitScreenWith(
       5, "    If You Wish, You May Now Enter A One Line Message Of 78 Characters");
   ASSERT_NE(message, nullptr);
-  EXPECT_EQ(row(*message, 6),
-            "     Which Will Appear, Unencrypted, At The Top Of The Encrypted File.");
-  EXPECT_EQ(row(*message, 7), "");
-  EXPECT_EQ(row(*message, 8), "");
+  EXPECT_SCREEN(*message, R"(
+
+
+
+
+    If You Wish, You May Now Enter A One Line Message Of 78 Characters
+     Which Will Appear, Unencrypted, At The Top Of The Encrypted File.
+)");
   EXPECT_EQ(message->row(), 8);
   EXPECT_EQ(message->column(), 1);
+  EXPECT_SCREEN(waits.back(), R"(
 
-  const Screen& time = waits.back();
-  EXPECT_EQ(row(time, 10), "         That Only Took  1  Min. And  15  Seconds");
-  EXPECT_EQ(row(time, 15), "         {Press Any Key To Return}");
+
+
+
+
+
+
+
+
+         That Only Took  1  Min. And  15  Seconds
+
+
+
+
+         {Press Any Key To Return}
+)");
 }
 
 TEST(EncryptCommand, SourceDriveTakesOnlyLettersAndTheOutputDriveAnyKey) {
@@ -311,9 +421,46 @@ TEST(EncryptCommand, OneBlockSoundsItsPhasesAndShowsTheirStatusRows) {
     }
   }
   // When the block is stored, every status row is clear again.
-  const Screen& done = rig.clock.screensAtReading.back();
-  EXPECT_EQ(row(done, 5), "    Working On Block  2");
-  for (const int r : {12, 14, 16}) EXPECT_EQ(row(done, r), "") << r;
+  EXPECT_SCREEN(rig.clock.screensAtReading.back(), R"(
+
+
+
+
+    Working On Block  2
+)");
+}
+
+// The store of a block shows on row 16 only between its tone and the end of the block, where no
+// key wait, tone or clock reading of a whole run looks: the observer is driven to that moment.
+TEST(EncryptCommand, StoringABlockIsShownUnderTheBlockLine) {
+  test::ScriptedTerminal terminal;
+  Console console(terminal);
+  ScreenCipherObserver observer(console);
+  for (const CipherPhase phase : {CipherPhase::EncryptBlockStarts, CipherPhase::ScrambleStarts,
+                                  CipherPhase::GettingScrambleData, CipherPhase::FirstBlockScramble,
+                                  CipherPhase::AlteringBitValues, CipherPhase::SecondBlockScramble,
+                                  CipherPhase::StoringFile}) {
+    observer.phase(phase, 7);
+  }
+  EXPECT_SCREEN(console.screen(), R"(
+
+
+
+
+    Working On Block  7
+
+
+
+
+
+
+
+
+
+
+    Now Storing File
+)");
+  EXPECT_EQ(terminal.tones().back(), (test::RecordedTone{500, 0.1}));
 }
 
 TEST(EncryptCommand, EmptyPlaintextWritesOnlyTheFrameAndTheTimeShownIsWholeSeconds) {

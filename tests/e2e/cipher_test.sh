@@ -29,8 +29,23 @@ send c
 wait_for 'What File To Store Encrypted Data In'
 type_line secret.enc
 wait_for 'Will Input And Convert The File'
-expect_row 5 "    Will Input And Convert The File. [ C:LETTER.TXT ]"
-expect_row 7 "             And Store The Output As [ C:secret.enc ]"
+expect_screen <<'END'
+
+
+
+
+    Will Input And Convert The File. [ C:LETTER.TXT ]
+
+             And Store The Output As [ C:secret.enc ]
+
+
+
+
+
+
+
+         Press [ Y ] To Confirm, [ N ] To Enter New File Names.
+END
 send y
 wait_for 'One Line Message Of 78 Characters'
 type_line "$MESSAGE"
@@ -54,10 +69,7 @@ wait_for 'That Only Took'
 cmp -s "$WORKDIR/letter.out" "$VECTORS/v1_b16_py8.dec" || fail "the decrypted file differs"
 send Space
 wait_for '\{Press 1,\.\.\.7\}'
-send 7
-wait_for 'Are You Sure'
-send y
-wait_for 'EXIT=0'
+exit_program
 
 # The batch tool writes the same files.
 cd "$WORKDIR"

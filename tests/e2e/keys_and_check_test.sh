@@ -23,25 +23,42 @@ type_line 1000003
 
 # A resize mid-dialogue redraws the model.
 tm resize-window -t e2e -x 100 -y 30
-sleep 0.3
+wait_size 100 30
 tm resize-window -t e2e -x 80 -y 25
-sleep 0.3
+wait_size 80 25
 wait_for 'Key   O     = \?'
 screen | grep -q 'Enter The Set Of Encryption' || fail "the dialogue was not redrawn after a resize"
 
 for v in 10 28 2.6667 .01 500000 1000 10 1; do type_line "$v"; done
 wait_for 'Block Size  = \?'
+# 15 is refused and asked again: the row of the block size shows the 16 that followed.
 type_line 15
-sleep 0.2
-wait_for '^     Block Size  = \? ?$'
 type_line 16
 wait_for 'Printable \[ Y / N \]'
+wait_for '^     Block Size  = \? 16$'
 send y
 wait_for '7 / 8'
 send 8
 wait_for 'These Are The Keys That Will Be Used'
-expect_row 4 "     Key     M         =  1000003"
-expect_row 8 "     Key     D         =  .01"
+expect_screen <<'END'
+
+     These Are The Keys That Will Be Used
+
+     Key     M         =  1000003
+     Key     O         =  10
+     Key     R         =  28
+     Key     B         =  2.6667
+     Key     D         =  .01
+     Key     X         =  500000
+     Key     Y         =  1000
+     Key     Z         =  10
+     Begin Key         =  1
+     Block Size        =  16
+     Printable         =  Y
+     Bits 7 / 8        =  8
+
+Are You Absolutely Sure These Are The Keys You Want To Use [ Y / N ] ?
+END
 send Y
 wait_for 'Save This Information'
 send Y
@@ -63,10 +80,7 @@ wait_for 'There Were No Errors In'
 wait_for 'Press Any Key To Return'
 send Space
 wait_for '\{Press 1,\.\.\.7\}'
-send 7
-wait_for 'Are You Sure'
-send y
-wait_for 'EXIT=0'
+exit_program
 
 # The batch check reads the same file and reports as the screen does.
 out=$("$BIN" check --keys "$WORKDIR/keys.txt" --iterations 10000)

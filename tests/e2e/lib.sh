@@ -47,14 +47,42 @@ wait_for() {
   fail "timed out waiting for /$pattern/"
 }
 
-# Asserts that the screen does not change for a moment (an ignored key).
-expect_unchanged_after() {
-  local before after
-  before=$(screen)
-  send "$@"
-  sleep 0.3
-  after=$(screen)
-  [ "$before" = "$after" ] || fail "screen changed after key(s) $*"
+# Waits until the command succeeds (such as a check of the picture).
+wait_until() {
+  local seconds=$1 i
+  shift
+  for ((i = 0; i < seconds * 20; i++)); do
+    if "$@"; then return 0; fi
+    sleep 0.05
+  done
+  fail "timed out waiting until: $*"
+}
+
+# Waits until tmux has given the pane its new size (the program's redraw comes after).
+pane_size_is() { [ "$(tm display-message -p -t e2e '#{pane_width}x#{pane_height}')" = "$1x$2" ]; }
+wait_size() { wait_until 10 pane_size_is "$1" "$2"; }
+
+# Waits for a fresh shell prompt on the last line shown: the program has ended.
+prompt_shown() { [ "$(screen | sed '/^ *$/d' | tail -1 | sed 's/ *$//')" = '$' ]; }
+wait_for_prompt() { wait_until 10 prompt_shown; }
+
+# Keys that must change nothing. No pause can tell that a key was read, so the key sent after them
+# is the sentinel: keys are read in order, and the whole screen the sentinel brings (checked with
+# expect_screen) shows that these were read and did nothing.
+send_ignored() { send "$@"; }
+
+# The screen compared whole with the expected one, from FILE or standard input (a heredoc): rows
+# without their trailing blanks, the blank rows below the last shown one left out. Waits a moment
+# for the screen to settle on it, since the pane may still be drawing what a wait saw begin.
+expect_screen() {
+  local expected shown i
+  expected=$(cat "${1:-/dev/stdin}")
+  for ((i = 0; i < 40; i++)); do
+    shown=$(screen | sed 's/ *$//')
+    [ "$shown" = "$expected" ] && return 0
+    sleep 0.05
+  done
+  fail "the screen is not the expected one:"$'\n'"$(diff <(echo "$expected") <(echo "$shown"))"
 }
 
 expect_row() {
@@ -93,4 +121,12 @@ load_key_file() {
   wait_for '\[ Y / N \]   \?'
   type_line y
   wait_for '\{Press 1,\.\.\.7\}'
+}
+
+# Leaves the program from the menu through the exit confirmation; it must exit 0.
+exit_program() {
+  send 7
+  wait_for 'Are You Sure That You Want To Leave'
+  send y
+  wait_for 'EXIT=0'
 }

@@ -8,12 +8,21 @@ source "$(dirname "$0")/lib.sh"
 cd "$WORKDIR"
 cp "$VECTORS/v1_b16_py8.key" keys.key
 mkdir letters out dec single
-# Lengths that the last block's CR LF CR LF completes (12 more than a multiple of 16), so that no
-# random character is enciphered and the files compare byte for byte.
-for i in $(seq 1 300); do
-  head -c $((16 * (i % 40) + 12)) /dev/urandom >"letters/l$i.txt"
+# Bytes of every value from a seeded generator, so that a failure can be run again as it was.
+seed=12345 bytes=''
+for ((n = 0; n < 12000; n++)); do
+  seed=$(((seed * 1103515245 + 12345) % 2147483648))
+  printf -v bytes '%s\\x%02x' "$bytes" $(((seed >> 16) & 255))
 done
-head -c 9996 /dev/urandom >letters/long.txt
+printf "$bytes" >seeded.bin
+# Lengths that the last block's CR LF CR LF completes (12 more than a multiple of 16), so that no
+# random character is enciphered and the files compare byte for byte; each from its own offset.
+for i in $(seq 1 300); do
+  dd if=seeded.bin of="letters/l$i.txt" iflag=skip_bytes,count_bytes skip=$((i * 7)) \
+    count=$((16 * (i % 40) + 12)) status=none
+done
+head -c 9996 seeded.bin >letters/long.txt
+rm seeded.bin
 
 start_pane 25
 tm pipe-pane -t e2e -o "cat >$WORKDIR/pane.raw"

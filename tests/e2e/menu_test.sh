@@ -5,31 +5,129 @@ source "$(dirname "$0")/lib.sh"
 start_pane 25
 send "$BIN; echo EXIT=\$?" Enter
 wait_for 'Do You Have A Color Monitor'
-expect_row 10 "                   Do You Have A Color Monitor [ Y / N ] ?"
-expect_unchanged_after x
+expect_screen <<'END'
+
+
+
+
+
+
+
+
+
+                   Do You Have A Color Monitor [ Y / N ] ?
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+{Press Y Or N}
+END
+# Only Y and N answer; the y after the x is its sentinel.
+send_ignored x
 send y
 wait_for 'Press Any Key When Ready'
-expect_row 2 "                   Welcome To The - Morvathelin - Program"
-expect_row 11 "   * This Program Must Not Be Used In Violation Of Any Lawful Regulations *"
+expect_screen <<'END'
+
+                   Welcome To The - Morvathelin - Program
+                             Version 2.5
+   ( Utilizing The Alternate Math Library, No 80X87 Used Even If Present )
+
+   This Program Is Used To Encrypt And Decrypt Files For Either Storage Or
+   Transmission. The Encrypted Files Are In Either Standard Alphabetic, Or
+   Binary Format, And May Be Transmitted By Disk, Tape, Print, Modem,
+   Radio, & Etc. Subject, Of Course, To Any Applicable Lawful Regulation.
+
+   * This Program Must Not Be Used In Violation Of Any Lawful Regulations *
+
+   This Program Incorporates The Chaotic Pseudorandom Generator Of
+   Carroll, Verhagen, And Wong. (Cryptologia XVI #1 1992)
+
+
+
+
+
+           See The Documentation File For More Information
+
+
+   Morvathelin Is Offered As It Is, With No Warranty Of Any Kind.
+
+ {Press Any Key When Ready}
+END
 send F5
 wait_for 'Please Select'
-expect_row 4 "    Initialize  - Enter Keys     -----------------       1"
-expect_row 5 "    Exit To System     ---------------------------       7"
-expect_row 25 "{Press 1 Or 7}"
 
-# Before a key set exists only 1 and 7 act.
-for key in 2 3 4 5 6 0 8 a Z F1 Up Escape; do expect_unchanged_after "$key"; done
-
+# Before a key set exists only 1 and 7 act; the 7 after the others is their sentinel.
+send_ignored 2 3 4 5 6 0 8 a Z F1 Up Escape
 send 7
 wait_for 'Are You Sure That You Want To Leave'
-expect_unchanged_after F2
+expect_screen <<'END'
+
+    Please Select:
+
+    Initialize  - Enter Keys     -----------------       1
+    Exit To System     ---------------------------       7
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+    Are You Sure That You Want To Leave - Morvathelin -  [ Y / N ] ?
+
+
+
+
+{Press Y Or N}
+END
+send_ignored F2
 send n
 wait_for '\{Press 1 Or 7\}'
-screen | grep -q 'Are You Sure' && fail "the menu was not redrawn after N"
-send 7
-wait_for 'Are You Sure'
-send Y
-wait_for 'EXIT=0'
+expect_screen <<'END'
+
+    Please Select:
+
+    Initialize  - Enter Keys     -----------------       1
+    Exit To System     ---------------------------       7
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+{Press 1 Or 7}
+END
+exit_program
 screen | grep -q 'Thanks For Using Morvathelin' || fail "the exit screen is not readable afterwards"
 
 # The terminal is usable again: canonical mode and echo are back.

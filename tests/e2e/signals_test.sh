@@ -7,8 +7,11 @@ expect_restored() {
   send "stty -a | tr ' ' '\\n' | grep -E '^-?(icanon|echo)\$' | tr '\\n' ' '; echo" Enter
   wait_for '^icanon echo'
   send clear Enter
-  sleep 0.2
+  wait_until 10 cleared
 }
+
+# Only the prompt is left after a clear.
+cleared() { [ "$(screen | sed '/^ *$/d')" = '$' ]; }
 
 start_pane 25
 for signal in TERM HUP SEGV; do
@@ -17,7 +20,7 @@ for signal in TERM HUP SEGV; do
   # The program is the child of this pane's shell: other tests may run the same binary.
   shell_pid=$(tm list-panes -t e2e -F '#{pane_pid}')
   kill "-$signal" "$(pgrep -P "$shell_pid" -f "^$BIN\$")"
-  wait_for '^\$ ' 10
+  wait_for_prompt
   send "echo STATUS=\$?" Enter
   case $signal in
     TERM) wait_for 'STATUS=143' ;;

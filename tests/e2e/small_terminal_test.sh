@@ -6,21 +6,71 @@ source "$(dirname "$0")/lib.sh"
 start_pane 24
 send "$BIN; echo EXIT=\$?" Enter
 wait_for '80 columns by 25 rows'
-send x
-sleep 0.2
-screen | grep -q 'Do You Have A Color Monitor' && fail "a key other than Enter went on"
+# Only Enter goes on; the Enter after the x is its sentinel.
+send_ignored x
 send Enter
 wait_for 'Do You Have A Color Monitor'
 # Model row 10 stands on terminal row 9, and the status line on the last row.
-expect_row 9 "                   Do You Have A Color Monitor [ Y / N ] ?"
-expect_row 24 "{Press Y Or N}"
+expect_screen <<'END'
+
+
+
+
+
+
+
+
+                   Do You Have A Color Monitor [ Y / N ] ?
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+{Press Y Or N}
+END
 tm resize-window -t e2e -x 80 -y 25
-sleep 0.3
+wait_size 80 25
 wait_for 'Do You Have A Color Monitor'
-expect_row 10 "                   Do You Have A Color Monitor [ Y / N ] ?"
+# Model row 10 stands on terminal row 9, and the status line on the last row.
+expect_screen <<'END'
+
+
+
+
+
+
+
+
+
+                   Do You Have A Color Monitor [ Y / N ] ?
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+{Press Y Or N}
+END
 # Ctrl-C ends the program by its signal, with the terminal restored.
 send C-c
-sleep 0.3
+wait_for_prompt
 send "echo STATUS=\$?" Enter
 wait_for 'STATUS=130'
 send "stty -a | tr ' ' '\\n' | grep -E '^-?(icanon|echo)\$' | tr '\\n' ' '; echo" Enter

@@ -35,8 +35,16 @@ send i
 wait_for '\[ 1 <--> 10001 \] \?$'
 type_line 1
 wait_for '^   What Value Of N .*\?$'
-expect_row 7 "   What Value Of N Do You Want To Use [ 1 <--> 10001 ] ? 1"
-expect_row 8 "   What Value Of N Do You Want To Use [ 1 <--> 10001 ] ?"
+expect_screen <<'END'
+
+
+
+
+   Do You Want Raw Numbers, Or Integers Varying From 0 To N-1 [ R / I ] ?
+
+   What Value Of N Do You Want To Use [ 1 <--> 10001 ] ? 1
+   What Value Of N Do You Want To Use [ 1 <--> 10001 ] ?
+END
 type_line 1000
 wait_for 'Paginated For Printing \[ Y / N \] \?'
 send y
@@ -63,10 +71,7 @@ type_line 20
 wait_for '\{Press 1,\.\.\.7\}'
 same_as_vector "$WORKDIR/raw.txt" v2_b17_py7.stream_raw.txt
 
-send 7
-wait_for 'Are You Sure'
-send y
-wait_for 'EXIT=0'
+exit_program
 
 # The batch tool writes the same files, to a file and to standard output.
 "$BIN" stream --keys "$WORKDIR/keys.key" --count 10 --integers 1000 --paginate \

@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh"
 # Bash drops the rest of a command line whose program ended by Ctrl-C, so the status is asked for.
 end_by_ctrl_c() {
   send C-c
-  sleep 0.3
+  wait_for_prompt
   send "echo STATUS=\$?" Enter
   wait_for 'STATUS=130'
 }
@@ -97,21 +97,21 @@ done
 notice_text() { screen | tr -s ' \n' '  ' | sed 's/^ //; s/ $//'; }
 start_pane 25
 tm resize-window -t e2e -x 60 -y 20
-sleep 0.2
+wait_size 60 20
 send "$BIN; echo EXIT=\$?" Enter
 wait_for 'Morvathelin needs'
 [ "$(notice_text)" = "Morvathelin needs a terminal of 80 columns by 25 rows. This one is 60 by 20: make it larger, or press Enter to go on anyway." ] ||
   fail "60 x 20 notice: $(notice_text)"
 tm resize-window -t e2e -x 40 -y 10
-sleep 0.3
+wait_size 40 10
 wait_for 'This one is 40 by 10'
 [ "$(notice_text)" = "Morvathelin needs a terminal of 80 columns by 25 rows. This one is 40 by 10: make it larger, or press Enter to go on anyway." ] ||
   fail "40 x 10 notice: $(notice_text)"
 tm resize-window -t e2e -x 20 -y 2
-sleep 0.3
+wait_size 20 2
 wait_for 'Press Enter to go on'
 tm resize-window -t e2e -x 80 -y 25
-sleep 0.3
+wait_size 80 25
 wait_for 'Do You Have A Color Monitor'
 end_by_ctrl_c
 echo ok

@@ -19,15 +19,36 @@ wait_for 'Do You Have An Ega Or Vga System'
 expect_row 5 "    Do You Have An Ega Or Vga System [ Y / N ] ?"
 send y
 wait_for 'Select Section To View'
-expect_row 4 "         Section              1"
-expect_row 8 "     {Press 0 To Return}"
-for key in 4 9 x F1; do expect_unchanged_after "$key"; done
+expect_screen <<'END'
+
+    Select Section To View
+
+         Section              1
+         Section              2
+         Section              3
+
+     {Press 0 To Return}
+END
+# Only 0 to 3 act; the 1 after the others is their sentinel.
+send_ignored 4 9 x F1
 send 1
 wait_for 'Press Any Key To Begin, And Any Key To End'
+expect_screen <<'END'
+
+    Select Section To View
+
+         Section              1
+         Section              2
+         Section              3
+
+     {Press 0 To Return}
+
+
+    Press Any Key To Begin, And Any Key To End
+END
 has_braille && fail "a picture before the run began"
 send Space
-sleep 0.5
-has_braille || fail "no braille picture while the view runs"
+wait_until 10 has_braille
 screen | grep -q 'Select Section' && fail "the section menu is still shown under the picture"
 
 send Space
@@ -49,14 +70,21 @@ send 4
 wait_for 'Do You Have An Ega Or Vga System'
 send n
 wait_for 'Sorry, But You Will Not Be Able To View A Distribution'
-expect_row 8 "    Suggest That You Examine A File Output."
-expect_row 10 "    {Press Any Key To Return}"
+expect_screen <<'END'
+
+
+
+
+    Do You Have An Ega Or Vga System [ Y / N ] ?
+
+    Sorry, But You Will Not Be Able To View A Distribution.
+    Suggest That You Examine A File Output.
+
+    {Press Any Key To Return}
+END
 send Space
 wait_for '\{Press 1,\.\.\.7\}'
-send 7
-wait_for 'Are You Sure'
-send y
-wait_for 'EXIT=0'
+exit_program
 
 # The batch picture of the same keys is a 640 x 350 PNG.
 "$BIN" plot --keys "$WORKDIR/keys.key" --section 1 --values 5000 "$WORKDIR/d1.png" ||

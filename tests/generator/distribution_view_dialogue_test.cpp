@@ -26,15 +26,6 @@ namespace {
 // The colour display's scheme: yellow text, bright white marks, on blue.
 constexpr ViewColours kColours{14, 15, 1};
 
-const char* const kSectionMenu[] = {"",
-                                    "    Select Section To View",
-                                    "",
-                                    "         Section              1",
-                                    "         Section              2",
-                                    "         Section              3",
-                                    "",
-                                    "     {Press 0 To Return}"};
-
 // The pixel a logical position of a window falls on, worked out here on its own: the edges are
 // the picture's outer pixel centres, halves go to the even pixel.
 int pixelColumn(double x, double left, double right) {
@@ -104,16 +95,25 @@ TEST_F(DistributionViewDialogue, NoEgaOrVgaBeepsShowsTheRefusalAndReturnsAfterAK
   run();
   ASSERT_EQ(terminal.screensAtWait().size(), 4u);
   const Screen& refusal = terminal.screensAtWait().back();
-  EXPECT_EQ(test::row(terminal.screensAtWait()[0], 5),
-            "    Do You Have An Ega Or Vga System [ Y / N ] ?");
-  const std::map<int, std::string> rows = {
-      {5, "    Do You Have An Ega Or Vga System [ Y / N ] ?"},
-      {7, "    Sorry, But You Will Not Be Able To View A Distribution."},
-      {8, "    Suggest That You Examine A File Output."},
-      {10, "    {Press Any Key To Return}"}};
-  for (int r = 1; r <= 25; ++r) {
-    EXPECT_EQ(test::row(refusal, r), rows.contains(r) ? rows.at(r) : "") << "row " << r;
-  }
+  EXPECT_SCREEN(terminal.screensAtWait()[0], R"(
+
+
+
+
+    Do You Have An Ega Or Vga System [ Y / N ] ?
+)");
+  EXPECT_SCREEN(refusal, R"(
+
+
+
+
+    Do You Have An Ega Or Vga System [ Y / N ] ?
+
+    Sorry, But You Will Not Be Able To View A Distribution.
+    Suggest That You Examine A File Output.
+
+    {Press Any Key To Return}
+)");
   EXPECT_EQ(terminal.tones(), (std::vector<test::RecordedTone>{{200, 0.1}}));
   EXPECT_EQ(generator.X(), before.X());
 }
@@ -127,8 +127,16 @@ TEST_F(DistributionViewDialogue, OnlyZeroToThreeActAtTheSectionMenuAndZeroReturn
   // The question, then the section menu through every ignored key to the 0.
   ASSERT_EQ(terminal.screensAtWait().size(), 11u);
   const Screen& menu = terminal.screensAtWait().back();
-  for (int r = 1; r <= 8; ++r) EXPECT_EQ(test::row(menu, r), kSectionMenu[r - 1]) << "row " << r;
-  for (int r = 9; r <= 25; ++r) EXPECT_EQ(test::row(menu, r), "") << "row " << r;
+  EXPECT_SCREEN(menu, R"(
+
+    Select Section To View
+
+         Section              1
+         Section              2
+         Section              3
+
+     {Press 0 To Return}
+)");
   EXPECT_TRUE(terminal.tones().empty());
   // Back to the menu on a cleared text screen, the generator as it was.
   EXPECT_FALSE(console.graphicsMode());
@@ -149,19 +157,29 @@ TEST_F(DistributionViewDialogue, OneRunOfSectionOneDrawsTheHistogramOfD1) {
   const std::vector<Screen>& screens = terminal.screensAtWait();
   ASSERT_EQ(screens.size(), 5u);  // question, menu, begin, count, menu
   const Screen& begin = screens[2];
-  for (int r = 1; r <= 8; ++r) EXPECT_EQ(test::row(begin, r), kSectionMenu[r - 1]) << "row " << r;
-  EXPECT_EQ(test::row(begin, 9), "");
-  EXPECT_EQ(test::row(begin, 10), "");
-  EXPECT_EQ(test::row(begin, 11), "    Press Any Key To Begin, And Any Key To End");
+  EXPECT_SCREEN(begin, R"(
+
+    Select Section To View
+
+         Section              1
+         Section              2
+         Section              3
+
+     {Press 0 To Return}
+
+
+    Press Any Key To Begin, And Any Key To End
+)");
   EXPECT_EQ(terminal.tones(), (std::vector<test::RecordedTone>{{1000, 0.1}}));
   EXPECT_FALSE(terminal.picturesAtWait()[2].has_value());
 
   // The count line alone on the overlay, in the bright colour.
   const Screen& overlay = screens[3];
+  EXPECT_SCREEN(overlay, R"(
+                         2000  Consecutive Values Shown
+)");
   EXPECT_EQ(overlay.rowText(1).substr(24),
             " 2000  Consecutive Values Shown" + std::string(25, ' '));
-  EXPECT_EQ(test::row(overlay, 1).substr(0, 24), std::string(24, ' '));
-  for (int r = 2; r <= 25; ++r) EXPECT_EQ(test::row(overlay, r), "") << "row " << r;
   EXPECT_EQ(overlay.cell(1, 26).foreground, 15);
   EXPECT_EQ(overlay.cell(1, 26).background, 1);
 

@@ -41,28 +41,68 @@ TEST_F(KeyEntryTest, TypedKeysAreConfirmedWithTheirNumberTexts) {
   EXPECT_EQ(keys.Printable, "Y");
   EXPECT_EQ(keys.Bits, "8");
 
-  const Screen& question = at(0);
-  EXPECT_EQ(row(question, 5),
-            "   Do You Want To Use A File, Or Keyboard Input For Initialization [ F / K ] ?");
+  // The question, the first entry, the confirmation and the question of saving.
+  EXPECT_SCREEN(at(0), R"(
 
-  const Screen& typing = at(2);
-  EXPECT_EQ(row(typing, 5), "         Enter The Set Of Encryption / Decryption Keys");
-  EXPECT_EQ(row(typing, 9), "     Block Size - Integer > 15 And < 1001  (All Keys To Be Positive)");
-  EXPECT_EQ(row(typing, 11), "     Key   M     = ?");
 
-  const Screen& confirmation = at(waits() - 2);
-  EXPECT_EQ(row(confirmation, 2), "     These Are The Keys That Will Be Used");
-  EXPECT_EQ(row(confirmation, 4), "     Key     M         = -1000003");
-  EXPECT_EQ(row(confirmation, 7), "     Key     B         =  2.6667");
-  EXPECT_EQ(row(confirmation, 8), "     Key     D         =  .01");
-  EXPECT_EQ(row(confirmation, 12), "     Begin Key         =  1");
-  EXPECT_EQ(row(confirmation, 13), "     Block Size        =  100.3");
-  EXPECT_EQ(row(confirmation, 14), "     Printable         =  Y");
-  EXPECT_EQ(row(confirmation, 15), "     Bits 7 / 8        =  8");
-  EXPECT_EQ(row(confirmation, 17),
-            "Are You Absolutely Sure These Are The Keys You Want To Use [ Y / N ] ?");
-  EXPECT_EQ(row(at(waits() - 1), 20),
-            "   ( For The Best Security We Advise Against This, But.... )");
+
+
+   Do You Want To Use A File, Or Keyboard Input For Initialization [ F / K ] ?
+)");
+  EXPECT_SCREEN(at(2), R"(
+
+
+
+
+         Enter The Set Of Encryption / Decryption Keys
+
+     M - Large, Odd, Prime(?), O & R - Small Integers, B - Small Real
+     D - Small Fractional, X - Large Integer >> Y > Z, Begin - Integer,
+     Block Size - Integer > 15 And < 1001  (All Keys To Be Positive)
+
+     Key   M     = ?
+)");
+  EXPECT_SCREEN(at(waits() - 2), R"(
+
+     These Are The Keys That Will Be Used
+
+     Key     M         = -1000003
+     Key     O         =  10
+     Key     R         =  28
+     Key     B         =  2.6667
+     Key     D         =  .01
+     Key     X         =  500000
+     Key     Y         =  1000
+     Key     Z         =  10
+     Begin Key         =  1
+     Block Size        =  100.3
+     Printable         =  Y
+     Bits 7 / 8        =  8
+
+Are You Absolutely Sure These Are The Keys You Want To Use [ Y / N ] ?
+)");
+  EXPECT_SCREEN(at(waits() - 1), R"(
+
+     These Are The Keys That Will Be Used
+
+     Key     M         = -1000003
+     Key     O         =  10
+     Key     R         =  28
+     Key     B         =  2.6667
+     Key     D         =  .01
+     Key     X         =  500000
+     Key     Y         =  1000
+     Key     Z         =  10
+     Begin Key         =  1
+     Block Size        =  100.3
+     Printable         =  Y
+     Bits 7 / 8        =  8
+
+Are You Absolutely Sure These Are The Keys You Want To Use [ Y / N ] ?
+
+   Do You Want To Save This Information In A File [ Y / N ] ?
+   ( For The Best Security We Advise Against This, But.... )
+)");
 }
 
 TEST_F(KeyEntryTest, BlockSizeOutsideTheRangeBeepsAndIsAskedAgainOnRow20) {
@@ -123,8 +163,31 @@ TEST_F(KeyEntryTest, BitsQuestionScrollsTheScreen) {
   enterKeys();
   // Waits: F/K, 10 entries of several keys each, then Printable, Bits.
   const Screen& bits = at(waits() - 3);
-  EXPECT_EQ(row(bits, 23), "   - Binary ( Non Text ) - Files --> Must <-- Use 8 Bit.)");
-  EXPECT_EQ(row(bits, 18), "   Is The File To Be Encrypted 7, Or 8, Bit [ 7 / 8 ] ?");
+  EXPECT_SCREEN(bits, R"(
+     M - Large, Odd, Prime(?), O & R - Small Integers, B - Small Real
+     D - Small Fractional, X - Large Integer >> Y > Z, Begin - Integer,
+     Block Size - Integer > 15 And < 1001  (All Keys To Be Positive)
+
+     Key   M     = ? 1000003
+     Key   O     = ? 10
+     Key   R     = ? 28
+     Key   B     = ? 2.6667
+     Key   D     = ? .01
+     Key   X     = ? 500000
+     Key   Y     = ? 1000
+     Key   Z     = ? 10
+     Begin       = ? 1
+     Block Size  = ? 16
+
+   Do You Want The Encrypted File To Be Printable [ Y / N ] ?
+
+   Is The File To Be Encrypted 7, Or 8, Bit [ 7 / 8 ] ?
+
+   (If The File Is Standard 7 Bit ASCII Text, Then Using 7 Bits Is
+   Somewhat More Secure, As It Suppresses The Repetitive Highbit Zero,
+   However, 8 Bit May Also Be Used.
+   - Binary ( Non Text ) - Files --> Must <-- Use 8 Bit.)
+)");
   EXPECT_EQ(bits.row(), 24);
 }
 

@@ -15,6 +15,7 @@
 #include "support/key_sets.h"
 #include "support/screen_rows.h"
 #include "support/scripted_terminal.h"
+#include "support/steady_drives.h"
 #include "support/temp_dir.h"
 
 namespace morv {
@@ -33,7 +34,8 @@ class KeyFileDialogueTest : public ::testing::Test {
 
   test::TempDir cDrive;
   test::TempDir aDrive;
-  DiskDrives drives{cDrive.path(), {{'A', aDrive.path()}}};
+  DiskDrives disk{cDrive.path(), {{'A', aDrive.path()}}};
+  test::SteadyDrives drives{disk};
   test::ScriptedTerminal terminal;
   Console console{terminal};
   KeySet keys;
@@ -64,18 +66,42 @@ TEST_F(KeyFileDialogueTest, SavedKeysLoadBackAndAreShownWithTheComment) {
 
   const Screen* listing = findScreen(1, "A:\\");
   ASSERT_NE(listing, nullptr);
-  EXPECT_EQ(row(*listing, 2), "Keys    .Txt");
-  EXPECT_EQ(row(*listing, 5), "    What File Would You Like To Use [ Filenam.Ext ] ?");
+  EXPECT_SCREEN(*listing, R"(
+A:\
+Keys    .Txt
+ 123456789 Bytes free
+
+    What File Would You Like To Use [ Filenam.Ext ] ?
+)");
   const Screen* confirmation = findScreen(4, "  first, second");
   ASSERT_NE(confirmation, nullptr);
-  EXPECT_EQ(row(*confirmation, 6), "     Key     M    =  1000003");
-  EXPECT_EQ(row(*confirmation, 15), "     Block Size   =  16");
-  EXPECT_EQ(row(*confirmation, 16), "     Printable    =  Y");
-  EXPECT_EQ(row(*confirmation, 17), "     Bits 7 / 8   =  8");
-  EXPECT_EQ(row(*confirmation, 20),
-            "     Are You Absolutely Sure These Are The Keys You Want To Use ?");
-  EXPECT_EQ(row(*confirmation, 21).substr(29), "           [ Y / N ]   ?");
-  EXPECT_EQ(row(*confirmation, 25), "{Press Y Or N Then <Cr>}");
+  EXPECT_SCREEN(*confirmation, R"(
+
+     These Are The Keys That Will Be Used
+
+  first, second
+
+     Key     M    =  1000003
+     Key     O    =  10
+     Key     R    =  28
+     Key     B    =  2.6667
+     Key     D    =  .01
+     Key     X    =  500000
+     Key     Y    =  1000
+     Key     Z    =  10
+     Begin Key    =  1
+     Block Size   =  16
+     Printable    =  Y
+     Bits 7 / 8   =  8
+
+
+     Are You Absolutely Sure These Are The Keys You Want To Use ?
+                                        [ Y / N ]   ?
+
+
+
+{Press Y Or N Then <Cr>}
+)");
 }
 
 TEST_F(KeyFileDialogueTest, LoadedKeysAreTakenWithoutChecks) {
@@ -120,6 +146,27 @@ TEST_F(KeyFileDialogueTest, FailuresAfterTheListingReachTheGeneralErrorScreen) {
     EXPECT_EQ(fresh.errorGuard(), ErrorGuard::GeneralErrorScreen);
     EXPECT_EQ(acceptor.accepted, 0);
   }
+}
+
+// A file picked by mistake is not read whole: a key file padded to the limit loads, one byte more
+// is refused as too large rather than cut to the limit and loaded.
+TEST_F(KeyFileDialogueTest, KeyFilesUpToTheLimitLoadAndLargerOnesAreRefused) {
+  const std::string file = test::KeyFileBuilder(test::suggestedKeys(), "padded").text();
+  const std::string atLimit = file + std::string(kKeyFileMaxBytes - file.size(), 'x');
+  aDrive.write("limit.key", atLimit);
+  aDrive.write("over.key", atLimit + "x");
+  terminal.type("FA");
+  test::enterLines(terminal, {"limit.key", "Y"});
+  EnterKeySet(console, drives, keys, acceptor);
+  EXPECT_EQ(acceptor.accepted, 1);
+  EXPECT_EQ(formatKeyFile("padded", keys), file);
+
+  terminal.type("FA");
+  test::enterLines(terminal, {"over.key"});
+  EXPECT_FAILURE(EnterKeySet(console, drives, keys, acceptor),
+                 "File too large for a key file (over 65536 bytes)");
+  EXPECT_EQ(console.errorGuard(), ErrorGuard::GeneralErrorScreen);
+  EXPECT_EQ(acceptor.accepted, 1);
 }
 
 TEST_F(KeyFileDialogueTest, SaveToAMissingDriveFailsBeforeTheComment) {
@@ -174,16 +221,21 @@ TEST_F(KeyFileDialogueTest, EmptyDriveShowsNoFilesFoundUnderTheDirectoryLine) {
   terminal.type("FB");  // B: names no drive
   test::enterLines(terminal, {"x"});
   EXPECT_FAILURE(EnterKeySet(console, drives, keys, acceptor), "Invalid drive");
-  EXPECT_EQ(row(terminal.screensAtWait().at(2), 1), "No Files Found");
+  EXPECT_SCREEN(terminal.screensAtWait().at(2), R"(
+No Files Found
+    What File Would You Like To Use [ Filenam.Ext ] ?
+)");
   test::ScriptedTerminal t;
   Console c(t);
   t.type("FA");
   test::enterLines(t, {"x"});
   EXPECT_FAILURE(EnterKeySet(c, drives, keys, acceptor), "File not found");
   const Screen& atName = t.screensAtWait().at(2);
-  EXPECT_EQ(row(atName, 1), "A:\\");
-  EXPECT_EQ(row(atName, 2), "No Files Found");
-  EXPECT_EQ(row(atName, 3), "    What File Would You Like To Use [ Filenam.Ext ] ?");
+  EXPECT_SCREEN(atName, R"(
+A:\
+No Files Found
+    What File Would You Like To Use [ Filenam.Ext ] ?
+)");
 }
 
 }  // namespace

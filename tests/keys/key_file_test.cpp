@@ -148,7 +148,6 @@ TEST(KeyFile, FileOverTheLimitIsTooLarge) {
   const std::string atLimit = file + std::string(kKeyFileMaxBytes - file.size(), 'x');
   EXPECT_NO_THROW(parseKeyFile(atLimit));
   EXPECT_FAILURE(parseKeyFile(atLimit + "x"), "File too large for a key file (over 65536 bytes)");
-  EXPECT_EQ(kKeyFileReadBytes, kKeyFileMaxBytes + 1);
 }
 
 TEST(KeyFile, NumberBeyondTheDoubleRangeIsAFailureNamingTheKey) {

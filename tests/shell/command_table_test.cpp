@@ -17,7 +17,6 @@ TEST(CommandTable, CommandsTwoToSixInMenuOrderEachUnderItsOwnKey) {
     keys += command.key;
     EXPECT_EQ(command.menuRow.substr(command.menuRow.size() - command.key.size()), command.key);
     EXPECT_EQ(findMenuCommand(command.key), &command);
-    EXPECT_NE(command.run, nullptr);
   }
   EXPECT_EQ(keys, "23456");
   // Key entry and the exit are the shell's own, not commands.

@@ -53,34 +53,141 @@ TEST_F(ProgramTest, StartsAndLeavesThroughTheExitConfirmation) {
   EXPECT_TRUE(outcome.report.empty());
 
   const Screen& question = shown(0);
-  EXPECT_EQ(row(question, 10), std::string(19, ' ') + "Do You Have A Color Monitor [ Y / N ] ?");
-  EXPECT_EQ(row(question, 25), "{Press Y Or N}");
+  EXPECT_SCREEN(question, R"(
+
+
+
+
+
+
+
+
+
+                   Do You Have A Color Monitor [ Y / N ] ?
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+{Press Y Or N}
+)");
   EXPECT_EQ(question.cell(10, 20), (Cell{'D', 7, 0}));
 
   const Screen& welcome = shown(2);
-  EXPECT_EQ(row(welcome, 2), "                   Welcome To The - Morvathelin - Program");
-  EXPECT_EQ(row(welcome, 11),
-            "   * This Program Must Not Be Used In Violation Of Any Lawful Regulations *");
+  EXPECT_SCREEN(welcome, R"(
+
+                   Welcome To The - Morvathelin - Program
+                             Version 2.5
+   ( Utilizing The Alternate Math Library, No 80X87 Used Even If Present )
+
+   This Program Is Used To Encrypt And Decrypt Files For Either Storage Or
+   Transmission. The Encrypted Files Are In Either Standard Alphabetic, Or
+   Binary Format, And May Be Transmitted By Disk, Tape, Print, Modem,
+   Radio, & Etc. Subject, Of Course, To Any Applicable Lawful Regulation.
+
+   * This Program Must Not Be Used In Violation Of Any Lawful Regulations *
+
+   This Program Incorporates The Chaotic Pseudorandom Generator Of
+   Carroll, Verhagen, And Wong. (Cryptologia XVI #1 1992)
+
+
+
+
+
+           See The Documentation File For More Information
+
+
+   Morvathelin Is Offered As It Is, With No Warranty Of Any Kind.
+
+ {Press Any Key When Ready}
+)");
   EXPECT_EQ(welcome.cell(11, 4), (Cell{'*', 29, 1}));
   EXPECT_EQ(welcome.cell(11, 6), (Cell{'T', 14, 1}));
   EXPECT_EQ(welcome.cell(11, 75), (Cell{'*', 29, 1}));
-  EXPECT_EQ(welcome.rowText(23).substr(0, 3), "   ");
-  EXPECT_NE(row(welcome, 23), "");
-  EXPECT_EQ(row(welcome, 22), "");
-  EXPECT_EQ(row(welcome, 25), " {Press Any Key When Ready}");
 
-  const Screen& menu = shown(3);
-  EXPECT_EQ(row(menu, 2), "    Please Select:");
-  EXPECT_EQ(row(menu, 4), "    Initialize  - Enter Keys     -----------------       1");
-  EXPECT_EQ(row(menu, 5), "    Exit To System     ---------------------------       7");
-  EXPECT_EQ(row(menu, 25), "{Press 1 Or 7}");
+  // The menu before a key set exists, and the exit question under it.
+  EXPECT_SCREEN(shown(3), R"(
 
-  const Screen& exitQuestion = shown(4);
-  EXPECT_EQ(row(exitQuestion, 20),
-            "    Are You Sure That You Want To Leave - Morvathelin -  [ Y / N ] ?");
-  EXPECT_EQ(exitQuestion.rowText(25).substr(0, 29), "{Press Y Or N}               ");
-  EXPECT_EQ(row(shown(5), 25), "{Press 1 Or 7}");  // "n" redrew the menu
-  EXPECT_EQ(row(console.screen(), 2), "     Thanks For Using Morvathelin - Hope It Was Useful");
+    Please Select:
+
+    Initialize  - Enter Keys     -----------------       1
+    Exit To System     ---------------------------       7
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+{Press 1 Or 7}
+)");
+  EXPECT_SCREEN(shown(4), R"(
+
+    Please Select:
+
+    Initialize  - Enter Keys     -----------------       1
+    Exit To System     ---------------------------       7
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+    Are You Sure That You Want To Leave - Morvathelin -  [ Y / N ] ?
+
+
+
+
+{Press Y Or N}
+)");
+  EXPECT_EQ(shown(5).toString(), shown(3).toString());  // "n" redrew the menu
+  EXPECT_SCREEN(console.screen(), R"(
+
+     Thanks For Using Morvathelin - Hope It Was Useful
+
+     The Morvathelin Developers
+
+     Questions And Reports Are Welcome Through The Project's Issue Tracker,
+     Where Each Release Is Announced Together With Its Notes,
+     Its Known Problems And The Changes Since The Release Before,
+     And Where Earlier Releases Remain Available.
+
+     Comments, Suggestions, And (Even) Complaints Are Encouraged.
+
+               {Freewill Gifts Are Greatly Appreciated}
+
+     The Source Listing Of This Program Comes With It: See The README
+     File In Its Source Folder For How To Build And Test It.
+)");
   EXPECT_EQ(terminal.keysLeft(), 0u);
 }
 
@@ -106,11 +213,143 @@ TEST_F(ProgramTest, AcceptedKeysOpenTheFullMenu) {
   EXPECT_TRUE(program.keysReady());
   EXPECT_EQ(program.keySet().BitsPerBlock, 128);
   EXPECT_EQ(program.scrambleTable().lastPosition(), 128);
-  const Screen& menu = terminal.screensAtWait().at(terminal.screensAtWait().size() - 3);
-  EXPECT_EQ(row(menu, 6), "    Encrypt A File     ---------------------------       2");
-  EXPECT_EQ(row(menu, 14), "    Check An Input Key Set For Negative Stream Errors    6");
-  EXPECT_EQ(row(menu, 16), "    Exit To System     ---------------------------       7");
-  EXPECT_EQ(row(menu, 25), "{Press 1,...7}");
+  EXPECT_SCREEN(terminal.screensAtWait().at(terminal.screensAtWait().size() - 3), R"(
+
+    Please Select:
+
+    Initialize  - Enter Keys     -----------------       1
+
+    Encrypt A File     ---------------------------       2
+
+    Decrypt A File     ---------------------------       3
+
+    View An Encryption Number Distribution  {Ega/Vga}    4
+
+    Output An Encryption Number Stream     -------       5
+
+    Check An Input Key Set For Negative Stream Errors    6
+
+    Exit To System     ---------------------------       7
+
+
+
+
+
+
+
+
+{Press 1,...7}
+)");
+}
+
+// Each key of the full menu opens its own command: the screen of the command's first key wait.
+TEST_F(ProgramTest, EachMenuKeyRunsItsOwnCommand) {
+  const auto firstWaitOf = [](const char* key) {
+    test::NullDrives none;
+    ProgramRig fresh(none);
+    fresh.terminal.type("NN");
+    test::typeKeySet(fresh.terminal, test::suggestedKeyLines());
+    fresh.terminal.type(key);
+    // The negative stream check runs until a key comes at a poll, then waits.
+    if (std::string_view(key) == "6") fresh.terminal.pressAtPoll(1, " ");
+    EXPECT_THROW(fresh.program.RunProgram(), test::ScriptExhausted) << key;
+    return fresh.terminal.screensAtWait().back();
+  };
+  EXPECT_SCREEN(firstWaitOf("2"), R"(
+
+
+
+
+    On What Drive Is The File You Wish To Encrypt ?
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+{Press A, B, C,...Z}
+)");
+  EXPECT_SCREEN(firstWaitOf("3"), R"(
+
+
+
+
+    On What Drive Is The File You Wish To Decrypt ?
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+{Press A, B, C,....}
+)");
+  EXPECT_SCREEN(firstWaitOf("4"), R"(
+
+
+
+
+    Do You Have An Ega Or Vga System [ Y / N ] ?
+)");
+  EXPECT_SCREEN(firstWaitOf("5"), R"(
+
+
+
+
+     On What Drive Do You Wish To Store The Output?
+)");
+  EXPECT_SCREEN(firstWaitOf("6"), R"(
+
+
+
+
+     Now Checking For Negative Stream Errors
+     (Ideally, Check A Minimum Of 10 Times The Number Of Bytes In A
+          Typical Plain Text File, But At Least 10,000)
+
+
+
+
+
+
+
+
+
+         There Were No Errors In 0  Iterations
+
+
+
+
+
+
+
+{Press Any Key To Return}
+)");
 }
 
 // A test whose key script runs out must not pass as a program failure: the end of the script
@@ -163,11 +402,33 @@ TEST(ProgramAfterListing, FailureShowsTheGeneralErrorScreenAndWaitsForAKey) {
   const Screen& error = terminal.screensAtWait().back();
   // Printed at the cursor, which the menu left on the status line, without clearing the screen:
   // the menu scrolls up and the status line stays.
-  EXPECT_EQ(row(error, 9), "    Exit To System     ---------------------------       7");
-  EXPECT_EQ(row(error, 25), "{Press 1,...7}");
-  EXPECT_EQ(row(error, 18), "An Error Has Occured. If You Are Unable To Determine What The Source");
-  EXPECT_EQ(row(error, 21), "Can Think Of. We Will Do Our Best To Help You.");
-  EXPECT_EQ(row(error, 23), "Press Any Key To End.");
+  EXPECT_SCREEN(error, R"(
+    Decrypt A File     ---------------------------       3
+
+    View An Encryption Number Distribution  {Ega/Vga}    4
+
+    Output An Encryption Number Stream     -------       5
+
+    Check An Input Key Set For Negative Stream Errors    6
+
+    Exit To System     ---------------------------       7
+
+
+
+
+
+
+
+
+An Error Has Occured. If You Are Unable To Determine What The Source
+Of The Error Was, Please Send Us An E-Mail Message Completely Describing
+What You Were Doing, The Location Of Files, And Any Other Information You
+Can Think Of. We Will Do Our Best To Help You.
+
+Press Any Key To End.
+
+{Press 1,...7}
+)");
   EXPECT_EQ(terminal.keysLeft(), 0u);
 }
 
@@ -215,8 +476,14 @@ TEST(ProgramAfterListing, AnExceptionOutOfTheListingGetsTheGeneralErrorScreen) {
   EXPECT_EQ(outcome.report, "morvathelin: the program ended after a failure: out of handles");
   // At the top of the screen the listing cleared.
   const Screen& error = rig.terminal.screensAtWait().back();
-  EXPECT_EQ(row(error, 1), "An Error Has Occured. If You Are Unable To Determine What The Source");
-  EXPECT_EQ(row(error, 6), "Press Any Key To End.");
+  EXPECT_SCREEN(error, R"(
+An Error Has Occured. If You Are Unable To Determine What The Source
+Of The Error Was, Please Send Us An E-Mail Message Completely Describing
+What You Were Doing, The Location Of Files, And Any Other Information You
+Can Think Of. We Will Do Our Best To Help You.
+
+Press Any Key To End.
+)");
   EXPECT_EQ(rig.terminal.keysLeft(), 0u);
 }
 
