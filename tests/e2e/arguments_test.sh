@@ -64,13 +64,18 @@ message() { env -u LANG -u LC_CTYPE LC_ALL=$1 "$BIN" info "$WORKDIR/note.enc" | 
 [ "$(message C)" = '"caf?"' ] || fail "info under the C locale: $(message C)"
 [ "$(message C.UTF-8)" = '"café"' ] || fail "info under C.UTF-8: $(message C.UTF-8)"
 
+# A full device of our own (never the machine's: a fault of the writer must not touch those), where
+# device nodes can be made; elsewhere only the closed output is tried.
+full_device=""
+if mknod "$WORKDIR/full" c 1 7 2>/dev/null; then full_device="$WORKDIR/full"; fi
+
 # Each case: how standard output is broken, then the arguments.
 output_case() {
   local how=$1 status err
   shift
   set +e
   if [ "$how" = full ]; then
-    "$BIN" "$@" >/dev/full 2>"$WORKDIR/err" <"$VECTORS/v1_b16_py8.plain"
+    "$BIN" "$@" >"$full_device" 2>"$WORKDIR/err" <"$VECTORS/v1_b16_py8.plain"
   else
     "$BIN" "$@" >&- 2>"$WORKDIR/err" <"$VECTORS/v1_b16_py8.plain"
   fi
@@ -81,7 +86,9 @@ output_case() {
   [ "$err" = "morvathelin: standard output: write error" ] || fail "$* with $how output: $err"
 }
 
-for how in full closed; do
+hows=(closed)
+[ -n "$full_device" ] && hows=(full closed)
+for how in "${hows[@]}"; do
   output_case $how --help
   output_case $how --version
   output_case $how check --keys "$KEY" --iterations 10
