@@ -47,7 +47,8 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
   // locale's character set; a stream of a caller's (a test's) is neither.
   const bool errIsTerminal = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
   const bool outIsUtf8 = &out != &std::cout || hostCharsetIsUtf8();
-  BatchHost host{in, out, err, errIsTerminal, files, outIsUtf8};
+  const bool outIsTerminal = &out == &std::cout && ::isatty(STDOUT_FILENO) == 1;
+  BatchHost host{in, out, err, errIsTerminal, files, outIsUtf8, outIsTerminal};
   return RunBatch(args, host);
 }
 
