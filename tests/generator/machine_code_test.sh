@@ -33,7 +33,8 @@ case $(uname -m) in
       status=1
     fi
     while IFS=$'\t' read -r found name; do
-      if [[ "$name" == *stepLoopSse41\<* ]]; then
+      # The step loops of runSteps, and the cycle search's loop of two generators stepped together.
+      if [[ "$name" == *stepLoopSse41\<* || "$name" == *stepTogetherSse41\(* ]]; then
         if [ "$optimised" = optimised ] && [ "$found" = 0 ] && [[ "$name" != *"[clone .cold]"* ]]
         then
           echo "machine code: an SSE4.1 step loop without its rounding instruction: $name" >&2
