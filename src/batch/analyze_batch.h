@@ -14,7 +14,7 @@ namespace morv {
 
 // The steps a cycle search may take unless --steps says otherwise: enough for the example key
 // sets of M near a million (tails up to 3.2 x 10^8 and periods up to 4.2 x 10^8 show within 9.6 x
-// 10^8 steps), some 15 to 30 seconds.
+// 10^8 steps), some 20 to 30 seconds.
 inline constexpr std::uint64_t kDefaultAnalysisSteps = 1'000'000'000;
 
 // The value of --steps, or the default. Throws UsageError for one that is not a whole number of

@@ -128,7 +128,7 @@ const std::vector<SubcommandSpec>& table() {
            "0 and 1 (a chi-square test against an even spread). Prints a few lines and a "
            "finding in plain words for each weakness; on a terminal, the histograms of d1 and "
            "d3 too, and the progress with the steps a second on standard error. The default N "
-           "finds the cycles of keys with M near a million, in some 15 to 30 seconds.",
+           "finds the cycles of keys with M near a million, in some 20 to 30 seconds.",
        .example = "morvathelin analyze -k k.key --steps 100000000",
        .run = RunAnalyzeSubcommand},
       {.command = {.name = "keygen",
