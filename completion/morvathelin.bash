@@ -9,13 +9,15 @@ _morvathelin_options() {
     decrypt) echo "--keys --force --out-dir --jobs --overwrite" ;;
     info) echo "--json --strict" ;;
     check) echo "--keys --iterations" ;;
+    analyze) echo "--keys --steps --json" ;;
+    keygen) echo "--block-size --bits --printable --comment --steps --overwrite" ;;
     plot) echo "--keys --section --values --overwrite" ;;
     stream) echo "--keys --count --integers --paginate --overwrite" ;;
     "") echo "--drive --help --version" ;;
   esac
 }
 
-_morvathelin_subcommands="encrypt decrypt info check plot stream help"
+_morvathelin_subcommands="encrypt decrypt info check analyze keygen plot stream help"
 
 # The long form of an option word as given: "-k" is --keys, "--keys=k.key" is --keys.
 _morvathelin_long() {
@@ -34,7 +36,7 @@ _morvathelin_takes_value() {
   [[ $1 == *=* ]] && return 1
   case $(_morvathelin_long "$1") in
     --keys | --message | --out-dir | --jobs | --iterations | --section | --values | --count | \
-      --integers | --drive) return 0 ;;
+      --integers | --drive | --steps | --block-size | --bits | --printable | --comment) return 0 ;;
   esac
   return 1
 }
@@ -114,7 +116,16 @@ _morvathelin() {
       mapfile -t COMPREPLY < <(compgen -W "$(nproc 2>/dev/null)" -- "$cur")
       return
       ;;
-    --message | --iterations | --values | --count | --integers) return ;;
+    --bits)
+      mapfile -t COMPREPLY < <(compgen -W "7 8" -- "$cur")
+      return
+      ;;
+    --printable)
+      mapfile -t COMPREPLY < <(compgen -W "y n" -- "$cur")
+      return
+      ;;
+    --message | --iterations | --values | --count | --integers | --steps | --block-size | \
+      --comment) return ;;
   esac
 
   # An option already given is not offered again; a value is not taken for an option.
@@ -132,8 +143,8 @@ _morvathelin() {
     [[ $given == *" $option "* ]] || remaining+=("$option")
   done
 
-  # check names no file: only its options are left to complete.
-  if [[ $cur == -* || $sub == check ]]; then
+  # check and analyze name no file: only their options are left to complete.
+  if [[ $cur == -* || $sub == check || $sub == analyze ]]; then
     mapfile -t COMPREPLY < <(compgen -W "${remaining[*]}" -- "$cur")
   else
     _morvathelin_add_paths -f "$cur"

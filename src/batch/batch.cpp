@@ -52,7 +52,8 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
 int RunBatchOnStandardStreams(const std::vector<std::string>& args, std::istream& in,
                               std::ostream& out, std::ostream& err) {
   PathFiles files;
-  BatchHost host{in, out, err, ::isatty(STDERR_FILENO) == 1, files, hostCharsetIsUtf8()};
+  BatchHost host{in,    out,   err, ::isatty(STDERR_FILENO) == 1, files, hostCharsetIsUtf8(),
+                 ::isatty(STDOUT_FILENO) == 1};
   return RunBatch(args, host);
 }
 

@@ -16,13 +16,15 @@ struct BatchHost {
   std::istream& in;
   std::ostream& out;
   std::ostream& err;
-  // Whether `err` is shown on a terminal, where a many-file run draws its progress.
+  // Whether `err` is shown on a terminal, where many-file runs and analyses draw their progress.
   bool errIsTerminal = false;
   // The inputs and outputs named on the command line, and those of a many-file run.
   Drives& files;
   // Whether `out` shows UTF-8 text; where it does not, info writes the code page glyphs that ASCII
   // lacks as '?' (or, in JSON, as escapes) rather than as bytes the terminal would garble.
   bool outIsUtf8 = true;
+  // Whether `out` is shown on a terminal, where analyze adds its histograms for the eye.
+  bool outIsTerminal = false;
 };
 
 // Runs the subcommand named by args[0] (see batch/subcommands.h), reading "-" inputs from `in` and

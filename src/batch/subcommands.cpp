@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <ostream>
 
+#include "batch/analyze_batch.h"
 #include "batch/check_batch.h"
 #include "batch/cipher_batch.h"
 #include "batch/info_batch.h"
+#include "batch/keygen_batch.h"
 #include "batch/plot_batch.h"
 #include "batch/stream_batch.h"
 #include "common/failure.h"
@@ -22,6 +24,8 @@ constexpr OptionSpec kKeys{"--keys", 'k', "KEYFILE", "the key file (a path of th
 constexpr OptionSpec kJobs{"--jobs", 'j', "N",
                            "N files at a time, 1 to 1024 (default: one per core)"};
 constexpr OptionSpec kOverwrite{"--overwrite", 'w', "", "replaces an output file that exists"};
+constexpr OptionSpec kSteps{"--steps", 0, "N",
+                            "how many steps the cycle search may take (default 1,000,000,000)"};
 
 int runHelp(const BatchArguments& arguments, BatchHost& host);
 
@@ -111,6 +115,50 @@ const std::vector<SubcommandSpec>& table() {
                       "generator and prints the counts and the summary row as the screen shows it.",
        .example = "morvathelin check -k k.key --iterations 60000",
        .run = RunCheckSubcommand},
+      {.command = {.name = "analyze",
+                   .options = {kKeys,
+                               kSteps,
+                               {"--json", 0, "", "tells it as one JSON object, for scripts"}},
+                   .forms = {{.options = {{"--keys", true}, {"--steps"}, {"--json"}}}}},
+       .summary = "tells what a key set gives: its cycle, errors and spread",
+       .description =
+           "Searches the cycle of the warmed-up generator's stream for at most N steps "
+           "(Brent's method), and over the same steps counts the negative stream errors as "
+           "check does and how evenly d1 and d3 spread over the block's positions and d2 over "
+           "0 and 1 (a chi-square test against an even spread). Prints a few lines and a "
+           "finding in plain words for each weakness; on a terminal, the histograms of d1 and "
+           "d3 too, and the progress with the steps a second on standard error. The default N "
+           "finds the cycles of keys with M near a million, in some 20 to 30 seconds.",
+       .example = "morvathelin analyze -k k.key --steps 100000000",
+       .run = RunAnalyzeSubcommand},
+      {.command = {.name = "keygen",
+                   .options = {{"--block-size", 0, "N",
+                                "bytes a block, 16 to 1000 (default: drawn)"},
+                               {"--bits", 0, "7|8", "bits enciphered of each byte (default: 8)"},
+                               {"--printable", 0, "y|n",
+                                "whether encrypted files are printable (default: y)"},
+                               {"--comment", 0, "TEXT", "the key file's first line"},
+                               kSteps,
+                               kOverwrite},
+                   .forms = {{.options = {{"--block-size"},
+                                          {"--bits"},
+                                          {"--printable"},
+                                          {"--comment"},
+                                          {"--steps"},
+                                          {"--overwrite"}},
+                              .positionals = "OUT.key"}}},
+       .summary = "draws a key set at random and writes its key file",
+       .description =
+           "Draws a key set from the system's random source in the ranges the key entry screen "
+           "asks for (M an odd prime of 8 or 9 digits, O and R small integers, B a small real, "
+           "D a small fraction, X much larger than Y larger than Z), analyses it as analyze "
+           "does and draws again while the analysis finds a cycle or negative stream errors. "
+           "Writes the key file as the menu writes it, readable by its owner only (mode 0600), "
+           "and tells on standard error what it chose and what the analysis found. OUT.key "
+           "may be - for standard output; a file that exists is kept (the run fails) unless "
+           "--overwrite is given.",
+       .example = "morvathelin keygen --block-size 64 --comment 'for May' may.key",
+       .run = RunKeygenSubcommand},
       {.command = {.name = "plot",
                    .options = {kKeys,
                                {"--section", 0, "1|2|3", "which values: d1, d2 (the flips) or d3"},

@@ -62,6 +62,11 @@ expect "" morvathelin help check ""
 expect "--iterations" morvathelin check --keys k.key ""
 expect "1\n2\n3" morvathelin plot --keys k.key --section ""
 expect "" morvathelin stream --keys k.key --count ""
+expect "--json\n--steps" morvathelin analyze --keys k.key ""
+expect "7\n8" morvathelin keygen --bits ""
+expect "n\ny" morvathelin keygen --printable ""
+expect "" morvathelin keygen --steps ""
+expect "k.key\nletter.txt\nletters\nsealed" morvathelin keygen --bits 8 ""
 # The directory of --drive L=DIR, with "=" a word of its own (as bash splits it) or not.
 expect "letters\nsealed" morvathelin --drive A = ""
 expect "A=letters" morvathelin --drive A=l

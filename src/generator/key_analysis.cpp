@@ -1,0 +1,154 @@
+#include "generator/key_analysis.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <functional>
+
+namespace morv {
+
+namespace {
+
+// A count with its digits grouped by commas, as the reports show counts: "138,930".
+std::string grouped(std::uint64_t count) {
+  std::string digits = std::to_string(count);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+// A share as a percentage with `decimals` decimals: "94.1".
+std::string percent(double share, int decimals = 1) {
+  std::array<char, 32> text{};
+  const auto end = std::to_chars(text.data(), text.data() + text.size(), share * 100,
+                                 std::chars_format::fixed, decimals)
+                       .ptr;
+  return std::string(text.data(), end);
+}
+
+std::uint64_t drawsOf(const PositionCounts& counts) {
+  std::uint64_t draws = 0;
+  for (const std::uint64_t count : counts.counts()) draws += count;
+  return draws;
+}
+
+// The line for an uneven spread of d1 or d3, if it is one.
+std::optional<std::string> spreadFinding(const char* name, const PositionSpread& spread) {
+  const std::string takes = std::string(name) + " takes " +
+                            (spread.occurring == spread.positions
+                                 ? "all " + grouped(spread.positions)
+                                 : grouped(spread.occurring) + " of " + grouped(spread.positions)) +
+                            " positions";
+  if (spread.fewestForMost != 0 && 2 * spread.fewestForMost <= spread.positions) {
+    return takes + ", " + grouped(spread.fewestForMost) + " of them " +
+           percent(spread.fewestShare, 0) + " % of the draws";
+  }
+  if (spread.occurring < spread.positions) return takes;
+  const double evenShare = 1 / static_cast<double>(spread.positions);
+  if (spread.evenness && spread.evenness->pValue < kUnevenPValue &&
+      spread.topShare > kUnevenTopShare * evenShare) {
+    return takes + " unevenly: the most frequent " + percent(spread.topShare) +
+           " % of the draws, where an even spread gives " + percent(evenShare) + " %";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+PositionSpread spreadOf(const PositionCounts& counts) {
+  PositionSpread spread;
+  spread.positions = counts.counts().size();
+  std::vector<std::uint64_t> sorted = counts.counts();
+  std::sort(sorted.begin(), sorted.end(), std::greater<>());
+  const std::uint64_t draws = drawsOf(counts);
+  spread.occurring = static_cast<std::size_t>(
+      std::count_if(sorted.begin(), sorted.end(), [](std::uint64_t c) { return c != 0; }));
+  spread.evenness = chiSquareAgainstEven(counts.counts());
+  if (draws == 0) return spread;
+  const auto share = [draws](std::uint64_t part) {
+    return static_cast<double>(part) / static_cast<double>(draws);
+  };
+  spread.topShare = share(sorted.front());
+  std::uint64_t covered = 0;
+  for (const std::uint64_t count : sorted) {
+    covered += count;
+    ++spread.fewestForMost;
+    if (share(covered) >= kMostDrawsShare) break;
+  }
+  spread.fewestShare = share(covered);
+  return spread;
+}
+
+std::size_t blockPositions(const KeySet& keys) {
+  const double size = std::ceil(keys.BlockSize);
+  if (!(size >= 1)) return 1;
+  return size >= 8192 ? 8192 : static_cast<std::size_t>(size);
+}
+
+StreamAnalysis analyzeStream(ChaosGenerator& generator, const KeySet& keys, std::uint64_t bound,
+                             CycleSearchObserver* observer) {
+  StreamAnalysis analysis(blockPositions(keys));
+  analysis.bound = bound;
+  analysis.bitsPerByte = keys.eightBits() ? 8 : 7;
+  const ChaosGenerator start = generator;
+  const PeriodSearch search = searchPeriod(
+      generator, bound,
+      [&analysis](const ChaosGenerator& stepped) {
+        analysis.errors.record(stepped);
+        analysis.d1.record(stepped.d1());
+        analysis.d3.record(stepped.d3());
+        analysis.d2Zeros += stepped.d2() == 0;
+        analysis.d2Ones += stepped.d2() == 1;
+      },
+      observer);
+  analysis.steps = search.steps;
+  if (search.period) {
+    analysis.cycle = StreamCycle{measureTail(start, *search.period, search.tailAtMost, observer),
+                                 *search.period};
+  }
+  return analysis;
+}
+
+std::uint64_t bytesOfSteps(const StreamAnalysis& analysis, std::uint64_t steps) {
+  return steps / static_cast<std::uint64_t>(analysis.bitsPerByte);
+}
+
+std::optional<ChiSquareTest> flipEvenness(const StreamAnalysis& analysis) {
+  const std::array<std::uint64_t, 2> flips{analysis.d2Zeros, analysis.d2Ones};
+  return chiSquareAgainstEven(flips);
+}
+
+std::vector<std::string> analysisFindings(const StreamAnalysis& analysis) {
+  std::vector<std::string> findings;
+  if (analysis.cycle) {
+    // The draws first come round again after the tail and one period: a file that takes more
+    // steps than that meets table draws it has met before.
+    const StreamCycle& cycle = *analysis.cycle;
+    findings.push_back("the stream repeats every " + grouped(cycle.period) +
+                       " steps after a tail of " + grouped(cycle.tail) +
+                       ": a file of more than about " +
+                       grouped(bytesOfSteps(analysis, cycle.tail + cycle.period)) +
+                       " bytes reuses its table draws");
+  }
+  const NegativeStreamCounts& errors = analysis.errors;
+  if (errors.errorsFound()) {
+    findings.push_back(grouped(static_cast<std::uint64_t>(errors.total())) +
+                       " negative stream errors in " + grouped(analysis.steps) + " steps (" +
+                       percent(errors.total() / errors.iterations(), 4) +
+                       " %): the engines force those values up to their bounds");
+  }
+  for (const auto& [name, counts] :
+       {std::pair{"d1", &analysis.d1}, std::pair{"d3", &analysis.d3}}) {
+    if (const auto line = spreadFinding(name, spreadOf(*counts))) findings.push_back(*line);
+  }
+  const std::uint64_t flips = analysis.d2Zeros + analysis.d2Ones;
+  if (const auto evenness = flipEvenness(analysis); evenness && evenness->pValue < kUnevenPValue) {
+    const double ones = static_cast<double>(analysis.d2Ones) / static_cast<double>(flips);
+    if (std::abs(ones - 0.5) > 0.05) {
+      findings.push_back("d2 is 1 in " + percent(ones) + " % of the draws, not about half");
+    }
+  }
+  return findings;
+}
+
+}  // namespace morv

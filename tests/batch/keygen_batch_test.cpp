@@ -1,0 +1,170 @@
+#include "batch/keygen_batch.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch/batch.h"
+#include "batch/path_files.h"
+#include "batch/subcommands.h"
+#include "support/fixed_host.h"
+#include "support/temp_dir.h"
+
+namespace morv {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BatchRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+BatchRun run(const std::vector<std::string>& args) {
+  std::ostringstream out;
+  std::ostringstream err;
+  std::istringstream in;
+  const int status = RunBatch(args, in, out, err);
+  return {status, out.str(), err.str()};
+}
+
+// keygen with a random source whose values the test knows.
+BatchRun keygen(const std::vector<std::string>& args, RandomSource& random) {
+  std::ostringstream out;
+  std::ostringstream err;
+  std::istringstream in;
+  PathFiles files;
+  BatchHost host{in, out, err, false, files};
+  const int status = RunKeygenSubcommand(parseSubcommandArguments(args), host, random);
+  return {status, out.str(), err.str()};
+}
+
+unsigned modeOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+// A fixed random source gives a fixed file. The draws come in the order M, O, R, B, D, X, Y, Z,
+// Begin and Block Size: M is the first prime from 2 x 252,500,000 + 1; O is 5 + 0.25 x 16; X is
+// M / 10 + 0.375 of the 454,500,003 from there to M - 1, rounded down; Block Size 16 + 0.3 x 985.
+TEST(KeygenBatch, AFixedRandomSourceGivesAFixedFile) {
+  test::TempDir dir;
+  const std::string key = (dir.path() / "fixed.key").string();
+  test::FixedRandom random({0.5, 0.25, 0.75, 0.125, 0.875, 0.375, 0.625, 0.0625, 0.9375, 0.3});
+  const BatchRun r = keygen({"keygen", "--steps", "100000", key}, random);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(dir.read("fixed.key"),
+            "drawn by morvathelin keygen\r\n"
+            "\"Key   M     = \",505000003\r\n"
+            "\"Key   O     = \",9\r\n"
+            "\"Key   R     = \",43\r\n"
+            "\"Key   B     = \",1.5\r\n"
+            "\"Key   D     = \",.0269\r\n"
+            "\"Key   X     = \",220937501\r\n"
+            "\"Key   Y     = \",1389145\r\n"
+            "\"Key   Z     = \",21705\r\n"
+            "\"Begin       = \",938\r\n"
+            "\"Block Size  = \",311\r\n"
+            "\"Printable   = \",\"Y\"\r\n"
+            "\"Bits 7/8    = \",\"8\"\r\n");
+  EXPECT_EQ(modeOf(key), 0600U);
+  EXPECT_EQ(r.err,
+            "keygen: " + key +
+                ": keys drawn for blocks of 311 bytes, 8 bits, printable, M a prime of 9 digits\n"
+                "keygen: analysis of 100,000 steps: no cycle, no negative stream errors, d1 "
+                "takes 220 of 311 positions, d3 takes 311 of 311 positions\n");
+  // The choices, and the file to standard output.
+  test::FixedRandom again({0.5, 0.25, 0.75, 0.125, 0.875, 0.375, 0.625, 0.0625, 0.9375, 0.3});
+  const BatchRun chosen = keygen({"keygen", "--steps", "1000", "--block-size", "64", "--bits", "7",
+                                  "--printable", "N", "--comment", " mine, with commas ", "-"},
+                                 again);
+  EXPECT_EQ(chosen.status, 0) << chosen.err;
+  EXPECT_EQ(chosen.out.substr(0, chosen.out.find("\"Key   O")),
+            " mine, with commas \r\n\"Key   M     = \",505000003\r\n");
+  EXPECT_NE(chosen.out.find("\"Block Size  = \",64\r\n\"Printable   = \",\"N\"\r\n\"Bits 7/8    "
+                            "= \",\"7\"\r\n"),
+            std::string::npos)
+      << chosen.out;
+}
+
+// Keys drawn by the system's source load in every subcommand, pass the check, and differ.
+TEST(KeygenBatch, DrawnKeySetsLoadPassTheCheckAndDiffer) {
+  test::TempDir dir;
+  std::set<std::string> files;
+  for (int i = 0; i < 200; ++i) {
+    const std::string key = (dir.path() / ("k" + std::to_string(i) + ".key")).string();
+    const BatchRun made = run({"keygen", "--steps", "2000", key});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const BatchRun checked = run({"check", "-k", key, "--iterations", "5000"});
+    ASSERT_EQ(checked.status, 0) << checked.err;
+    EXPECT_NE(checked.out.find("There Were No Errors In 5000  Iterations"), std::string::npos)
+        << checked.out;
+    files.insert(dir.read("k" + std::to_string(i) + ".key"));
+  }
+  EXPECT_EQ(files.size(), 200U);
+}
+
+// A key file of keygen's encrypts and decrypts the vectors' plaintexts.
+TEST(KeygenBatch, ItsKeysEncryptAndDecrypt) {
+  test::TempDir dir;
+  const std::string key = (dir.path() / "k.key").string();
+  ASSERT_EQ(run({"keygen", "--steps", "1000", "--block-size", "17", key}).status, 0);
+  const std::string vectors = MORV_VECTORS;
+  for (const char* plain : {"v1_b16_py8.plain", "v3_b100_pn8.plain", "v4_b1000_pn7.plain"}) {
+    const std::string enc = (dir.path() / "p.enc").string();
+    const std::string dec = (dir.path() / "p.dec").string();
+    ASSERT_EQ(run({"encrypt", "-k", key, "-w", vectors + "/" + plain, enc}).status, 0) << plain;
+    const BatchRun back = run({"decrypt", "-k", key, "-w", enc, dec});
+    ASSERT_EQ(back.status, 0) << back.err;
+    std::ostringstream original;
+    original << std::ifstream(vectors + "/" + plain, std::ios::binary).rdbuf();
+    // Decryption gives whole blocks: the plaintext, then its block completion.
+    EXPECT_EQ(dir.read("p.dec").substr(0, original.str().size()), original.str()) << plain;
+  }
+}
+
+TEST(KeygenBatch, AFileThereIsKeptUnlessOverwriteIsGiven) {
+  test::TempDir dir;
+  dir.write("k.key", "mine");
+  const std::string key = (dir.path() / "k.key").string();
+  const BatchRun kept = run({"keygen", "--steps", "100", key});
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_EQ(kept.err, "morvathelin: " + key + ": already exists (--overwrite replaces it)\n");
+  EXPECT_EQ(dir.read("k.key"), "mine");
+  const BatchRun replaced = run({"keygen", "--steps", "100", "--overwrite", key});
+  EXPECT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_EQ(dir.read("k.key").substr(0, 29), "drawn by morvathelin keygen\r\n");
+}
+
+TEST(KeygenBatch, BadArgumentsAreUsageErrorsAndMakeNoFile) {
+  test::TempDir dir;
+  const std::string key = (dir.path() / "k.key").string();
+  const std::vector<std::vector<std::string>> cases = {
+      {"--block-size", "15"},   {"--block-size", "1001"},
+      {"--block-size", "64.5"}, {"--bits", "9"},
+      {"--printable", "yes"},   {"--comment", "two\nlines"},
+      {"--steps", "0"},         {"--comment", std::string(70'000, 'c')},
+  };
+  for (const std::vector<std::string>& options : cases) {
+    std::vector<std::string> args = {"keygen"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(key);
+    const BatchRun r = run(args);
+    EXPECT_EQ(r.status, 2) << options[0] << " " << options[1].substr(0, 20);
+    EXPECT_NE(r.err.find("Try 'morvathelin keygen --help'"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(key));
+  }
+  EXPECT_EQ(run({"keygen"}).status, 2);
+}
+
+}  // namespace
+}  // namespace morv

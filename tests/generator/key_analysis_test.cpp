@@ -1,0 +1,196 @@
+#include "generator/key_analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "generator/chi_square.h"
+#include "generator/warm_up.h"
+#include "support/key_sets.h"
+
+namespace morv {
+namespace {
+
+// The upper tail of the chi-square distribution in closed form, apart from the library: for even
+// degrees k, e^(-x/2) times the sum of (x/2)^i / i! for i below k / 2; for one degree, erfc of
+// the root of x/2.
+double closedFormUpperTail(double x, int degrees) {
+  if (degrees == 1) return std::erfc(std::sqrt(x / 2));
+  double term = 1;
+  double sum = 1;
+  for (int i = 1; i < degrees / 2; ++i) {
+    term *= (x / 2) / i;
+    sum += term;
+  }
+  return std::exp(-x / 2) * sum;
+}
+
+TEST(ChiSquare, StatisticAndPValueOfFixedHistograms) {
+  struct Case {
+    std::vector<std::uint64_t> counts;
+    double statistic;
+    int degrees;
+  };
+  const std::vector<Case> cases = {
+      {{50, 50}, 0, 1},         // even
+      {{60, 40}, 4, 1},         // (10^2 + 10^2) / 50
+      {{10, 20, 30}, 10, 2},    // (100 + 0 + 100) / 20
+      {{0, 0, 0, 40}, 120, 3},  // all on one: (3 x 100 + 900) / 10
+      {{5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 85}, 600, 15},  // 15 x 2.5 + 562.5
+      {{12, 8, 10, 10, 14, 6}, 4, 5},  // (4 + 4 + 0 + 0 + 16 + 16) / 10
+  };
+  for (const Case& c : cases) {
+    const auto test = chiSquareAgainstEven(c.counts);
+    ASSERT_TRUE(test);
+    EXPECT_DOUBLE_EQ(test->statistic, c.statistic) << c.counts.size() << " positions";
+    EXPECT_EQ(test->degrees, c.degrees);
+    if (c.degrees % 2 == 0 || c.degrees == 1) {
+      EXPECT_NEAR(test->pValue, closedFormUpperTail(c.statistic, c.degrees),
+                  1e-12 + 1e-9 * test->pValue)
+          << c.counts.size() << " positions";
+    }
+  }
+  // Published points of the distribution: 0.05 at 24.9958 for 15 degrees, 0.01 at 15.0863 for 5.
+  EXPECT_NEAR(chiSquareUpperTail(24.9958, 15), 0.05, 1e-6);
+  EXPECT_NEAR(chiSquareUpperTail(15.0863, 5), 0.01, 1e-6);
+  // A test needs two positions and a draw.
+  EXPECT_FALSE(chiSquareAgainstEven(std::vector<std::uint64_t>{7}));
+  EXPECT_FALSE(chiSquareAgainstEven(std::vector<std::uint64_t>{0, 0, 0}));
+}
+
+PositionCounts countsOf(const std::vector<double>& values, std::size_t positions) {
+  PositionCounts counts(positions);
+  for (const double value : values) counts.record(value);
+  return counts;
+}
+
+TEST(PositionSpread, PositionsTakenTopShareAndTheFewestThatTakeMostDraws) {
+  // Sixteen positions; 3 takes 50 draws, 4 takes 45, 5 takes 5; values beyond are counted apart.
+  std::vector<double> values;
+  values.insert(values.end(), 50, 3);
+  values.insert(values.end(), 45, 4);
+  values.insert(values.end(), 5, 5);
+  values.insert(values.end(), {0, -3, 17, 40});
+  const PositionCounts counts = countsOf(values, 16);
+  EXPECT_EQ(counts.below(), 2U);
+  EXPECT_EQ(counts.above(), 2U);
+  const PositionSpread spread = spreadOf(counts);
+  EXPECT_EQ(spread.positions, 16U);
+  EXPECT_EQ(spread.occurring, 3U);
+  EXPECT_DOUBLE_EQ(spread.topShare, 0.5);
+  EXPECT_EQ(spread.fewestForMost, 2U);
+  EXPECT_DOUBLE_EQ(spread.fewestShare, 0.95);
+  const PositionSpread none = spreadOf(PositionCounts(16));
+  EXPECT_EQ(none.occurring, 0U);
+  EXPECT_EQ(none.fewestForMost, 0U);
+  EXPECT_FALSE(none.evenness);
+}
+
+TEST(PositionSpread, BlockPositionsAreTheBlockSizeRoundedUp) {
+  KeySet keys = test::suggestedKeys();
+  for (const auto& [size, positions] : std::vector<std::pair<double, std::size_t>>{
+           {16, 16}, {100.3, 101}, {1000, 1000}, {0.5, 1}, {0, 1}, {-3, 1}, {1e9, 8192}}) {
+    keys.BlockSize = size;
+    EXPECT_EQ(blockPositions(keys), positions) << size;
+  }
+}
+
+// With M = 10,007 the stream repeats quickly; the counts cover the steps of the search.
+TEST(StreamAnalysis, CountsTheStepsOfTheSearchAndTellsTheCycleInBytes) {
+  KeySet keys = test::suggestedKeys();
+  keys.M = 10007;
+  keys.X = 7001;
+  keys.Y = 100;
+  keys.Z = 10;
+  ChaosGenerator generator;
+  warmUp(generator, keys);
+  const StreamAnalysis analysis = analyzeStream(generator, keys, 10'000'000);
+  ASSERT_TRUE(analysis.cycle);
+  EXPECT_EQ(*analysis.cycle, (StreamCycle{152'352, 138'930}));
+  EXPECT_EQ(analysis.errors.iterations(), static_cast<double>(analysis.steps));
+  const auto draws = [](const PositionCounts& c) {
+    std::uint64_t all = c.below() + c.above();
+    for (const std::uint64_t count : c.counts()) all += count;
+    return all;
+  };
+  EXPECT_EQ(draws(analysis.d1), analysis.steps);
+  EXPECT_EQ(draws(analysis.d3), analysis.steps);
+  const std::vector<std::string> findings = analysisFindings(analysis);
+  ASSERT_FALSE(findings.empty());
+  // 291,282 steps of 8-bit keys: 36,410 bytes.
+  EXPECT_EQ(findings.front(),
+            "the stream repeats every 138,930 steps after a tail of 152,352: a file of more than "
+            "about 36,410 bytes reuses its table draws");
+
+  keys.Bits = "7";
+  warmUp(generator, keys);
+  EXPECT_EQ(bytesOfSteps(analyzeStream(generator, keys, 1000), 291'282), 41'611U);
+}
+
+// The counts of the stream of keys with negative stream errors are those of the check.
+TEST(StreamAnalysis, NegativeStreamErrorsAreTheChecksOwn) {
+  const KeySet keys = test::negativeStreamKeys();
+  ChaosGenerator generator;
+  warmUp(generator, keys);
+  const StreamAnalysis analysis = analyzeStream(generator, keys, 60000);
+  EXPECT_EQ(analysis.steps, 60000U);
+  EXPECT_FALSE(analysis.cycle);
+  EXPECT_EQ(analysis.errors.errorsY(), 3);
+  EXPECT_EQ(analysis.errors.errorsZ(), 6);
+  EXPECT_EQ(analysis.d3.below(), 6U);
+  const std::vector<std::string> findings = analysisFindings(analysis);
+  ASSERT_FALSE(findings.empty());
+  EXPECT_EQ(findings.front(),
+            "9 negative stream errors in 60,000 steps (0.0150 %): the engines force those values "
+            "up to their bounds");
+}
+
+// The findings of the spreads, one line each, on made-up counts.
+TEST(StreamAnalysis, SpreadFindingsInPlainWords) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint64_t> d1;  // the counts of positions 1, 2, ...
+    std::uint64_t zeros, ones;
+    std::vector<std::string> findings;
+  };
+  const std::vector<Case> cases = {
+      {"even", {100, 100, 100, 100}, 200, 200, {}},
+      {"a few positions take most draws",
+       {0, 1, 2, 1000, 1000, 3, 0, 2},
+       1004,
+       1004,
+       {"d1 takes 6 of 8 positions, 2 of them 100 % of the draws"}},
+      {"positions missing", {0, 500, 500, 500}, 750, 750, {"d1 takes 3 of 4 positions"}},
+      {"all taken, one much more often",
+       {10000, 10000, 10000, 10000, 10000, 10000, 10000, 40000},
+       55000,
+       55000,
+       {"d1 takes all 8 positions unevenly: the most frequent 36.4 % of the draws, where an even "
+        "spread gives 12.5 %"}},
+      {"d2 far from half",
+       {100, 100, 100, 100},
+       150,
+       250,
+       {"d2 is 1 in 62.5 % of the draws, not "
+        "about half"}},
+      {"d2 a little off half over many draws", {100, 100, 100, 100}, 490000, 510000, {}},
+  };
+  for (const Case& c : cases) {
+    StreamAnalysis analysis(c.d1.size());
+    for (std::size_t i = 0; i < c.d1.size(); ++i) {
+      for (std::uint64_t n = 0; n < c.d1[i]; ++n) {
+        analysis.d1.record(static_cast<double>(i + 1));
+        analysis.d3.record(static_cast<double>(n % c.d1.size() + 1));
+      }
+    }
+    analysis.d2Zeros = c.zeros;
+    analysis.d2Ones = c.ones;
+    EXPECT_EQ(analysisFindings(analysis), c.findings) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace morv
