@@ -69,7 +69,7 @@ int runInteractive(const std::map<char, std::filesystem::path>& extraDrives,
 // Bad arguments of the interactive program: the reason and where the help is on standard error,
 // status 2.
 int usageError(const std::string& reason) {
-  writeText(STDERR_FILENO, morv::UsageErrorText(reason, ""));
+  writeText(STDERR_FILENO, morv::usageErrorText(reason, ""));
   return 2;
 }
 
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     morv::disableCoreDumps();
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "--version")) {
       if (args.size() > 1) return usageError("unknown argument '" + args[1] + "'");
-      if (args[0] != "--version") return printed(morv::ProgramHelp());
+      if (args[0] != "--version") return printed(morv::programHelp());
       return printed("morvathelin " MORV_VERSION "\n");
     }
     if (!args.empty() && args[0].rfind("-", 0) != 0) {

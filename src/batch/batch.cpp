@@ -24,14 +24,14 @@ int RunBatch(const std::vector<std::string>& args, BatchHost& host) {
     helpOf = subcommand->command.name;
     // The help is asked for whatever else the line holds, as it may be to mend it.
     if (asksForHelp(args)) {
-      host.out << SubcommandHelp(*subcommand);
+      host.out << subcommandHelp(*subcommand);
       host.out.flush();
       if (!host.out) throw Failure("standard output: write error");
       return 0;
     }
     return subcommand->run(parseCommandArguments(subcommand->command, args), host);
   } catch (const UsageError& usage) {
-    host.err << UsageErrorText(usage.what,
+    host.err << usageErrorText(usage.what,
                                usage.help == UsageError::Help::OfTheProgram ? "" : helpOf);
     return 2;
   } catch (const Failure& failure) {
@@ -52,7 +52,12 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
 int RunBatchOnStandardStreams(const std::vector<std::string>& args, std::istream& in,
                               std::ostream& out, std::ostream& err) {
   PathFiles files;
-  BatchHost host{in,    out,   err, ::isatty(STDERR_FILENO) == 1, files, hostCharsetIsUtf8(),
+  BatchHost host{in,
+                 out,
+                 err,
+                 ::isatty(STDERR_FILENO) == 1,
+                 files,
+                 hostCharsetIsUtf8(),
                  ::isatty(STDOUT_FILENO) == 1};
   return RunBatch(args, host);
 }

@@ -270,14 +270,14 @@ std::string optionTag(const OptionSpec& option) {
 
 int runHelp(const BatchArguments& arguments, BatchHost& host) {
   if (arguments.positionals.empty()) {
-    host.out << ProgramHelp();
+    host.out << programHelp();
   } else {
     const std::string& name = arguments.positionals[0];
     const SubcommandSpec* subcommand = findSubcommand(name);
     if (subcommand == nullptr) {
       throw UsageError{"unknown subcommand '" + name + "'", UsageError::Help::OfTheProgram};
     }
-    host.out << SubcommandHelp(*subcommand);
+    host.out << subcommandHelp(*subcommand);
   }
   host.out.flush();
   if (!host.out) throw Failure("standard output: write error");
@@ -286,7 +286,7 @@ int runHelp(const BatchArguments& arguments, BatchHost& host) {
 
 }  // namespace
 
-const std::vector<SubcommandSpec>& Subcommands() { return table(); }
+const std::vector<SubcommandSpec>& subcommands() { return table(); }
 
 const SubcommandSpec* findSubcommand(std::string_view name) {
   const std::vector<SubcommandSpec>& subcommands = table();
@@ -302,7 +302,7 @@ BatchArguments parseSubcommandArguments(const std::vector<std::string>& args) {
   return parseCommandArguments(subcommand->command, args);
 }
 
-std::string SubcommandHelp(const SubcommandSpec& subcommand) {
+std::string subcommandHelp(const SubcommandSpec& subcommand) {
   const CommandSpec& command = subcommand.command;
   std::string text;
   for (const FormSpec& form : command.forms) {
@@ -323,7 +323,7 @@ std::string SubcommandHelp(const SubcommandSpec& subcommand) {
   return text;
 }
 
-std::string ProgramHelp() {
+std::string programHelp() {
   std::string text = "Usage: morvathelin [--drive L=DIR]...\n";
   for (const SubcommandSpec& subcommand : table()) {
     for (const FormSpec& form : subcommand.command.forms) {
@@ -352,7 +352,7 @@ std::string ProgramHelp() {
   return text;
 }
 
-std::string UsageErrorText(std::string_view problem, std::string_view subcommand) {
+std::string usageErrorText(std::string_view problem, std::string_view subcommand) {
   std::string help(kProgram);
   if (!subcommand.empty()) help += " " + std::string(subcommand);
   return std::string(kProgram) + ": " + std::string(problem) + "\nTry '" + help +

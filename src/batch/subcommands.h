@@ -24,7 +24,7 @@ struct SubcommandSpec {
 };
 
 // Every subcommand, in the order the help lists them.
-const std::vector<SubcommandSpec>& Subcommands();
+const std::vector<SubcommandSpec>& subcommands();
 
 // The subcommand of that name; nullptr when there is none.
 const SubcommandSpec* findSubcommand(std::string_view name);
@@ -35,14 +35,14 @@ BatchArguments parseSubcommandArguments(const std::vector<std::string>& args);
 
 // What `morvathelin SUB --help` prints: the usage of each form, what it does, its options and one
 // example.
-std::string SubcommandHelp(const SubcommandSpec& subcommand);
+std::string subcommandHelp(const SubcommandSpec& subcommand);
 
 // What `morvathelin --help` prints: the usage of the program and of every form of every
 // subcommand, what the program does without one, and a line for each subcommand.
-std::string ProgramHelp();
+std::string programHelp();
 
 // The two lines of a usage error: the problem, then where its help is ("morvathelin SUB --help",
 // or "morvathelin --help" for an empty `subcommand`).
-std::string UsageErrorText(std::string_view problem, std::string_view subcommand);
+std::string usageErrorText(std::string_view problem, std::string_view subcommand);
 
 }  // namespace morv

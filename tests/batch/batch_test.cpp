@@ -336,7 +336,7 @@ std::vector<std::string> shellWords(std::string_view line) {
 // Each subcommand's help, however asked for: its usage, its options with their short forms, and
 // an example that the subcommand takes; on standard output, status 0, in 79 columns.
 TEST(BatchArguments, EverySubcommandHasHelpWithAnExampleItTakes) {
-  for (const SubcommandSpec& subcommand : Subcommands()) {
+  for (const SubcommandSpec& subcommand : subcommands()) {
     const std::string name(subcommand.command.name);
     SCOPED_TRACE(name);
     const BatchRun asked = run({name, "--help"});
