@@ -1,6 +1,5 @@
 #include "batch/batch_io.h"
 
-#include <chrono>
 #include <istream>
 #include <ostream>
 #include <type_traits>
@@ -17,13 +16,8 @@
 namespace morv {
 
 namespace {
-constexpr std::string_view kStandardStream = "-";
-// How long a key file that is a named pipe waits for a program to open it for writing: enough to
-// start one by hand in another terminal, and a script whose writer never comes still ends.
-constexpr std::chrono::milliseconds kKeyPipeWriterWait = std::chrono::seconds(10);
-}  // namespace
 
-namespace {
+constexpr std::string_view kStandardStream = "-";
 
 // Runs one step of the loading; a failure names the key file and what `cause` says of it.
 template <typename Step, typename Cause>
@@ -62,7 +56,7 @@ std::unique_ptr<WarmedUpKeys> loadWarmedUpKeys(const std::string& keyFile) {
   loadingStep(
       keyFile,
       [&] {
-        InputFile file = readAnyFile(keyFile, kKeyFileReadBytes, kKeyPipeWriterWait);
+        InputFile file = readAnyFile(keyFile, kKeyFileReadBytes);
         loaded->keyFile = file.identity;
         keys = parseLaidOutKeyFile(file.bytes).keys;
         wipeString(file.bytes);

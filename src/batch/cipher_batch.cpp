@@ -1,19 +1,11 @@
 #include "batch/cipher_batch.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "batch/batch_arguments.h"
@@ -27,18 +19,12 @@
 #include "common/byte_sink.h"
 #include "common/failure.h"
 #include "common/wipe.h"
-#include "host/drives.h"
-#include "host/output_file.h"
-#include "host/posix_file.h"
-#include "host/process_limits.h"
 #include "host/system_random.h"
 #include "text/shown_name.h"
 
 namespace morv {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The answers of an encryption, the same for every file of a run.
 struct EncryptAnswers {

@@ -136,15 +136,6 @@ std::string jsonString(std::string_view text, bool utf8) {
   return json + "\"";
 }
 
-bool isWellFormedUtf8(std::string_view text) {
-  while (!text.empty()) {
-    const auto character = firstUtf8Character(text);
-    if (!character) return false;
-    text.remove_prefix(character->length);
-  }
-  return true;
-}
-
 std::string lowerHex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;

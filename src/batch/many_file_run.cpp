@@ -93,14 +93,10 @@ std::size_t jobsTheOpenFilesAllow() {
 
 // The key file and the inputs, which no output may be, whatever names reach them.
 std::shared_ptr<const ProtectedFiles> protectedFilesOf(const WarmedUpKeys& keys,
-                                                       const std::vector<std::string>& inputs) {
+                                                       const std::set<FileIdentity>& inputs) {
   auto files = std::make_shared<ProtectedFiles>();
-  for (const std::string& input : inputs) {
-    struct stat status {};
-    if (::stat(input.c_str(), &status) != 0) continue;
-    files->emplace(FileIdentity{static_cast<unsigned long long>(status.st_dev),
-                                static_cast<unsigned long long>(status.st_ino)},
-                   "is one of the inputs, which no output replaces");
+  for (const FileIdentity& input : inputs) {
+    files->emplace(input, "is one of the inputs, which no output replaces");
   }
   (*files)[keys.keyFile] = kIsTheKeyFile;
   return files;
@@ -134,13 +130,15 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
   requireKeys(*loaded, keyFile);
   requireFolder(folder);
 
-  const std::vector<FileTask> tasks = planOutputs(arguments.positionals, folder, direction);
+  const std::set<FileIdentity> inputFiles = identitiesOf(arguments.positionals);
+  const std::vector<FileTask> tasks =
+      planOutputs(arguments.positionals, inputFiles, folder, direction);
   ManyFileRun run{*loaded, keyFile, host.files, {}};
   run.rules.madeName = true;
   run.rules.replaceExisting = arguments.has("--overwrite");
   // One sync after the last file, not one after each.
   run.rules.deferred = true;
-  run.rules.protectedFiles = protectedFilesOf(*loaded, arguments.positionals);
+  run.rules.protectedFiles = protectedFilesOf(*loaded, inputFiles);
   std::vector<FileOutcome> outcomes(tasks.size());
   std::vector<ThreadState> threads(std::min(jobs, tasks.size()));
   ProgressLine progress(host.errIsTerminal ? &host.err : nullptr, tasks.size());

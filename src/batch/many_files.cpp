@@ -12,6 +12,7 @@
 
 #include "batch/batch_io.h"
 #include "common/ascii.h"
+#include "host/posix_file.h"
 #include "text/shown_name.h"
 
 namespace morv {
@@ -25,14 +26,6 @@ constexpr std::string_view kDecryptedSuffix = ".dec";
 
 constexpr std::size_t kBarWidth = 30;
 constexpr auto kDrawInterval = std::chrono::milliseconds(100);
-
-// The file a path names, for telling two names of one file apart from names of two files.
-std::optional<FileIdentity> identityOf(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-  return FileIdentity{static_cast<unsigned long long>(status.st_dev),
-                      static_cast<unsigned long long>(status.st_ino)};
-}
 
 }  // namespace
 
@@ -52,14 +45,19 @@ std::string outputFileName(std::string_view input, CipherDirection direction) {
   return name + std::string(kDecryptedSuffix);
 }
 
-std::vector<FileTask> planOutputs(const std::vector<std::string>& inputs, const fs::path& outFolder,
-                                  CipherDirection direction) {
+std::set<FileIdentity> identitiesOf(const std::vector<std::string>& inputs) {
+  std::set<FileIdentity> files;
+  for (const std::string& input : inputs) {
+    if (const auto identity = identityOfPath(input)) files.insert(*identity);
+  }
+  return files;
+}
+
+std::vector<FileTask> planOutputs(const std::vector<std::string>& inputs,
+                                  const std::set<FileIdentity>& inputFiles,
+                                  const fs::path& outFolder, CipherDirection direction) {
   std::vector<FileTask> tasks;
   tasks.reserve(inputs.size());
-  std::set<FileIdentity> inputFiles;
-  for (const std::string& input : inputs) {
-    if (const auto identity = identityOf(input)) inputFiles.insert(*identity);
-  }
   // Every output is in the one folder: two are one file exactly when their names are the same.
   std::map<std::string, const std::string*> outputOwners;
   for (const std::string& input : inputs) {
@@ -67,7 +65,7 @@ std::vector<FileTask> planOutputs(const std::vector<std::string>& inputs, const 
     task.input = input;
     const std::string name = outputFileName(input, direction);
     task.output = (outFolder / name).string();
-    const auto output = identityOf(task.output);
+    const auto output = identityOfPath(task.output);
     if (output && inputFiles.contains(*output)) {
       task.refusal = shownName(input) + ": " + shownName(task.output) +
                      " is one of the inputs, which no output replaces";

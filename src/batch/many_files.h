@@ -13,6 +13,7 @@
 #include <iosfwd>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -44,7 +45,12 @@ struct FileTask {
 // is one of the inputs, is refused. Files are compared by their device and inode numbers, and
 // outputs, all in one folder, by their names: nothing is canonicalised, so planning is over at
 // once.
+// The files the inputs name now (of those that name one), by device and inode.
+std::set<FileIdentity> identitiesOf(const std::vector<std::string>& inputs);
+
+// `inputFiles` are the inputs' identities (identitiesOf), looked up once for the run.
 std::vector<FileTask> planOutputs(const std::vector<std::string>& inputs,
+                                  const std::set<FileIdentity>& inputFiles,
                                   const std::filesystem::path& outFolder,
                                   CipherDirection direction);
 

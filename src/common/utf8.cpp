@@ -31,4 +31,13 @@ std::optional<Utf8Character> firstUtf8Character(std::string_view text) {
   return character;
 }
 
+bool isWellFormedUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const auto character = firstUtf8Character(text);
+    if (!character) return false;
+    text.remove_prefix(character->length);
+  }
+  return true;
+}
+
 }  // namespace morv

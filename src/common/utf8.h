@@ -19,4 +19,7 @@ struct Utf8Character {
 // a surrogate, a code point beyond U+10FFFF).
 std::optional<Utf8Character> firstUtf8Character(std::string_view text);
 
+// Whether the whole text is well-formed UTF-8 (the empty text is).
+bool isWellFormedUtf8(std::string_view text);
+
 }  // namespace morv

@@ -48,11 +48,6 @@ std::string temporaryName() {
   return text;
 }
 
-FileIdentity identityOf(const struct stat& status) {
-  return {static_cast<unsigned long long>(status.st_dev),
-          static_cast<unsigned long long>(status.st_ino)};
-}
-
 // How many outputs may wait for their names at once: each may hold a descriptor, and the jobs
 // that write them need as many again.
 std::size_t mostDeferred() {
@@ -111,7 +106,6 @@ class BufferedOutput : public OutputFile {
   // Ends the writer without touching the target.
   virtual void abandon() noexcept = 0;
 
-  bool done() const { return done_; }
   void endWithoutFinishing() noexcept {
     if (done_) return;
     done_ = true;
@@ -133,8 +127,7 @@ class BufferedOutput : public OutputFile {
     if (buffer_.empty() && hasWritten_) return;
     const int fd = opened();
     writeAll(fd, buffer_);
-    wipeString(buffer_);
-    buffer_.clear();
+    wipeString(buffer_);  // and empties it
     hasWritten_ = true;
   }
 
@@ -295,23 +288,23 @@ class StagedOutput final : public BufferedOutput {
 
  private:
   int opened() override {
-    if (fd_.valid()) return fd_.get();
+    if (staged_.fd.valid()) return staged_.fd.get();
     // Private while it is written; the mode it is to keep is set once it is open.
     const mode_t mode = rules_.access == FileAccess::OwnerOnly || plan_.replaced
                             ? 0600
                             : (rules_.newPermissions & 0777);
 #if MORV_HAVE_O_TMPFILE
     if (hooks_.unnamedFiles && canNameUnnamedFiles()) {
-      fd_.reset(::openat(folder_->fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+      staged_.fd.reset(::openat(folder_->fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
       // A file system without unnamed files refuses them with one of these.
-      if (!fd_.valid() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      if (!staged_.fd.valid() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         failWithErrno(errno, FailureKind::PathNotFound);
       }
     }
 #endif
-    if (!fd_.valid()) openNamed(mode);
+    if (!staged_.fd.valid()) openNamed(mode);
     setAttributes();
-    return fd_.get();
+    return staged_.fd.get();
   }
 
   void openNamed(mode_t mode) {
@@ -320,14 +313,14 @@ class StagedOutput final : public BufferedOutput {
       // Registered before the file exists, so that no moment passes in which a signal could
       // leave it behind.
       auto registered = std::make_unique<TemporaryName>(folder_->fd(), name);
-      fd_.reset(::openat(folder_->fd(), name.c_str(),
-                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+      staged_.fd.reset(::openat(folder_->fd(), name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
       const int error = errno;
       registered->made();
       errno = error;
-      if (fd_.valid()) {
-        temporary_ = std::move(name);
-        registered_ = std::move(registered);
+      if (staged_.fd.valid()) {
+        staged_.temporary = std::move(name);
+        staged_.registered = std::move(registered);
         return;
       }
       if (errno != EEXIST) failWithErrno(errno, FailureKind::PathNotFound);
@@ -338,7 +331,7 @@ class StagedOutput final : public BufferedOutput {
   void setAttributes() {
     if (rules_.access == FileAccess::OwnerOnly) {
       // A umask such as 0277 would leave the owner unable to write a key file back later.
-      if (hooks_.changeMode(fd_.get(), 0600) != 0) {
+      if (hooks_.changeMode(staged_.fd.get(), 0600) != 0) {
         // A file system without owners and modes (a FAT volume under its default mount) refuses
         // every change; the file can still be written, and the caller tells the user.
         if (errno != EPERM && errno != EOPNOTSUPP) failWithErrno(errno, FailureKind::PathNotFound);
@@ -350,18 +343,19 @@ class StagedOutput final : public BufferedOutput {
     const struct stat& old = *plan_.replaced;
     // The owner first: changing it clears the set-user and set-group bits. A user who may not
     // give the file away may still keep its group, when a member of it.
-    if (::fchown(fd_.get(), old.st_uid, old.st_gid) != 0 && errno == EPERM) {
-      ::fchown(fd_.get(), static_cast<uid_t>(-1), old.st_gid);
+    const int fd = staged_.fd.get();
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && errno == EPERM) {
+      ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     }
-    if (::fchmod(fd_.get(), old.st_mode & 0777) != 0 && errno != EPERM && errno != EOPNOTSUPP) {
+    if (::fchmod(fd, old.st_mode & 0777) != 0 && errno != EPERM && errno != EOPNOTSUPP) {
       failWithErrno(errno, FailureKind::PathNotFound);
     }
   }
 
   void finish() override {
     opened();
-    StagedBytes staged{std::move(fd_), std::move(temporary_), std::move(registered_)};
-    temporary_.clear();
+    StagedBytes staged = std::move(staged_);
+    staged_.temporary.clear();
     if (rules_.deferred) {
       // The named stand-in needs no descriptor to be named later: one less held per file.
       if (!staged.temporary.empty() && staged.fd.closeNow() != 0)
@@ -380,26 +374,14 @@ class StagedOutput final : public BufferedOutput {
     folder_->sync();
   }
 
-  void removeTemporary() noexcept {
-    if (temporary_.empty()) return;
-    ::unlinkat(folder_->fd(), temporary_.c_str(), 0);
-    temporary_.clear();
-    registered_.reset();
-  }
-
-  void abandon() noexcept override {
-    if (fd_.valid()) fd_.closeNow();
-    removeTemporary();
-  }
+  void abandon() noexcept override { removeStaged(*folder_, staged_); }
 
   std::shared_ptr<const OutputFolder> folder_;
   std::string name_;
   OutputRules rules_;
   StagedPlan plan_;
   WriterHooks hooks_;
-  FileDescriptor fd_{-1};
-  std::string temporary_;  // the hidden name, while the file has one
-  std::unique_ptr<TemporaryName> registered_;
+  StagedBytes staged_;  // the file while it is written: unnamed, or under a hidden name
   bool privacyRefused_ = false;
 };
 
@@ -448,7 +430,9 @@ std::unique_ptr<OutputFile> regularOutput(std::shared_ptr<const OutputFolder> fo
   if (existing) {
     if (rules.protectedFiles) {
       const auto found = rules.protectedFiles->find(identityOf(*existing));
-      if (found != rules.protectedFiles->end()) throw Failure(found->second);
+      if (found != rules.protectedFiles->end()) {
+        throw Failure(FailureKind::IsProtected, found->second);
+      }
     }
     if (!rules.replaceExisting) throw Failure(FailureKind::OutputExists);
     // The shell's ">" refuses a file the user may not write; so does the interactive program.

@@ -74,17 +74,26 @@ std::string readPipeUpTo(const FileDescriptor& fd, std::size_t maxBytes,
   return bytes;
 }
 
-InputFile inputOf(int fd, const struct stat& status, std::string bytes) {
+InputFile inputOf(const struct stat& status, std::string bytes) {
   InputFile input;
   input.bytes = std::move(bytes);
-  input.identity = {static_cast<unsigned long long>(status.st_dev),
-                    static_cast<unsigned long long>(status.st_ino)};
+  input.identity = identityOf(status);
   if (S_ISREG(status.st_mode)) input.permissions = status.st_mode & 0777;
-  (void)fd;
   return input;
 }
 
 }  // namespace
+
+FileIdentity identityOf(const struct stat& status) noexcept {
+  return {static_cast<unsigned long long>(status.st_dev),
+          static_cast<unsigned long long>(status.st_ino)};
+}
+
+std::optional<FileIdentity> identityOfPath(const fs::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return identityOf(status);
+}
 
 void failWithErrno(int error, FailureKind missing) {
   switch (error) {
@@ -147,7 +156,7 @@ InputFile readRegularInput(const fs::path& path, std::size_t maxBytes) {
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) failWithErrno(errno, FailureKind::FileNotFound);
   if (!S_ISREG(status.st_mode)) throw Failure(FailureKind::AccessDenied);
-  return inputOf(fd.get(), status, readUpTo(fd, maxBytes));
+  return inputOf(status, readUpTo(fd, maxBytes));
 }
 
 std::optional<int> descriptorNamed(std::string_view name) {
@@ -179,12 +188,12 @@ InputFile readAnyFile(const fs::path& path, std::size_t maxBytes,
   if (::fstat(fd.get(), &status) != 0) failWithErrno(errno, FailureKind::FileNotFound);
   if (S_ISDIR(status.st_mode)) throw Failure(FailureKind::IsDirectory);
   if (S_ISFIFO(status.st_mode)) {
-    return inputOf(fd.get(), status, readPipeUpTo(fd, maxBytes, writerWait));
+    return inputOf(status, readPipeUpTo(fd, maxBytes, writerWait));
   }
   // A device is read as it comes, to its end, like a file.
   if (!S_ISREG(status.st_mode))
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  return inputOf(fd.get(), status, readUpTo(fd, maxBytes));
+  return inputOf(status, readUpTo(fd, maxBytes));
 }
 
 }  // namespace morv

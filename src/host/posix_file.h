@@ -62,7 +62,8 @@ std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBy
 // name. A shell's redirection takes these names the same way.
 std::optional<int> descriptorNamed(std::string_view name);
 
-// How long a named pipe that no program has open for writing is waited on.
+// How long a named pipe that no program has open for writing is waited on: enough to start one by
+// hand in another terminal, while a script whose writer never comes still ends.
 inline constexpr std::chrono::milliseconds kPipeWriterWait{10'000};
 
 // The bytes of the file at `path`, but no more than maxBytes of them, with its identity and
@@ -75,6 +76,11 @@ inline constexpr std::chrono::milliseconds kPipeWriterWait{10'000};
 // found" when it does not exist) or read.
 InputFile readAnyFile(const std::filesystem::path& path, std::size_t maxBytes,
                       std::chrono::milliseconds writerWait = kPipeWriterWait);
+
+// Which file a status describes, and which file a path names now (through links; nothing when
+// it names none).
+FileIdentity identityOf(const struct stat& status) noexcept;
+std::optional<FileIdentity> identityOfPath(const std::filesystem::path& path);
 
 // readRegularFile with the file's identity and permission bits.
 InputFile readRegularInput(const std::filesystem::path& path, std::size_t maxBytes);

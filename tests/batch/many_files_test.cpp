@@ -330,9 +330,10 @@ TEST(ManyFiles, OutputNamesAndTheInputsThatMayNotWriteTheirs) {
   dir.write("y/n.txt", "");
   dir.write("out/m.enc", "");
   dir.write("out/m", "");
+  const std::vector<std::string> inputs = {at("x/n.txt"), at("y/n.txt"), at("x/../x/n.txt"),
+                                           at("out/m.enc"), at("out/m")};
   const std::vector<FileTask> tasks =
-      planOutputs({at("x/n.txt"), at("y/n.txt"), at("x/../x/n.txt"), at("out/m.enc"), at("out/m")},
-                  at("out"), CipherDirection::Decrypt);
+      planOutputs(inputs, identitiesOf(inputs), at("out"), CipherDirection::Decrypt);
   ASSERT_EQ(tasks.size(), 5u);
   EXPECT_EQ(tasks[0].output, at("out/n.txt.dec"));
   EXPECT_FALSE(tasks[0].refusal);
