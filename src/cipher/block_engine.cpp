@@ -26,28 +26,28 @@ BlockEngine::BlockEngine(const KeySet& keys, ScrambleTable& table)
 }
 
 void BlockEngine::drawTable(ChaosGenerator& generator) {
-  int i = 0;
   auto* const rows = &table_[0];
   bits_.startTable();
-  runSteps(generator, static_cast<std::uint64_t>(bitCount_), [&](const ChaosGenerator& stepped) {
-    ++i;
-    // Lower bounds only: the fold's rounding can put the values below them, and both sides must
-    // raise them alike. A partner beyond the bit text is refused where it is used.
-    const double first = std::max(stepped.d1(), 1.0);
-    const double flip = std::max(stepped.d2(), 0.0);
-    const double second = std::max(stepped.d3(), 1.0);
-    // The values are whole (floors, plus 1) and at least 0, so toInt16 would give each one back
-    // unchanged up to 32767 and fail with "Overflow" above it: a plain conversion does the same
-    // once the bound is checked. The step loop is the engine's whole cost, so the body makes no
-    // call that returns (the generator then stays in registers from step to step) and stores
-    // nothing but 16-bit values.
-    if (!((first <= 32767.0) & (flip <= 32767.0) & (second <= 32767.0))) failOverflow();
-    auto& slots = rows[i];
-    slots[1] = static_cast<std::int16_t>(first);
-    slots[2] = static_cast<std::int16_t>(flip);
-    slots[3] = static_cast<std::int16_t>(second);
-    bits_.note(i, slots[1], slots[2], slots[3]);
-  });
+  runSteps(generator, static_cast<std::uint64_t>(bitCount_),
+           [&](const ChaosGenerator& stepped, std::uint64_t step) {
+             const int i = static_cast<int>(step);
+             // Lower bounds only: the fold's rounding can put the values below them, and both sides
+             // must raise them alike. A partner beyond the bit text is refused where it is used.
+             const double first = std::max(stepped.d1(), 1.0);
+             const double flip = std::max(stepped.d2(), 0.0);
+             const double second = std::max(stepped.d3(), 1.0);
+             // The values are whole (floors, plus 1) and at least 0, so toInt16 would give each one
+             // back unchanged up to 32767 and fail with "Overflow" above it: a plain conversion
+             // does the same once the bound is checked. The step loop is the engine's whole cost,
+             // so the body makes no call that returns (the generator then stays in registers from
+             // step to step) and stores nothing but 16-bit values.
+             if (!((first <= 32767.0) & (flip <= 32767.0) & (second <= 32767.0))) failOverflow();
+             auto& slots = rows[i];
+             slots[1] = static_cast<std::int16_t>(first);
+             slots[2] = static_cast<std::int16_t>(flip);
+             slots[3] = static_cast<std::int16_t>(second);
+             bits_.note(i, slots[1], slots[2], slots[3]);
+           });
 }
 
 void BlockEngine::encipher(std::string_view block, ChaosGenerator& generator,

@@ -168,9 +168,11 @@ class ChaosGenerator final {
 //
 // This takes up to `count` steps and calls the body after each one with the generator as that
 // step left it. A body that returns bool ends the loop by returning false (after the step it
-// was called for); kUnboundedSteps runs until it does. Returns the number of steps taken. The
-// generator ends as a loop of `generator.step(); body(generator);` would leave it, also when the
-// step or the body throws.
+// was called for); kUnboundedSteps runs until it does. A body that also takes a std::uint64_t
+// gets the number of the step it is called for, from 1: a count kept by the body itself would sit
+// in the caller's frame and cost a load and a store at every step. Returns the number of steps
+// taken. The generator ends as a loop of `generator.step(); body(generator);` would leave it, also
+// when the step or the body throws.
 //
 // Rules for the body:
 // - Read the generator it is handed, never the one passed to runSteps: the loop steps a copy
@@ -201,7 +203,11 @@ template <FoldBy kFold, class Body>
     stepped.step<kFold>();
     ++taken;
     const ChaosGenerator& view = stepped;
-    if constexpr (std::is_void_v<std::invoke_result_t<Body&, const ChaosGenerator&>>) {
+    if constexpr (std::is_invocable_v<Body&, const ChaosGenerator&, std::uint64_t>) {
+      // The number of the step, counted here in a register, where a counter of the body's own
+      // would live in the caller's frame and go through memory at every step.
+      body(view, taken);
+    } else if constexpr (std::is_void_v<std::invoke_result_t<Body&, const ChaosGenerator&>>) {
       body(view);
     } else {
       if (!body(view)) break;
