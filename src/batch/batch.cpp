@@ -45,7 +45,7 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
   PathFiles files;
   // Only the program's own standard streams can be told to be a terminal, or to show the
   // locale's character set; a stream of a caller's (a test's) is neither.
-  BatchHost host{in, out, err, false, files, true};
+  BatchHost host{in, out, err, false, files};
   return RunBatch(args, host);
 }
 
@@ -57,7 +57,7 @@ int RunBatchOnStandardStreams(const std::vector<std::string>& args, std::istream
                  err,
                  ::isatty(STDERR_FILENO) == 1,
                  files,
-                 hostCharsetIsUtf8(),
+                 hostCharsetIsUtf8,
                  ::isatty(STDOUT_FILENO) == 1};
   return RunBatch(args, host);
 }

@@ -21,8 +21,9 @@ struct BatchHost {
   // The inputs and outputs named on the command line, and those of a many-file run.
   Drives& files;
   // Whether `out` shows UTF-8 text; where it does not, info writes the code page glyphs that ASCII
-  // lacks as '?' (or, in JSON, as escapes) rather than as bytes the terminal would garble.
-  bool outIsUtf8 = true;
+  // lacks as '?' (or, in JSON, as escapes) rather than as bytes the terminal would garble. Asked
+  // only by the command that needs it: reading the locale loads its files.
+  bool (*outIsUtf8)() = [] { return true; };
   // Whether `out` is shown on a terminal, where analyze adds its histograms for the eye.
   bool outIsTerminal = false;
 };

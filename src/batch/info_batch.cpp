@@ -197,6 +197,7 @@ int RunInfoSubcommand(const BatchArguments& arguments, BatchHost& host) {
   std::ostream& out = host.out;
   std::ostream& err = host.err;
   const bool json = arguments.has("--json");
+  const bool utf8 = host.outIsUtf8();
   bool failed = false;
   bool first = true;
   for (const std::string& name : arguments.positionals) {
@@ -205,15 +206,15 @@ int RunInfoSubcommand(const BatchArguments& arguments, BatchHost& host) {
       failed = true;
       out.flush();
       err << "morvathelin: " << report.readFailure << '\n';
-      if (json) writeJson(report, out, host.outIsUtf8);
+      if (json) writeJson(report, out, utf8);
       continue;
     }
     if (!report.notOfThisFormat.empty() && arguments.has("--strict")) failed = true;
     if (json) {
-      writeJson(report, out, host.outIsUtf8);
+      writeJson(report, out, utf8);
     } else {
       if (!first) out << '\n';
-      writeText(report, out, host.outIsUtf8);
+      writeText(report, out, utf8);
     }
     first = false;
   }

@@ -27,7 +27,8 @@ BatchRun run(const std::vector<std::string>& args, bool terminals = false) {
   std::ostringstream err;
   std::istringstream in;
   PathFiles files;
-  BatchHost host{in, out, err, terminals, files, true, terminals};
+  BatchHost host{in, out, err, terminals, files};
+  host.outIsTerminal = terminals;
   const int status = RunBatch(args, host);
   return {status, out.str(), err.str()};
 }

@@ -328,7 +328,8 @@ TEST(InfoCommand, GlyphsBeyondAsciiAreNotWrittenAsUtf8WhereTheOutputIsNot) {
     std::istringstream in(file);
     std::ostringstream out;
     std::ostringstream err;
-    BatchHost host{in, out, err, false, files, c.utf8};
+    bool (*const utf8)() = c.utf8 ? +[] { return true; } : +[] { return false; };
+    BatchHost host{in, out, err, false, files, utf8};
     EXPECT_EQ(RunBatch(c.args, host), 0) << err.str();
     EXPECT_NE(out.str().find(c.found), std::string::npos) << out.str();
   }
