@@ -142,31 +142,25 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
   std::vector<FileOutcome> outcomes(tasks.size());
   std::vector<ThreadState> threads(std::min(jobs, tasks.size()));
   ProgressLine progress(host.errIsTerminal ? &host.err : nullptr, tasks.size());
-  {
-    BackgroundWrites writes(threads.size());
-    runOnThreads(tasks.size(), jobs, [&](std::size_t index, std::size_t thread) {
-      const FileTask& task = tasks[index];
-      FileOutcome& outcome = outcomes[index];
-      FinishedFile finished;
-      if (task.refusal) {
-        outcome.failure = *task.refusal;
-      } else {
-        outcome.failure = failureOf(task, [&] { finished = job(task, run, threads[thread]); });
-      }
-      if (outcome.failure) {
-        progress.fileDone();
-        return;
-      }
-      outcome.warning = std::move(finished.warning);
-      writes.hand([&task, &outcome, &progress,
-                   output = std::shared_ptr<OutputFile>(std::move(finished.output)),
-                   bytes = std::move(finished.bytes)]() mutable {
-        outcome.failure = failureOf(task, [&] { writeOutput(*output, bytes); });
-        wipeString(bytes);
-        progress.fileDone();
+  // Each thread writes its own outputs: they are synced only once, after the last, so writing
+  // one is a copy into the file system's cache and a writer thread of its own would only add a
+  // hand-over and a wake-up per file.
+  runOnThreads(tasks.size(), jobs, [&](std::size_t index, std::size_t thread) {
+    const FileTask& task = tasks[index];
+    FileOutcome& outcome = outcomes[index];
+    FinishedFile finished;
+    if (task.refusal) {
+      outcome.failure = *task.refusal;
+    } else {
+      outcome.failure = failureOf(task, [&] {
+        finished = job(task, run, threads[thread]);
+        writeOutput(*finished.output, finished.bytes);
       });
-    });
-  }
+      wipeString(finished.bytes);
+    }
+    if (!outcome.failure) outcome.warning = std::move(finished.warning);
+    progress.fileDone();
+  });
   progress.clear();
 
   // The outputs take their names only now, after one sync of them all.

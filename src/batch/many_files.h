@@ -5,9 +5,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -87,33 +85,5 @@ class ProgressLine final {
 // asked for, the ones it gives (at least the calling one) do all the files.
 void runOnThreads(std::size_t count, std::size_t jobs,
                   const std::function<void(std::size_t index, std::size_t thread)>& work);
-
-// Threads of their own that write the finished outputs, so that the threads that encipher go on
-// with the next file while a disk syncs the last one.
-class BackgroundWrites final {
- public:
-  // Starts up to `threads` writers; with none (or none given by the host), each write is done by
-  // the thread that hands it over.
-  explicit BackgroundWrites(std::size_t threads);
-  BackgroundWrites(const BackgroundWrites&) = delete;
-  BackgroundWrites& operator=(const BackgroundWrites&) = delete;
-  ~BackgroundWrites() { finish(); }
-
-  // Has `write` (which must not throw) done by a writer; when as many writes as there are writers
-  // are already waiting, does it at once in the calling thread, so that the finished files held
-  // in memory stay few.
-  void hand(std::function<void()> write);
-  // Returns once every write handed over is done, and ends the writers.
-  void finish();
-
- private:
-  void writeHanded();
-
-  std::mutex mutex_;
-  std::condition_variable handed_;
-  std::deque<std::function<void()>> waiting_;
-  bool finishing_ = false;
-  std::vector<std::jthread> threads_;
-};
 
 }  // namespace morv

@@ -372,22 +372,15 @@ TEST(ManyFiles, ProgressIsDrawnOnlyOnATerminalAndWipedBeforeTheCounts) {
   EXPECT_EQ(run(args, false).err, counts);
 }
 
-TEST(ManyFiles, ThreadsTakeEveryFileOnceAndWritersDoEveryWrite) {
+TEST(ManyFiles, ThreadsTakeEveryFileOnce) {
   constexpr std::size_t kCount = 1000;
   constexpr std::size_t kJobs = 7;
   std::vector<std::atomic<int>> taken(kCount);
   std::atomic<bool> threadInRange{true};
-  std::atomic<int> written{0};
-  {
-    BackgroundWrites writes(3);
-    runOnThreads(kCount, kJobs, [&](std::size_t index, std::size_t thread) {
-      ++taken[index];
-      if (thread >= kJobs) threadInRange = false;
-      writes.hand([&written] { ++written; });
-    });
-    writes.finish();
-    EXPECT_EQ(written.load(), static_cast<int>(kCount));
-  }
+  runOnThreads(kCount, kJobs, [&](std::size_t index, std::size_t thread) {
+    ++taken[index];
+    if (thread >= kJobs) threadInRange = false;
+  });
   EXPECT_TRUE(std::all_of(taken.begin(), taken.end(), [](const auto& n) { return n == 1; }));
   EXPECT_TRUE(threadInRange.load());
   // Fewer files than jobs, and none.
