@@ -139,6 +139,8 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
   // One sync after the last file, not one after each.
   run.rules.deferred = true;
   run.rules.protectedFiles = protectedFilesOf(*loaded, inputFiles);
+  // Each output waits for its name with its descriptor open, and each job reads and writes.
+  reserveDescriptors(tasks.size() + 64 + 2 * jobs);
   std::vector<FileOutcome> outcomes(tasks.size());
   std::vector<ThreadState> threads(std::min(jobs, tasks.size()));
   ProgressLine progress(host.errIsTerminal ? &host.err : nullptr, tasks.size());

@@ -1,5 +1,6 @@
 #include "host/process_limits.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -45,6 +46,43 @@ TEST(ProcessLimits, TheSoftLimitOfOpenFilesRisesToTheHardOne) {
         ::getrlimit(RLIMIT_NOFILE, &limit);
         exitWith(returned == hard && limit.rlim_cur == hard && limit.rlim_max == hard, "open files",
                  limit.rlim_cur, limit.rlim_max);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// The table's size as the kernel tells it, and the descriptors open: the table grows to the count
+// asked for (within the limit) and nothing stays open.
+TEST(ProcessLimits, DescriptorsAreReservedWithinTheLimitAndNoneIsLeftOpen) {
+  EXPECT_EXIT(
+      {
+        const auto tableSize = [] {
+          std::FILE* status = std::fopen("/proc/self/status", "r");
+          char line[256];
+          long size = -1;
+          while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+            std::sscanf(line, "FDSize: %ld", &size);
+          }
+          if (status != nullptr) std::fclose(status);
+          return size;
+        };
+        const auto openCount = [] {
+          int open = 0;
+          for (int fd = 0; fd < 4096; ++fd) open += ::fcntl(fd, F_GETFD) >= 0 ? 1 : 0;
+          return open;
+        };
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = limit.rlim_max < 3000 ? limit.rlim_max : 3000;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        const int before = openCount();
+        reserveDescriptors(2000);
+        const long grown = tableSize();
+        reserveDescriptors(1'000'000);  // beyond the limit: as much as the limit allows
+        const long most = tableSize();
+        const bool good =
+            grown >= 2000 && most >= static_cast<long>(limit.rlim_cur) && openCount() == before;
+        std::fprintf(stderr, "table %ld, then %ld\n", grown, most);
+        ::_exit(good ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
 }
