@@ -101,6 +101,57 @@ void BM_DividerRate(benchmark::State& state) {
 }
 BENCHMARK(BM_DividerRate);
 
+// Chains of two instructions in turn, each waiting for the other: the sum of the two latencies as
+// the step meets them, one feeding the other. A sum that feeds a sum can take less than a sum that
+// feeds a product or a rounding (two cycles against three on the machine measured), so the floor
+// counts the step's chain by these, not by the rows above. `per_op` is the time of one pair.
+template <class Pair>
+void timePairs(benchmark::State& state, Pair pair) {
+  if (!morv::stepPathAvailable(morv::StepPath::Avx2)) {
+    state.SkipWithError("this CPU does not have the instructions");
+    return;
+  }
+  for (auto _ : state) {
+    double x = 1000003.5;
+    for (int i = 0; i < kRuns; ++i) pair(x);
+    benchmark::DoNotOptimize(x);
+  }
+  state.counters["per_op"] = benchmark::Counter(
+      kChain, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_MulsdThenAddsd(benchmark::State& state) {
+  timePairs(state, [](double& x) {
+    const double k = 1.0000001, c = 0.5;
+    asm(MORV_HUNDRED("vmulsd %1, %0, %0\nvaddsd %2, %0, %0") : "+x"(x) : "x"(k), "x"(c));
+  });
+}
+BENCHMARK(BM_MulsdThenAddsd);
+
+void BM_MulsdThenRoundsd(benchmark::State& state) {
+  timePairs(state, [](double& x) {
+    const double k = 1.0000001;
+    asm(MORV_HUNDRED("vmulsd %1, %0, %0\nvroundsd $9, %0, %0, %0") : "+x"(x) : "x"(k));
+  });
+}
+BENCHMARK(BM_MulsdThenRoundsd);
+
+void BM_AddsdThenRoundsd(benchmark::State& state) {
+  timePairs(state, [](double& x) {
+    const double c = 0.5;
+    asm(MORV_HUNDRED("vaddsd %1, %0, %0\nvroundsd $9, %0, %0, %0") : "+x"(x) : "x"(c));
+  });
+}
+BENCHMARK(BM_AddsdThenRoundsd);
+
+void BM_AddsdThenAddsd(benchmark::State& state) {
+  timePairs(state, [](double& x) {
+    const double c = 0.5;
+    asm(MORV_HUNDRED("vaddsd %1, %0, %0\nvaddsd %1, %0, %0") : "+x"(x) : "x"(c));
+  });
+}
+BENCHMARK(BM_AddsdThenAddsd);
+
 #endif
 
 }  // namespace
