@@ -45,10 +45,25 @@ std::string outputFileName(std::string_view input, CipherDirection direction) {
   return name + std::string(kDecryptedSuffix);
 }
 
+namespace {
+
+// Threads that look files up for planning: each lookup is a system call that mostly waits.
+constexpr std::size_t kLookupThreads = 8;
+
+std::vector<std::optional<FileIdentity>> lookedUp(const std::vector<std::string>& paths) {
+  std::vector<std::optional<FileIdentity>> identities(paths.size());
+  runOnThreads(paths.size(), kLookupThreads, [&](std::size_t index, std::size_t) {
+    identities[index] = identityOfPath(paths[index]);
+  });
+  return identities;
+}
+
+}  // namespace
+
 std::set<FileIdentity> identitiesOf(const std::vector<std::string>& inputs) {
   std::set<FileIdentity> files;
-  for (const std::string& input : inputs) {
-    if (const auto identity = identityOfPath(input)) files.insert(*identity);
+  for (const auto& identity : lookedUp(inputs)) {
+    if (identity) files.insert(*identity);
   }
   return files;
 }
@@ -58,14 +73,24 @@ std::vector<FileTask> planOutputs(const std::vector<std::string>& inputs,
                                   const fs::path& outFolder, CipherDirection direction) {
   std::vector<FileTask> tasks;
   tasks.reserve(inputs.size());
+  std::vector<std::string> names;
+  names.reserve(inputs.size());
+  std::vector<std::string> outputs;
+  outputs.reserve(inputs.size());
+  for (const std::string& input : inputs) {
+    names.push_back(outputFileName(input, direction));
+    outputs.push_back((outFolder / names.back()).string());
+  }
+  const std::vector<std::optional<FileIdentity>> outputFiles = lookedUp(outputs);
   // Every output is in the one folder: two are one file exactly when their names are the same.
   std::map<std::string, const std::string*> outputOwners;
-  for (const std::string& input : inputs) {
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const std::string& input = inputs[i];
+    const std::string& name = names[i];
     FileTask task;
     task.input = input;
-    const std::string name = outputFileName(input, direction);
-    task.output = (outFolder / name).string();
-    const auto output = identityOfPath(task.output);
+    task.output = std::move(outputs[i]);
+    const auto& output = outputFiles[i];
     if (output && inputFiles.contains(*output)) {
       task.refusal = shownName(input) + ": " + shownName(task.output) +
                      " is one of the inputs, which no output replaces";
@@ -110,25 +135,6 @@ void ProgressLine::clear() {
   if (terminal_ == nullptr || drawnWidth_ == 0) return;
   *terminal_ << '\r' << std::string(drawnWidth_, ' ') << '\r' << std::flush;
   drawnWidth_ = 0;
-}
-
-void runOnThreads(std::size_t count, std::size_t jobs,
-                  const std::function<void(std::size_t index, std::size_t thread)>& work) {
-  std::atomic<std::size_t> next{0};
-  const auto takeFiles = [&](std::size_t thread) {
-    for (std::size_t index = next++; index < count; index = next++) work(index, thread);
-  };
-  const std::size_t wanted = std::max<std::size_t>(1, std::min(jobs, count));
-  // Joined however this ends: an exception while threads are being started cannot leave one
-  // running (a std::thread would end the program there).
-  std::vector<std::jthread> threads;
-  try {
-    threads.reserve(wanted - 1);
-    for (std::size_t thread = 1; thread < wanted; ++thread) threads.emplace_back(takeFiles, thread);
-  } catch (const std::system_error&) {
-    // The host gives no more threads: those started take the rest with this one.
-  }
-  takeFiles(0);
 }
 
 }  // namespace morv

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/run_on_threads.h"
 #include "host/drives.h"
 
 namespace morv {
@@ -36,17 +37,18 @@ struct FileTask {
   std::optional<std::string> refusal;
 };
 
+// The files the inputs name now (of those that name one), by device and inode; looked up by a
+// few threads at once, since a lookup is mostly a wait for the file system.
+std::set<FileIdentity> identitiesOf(const std::vector<std::string>& inputs);
+
 // The task of each input, in their order, with its output in `outFolder`. Two inputs that would
 // write one output (the same name in two folders, or one file named twice) would leave the
 // output to whichever finished last, and an output that is one of the inputs would replace a file
 // that another thread may be reading: so an input whose output is that of an earlier input, or
 // is one of the inputs, is refused. Files are compared by their device and inode numbers, and
 // outputs, all in one folder, by their names: nothing is canonicalised, so planning is over at
-// once.
-// The files the inputs name now (of those that name one), by device and inode.
-std::set<FileIdentity> identitiesOf(const std::vector<std::string>& inputs);
-
-// `inputFiles` are the inputs' identities (identitiesOf), looked up once for the run.
+// once. `inputFiles` are the inputs' identities (identitiesOf), looked up once for the run; the
+// outputs are looked up by a few threads at once, as the inputs are.
 std::vector<FileTask> planOutputs(const std::vector<std::string>& inputs,
                                   const std::set<FileIdentity>& inputFiles,
                                   const std::filesystem::path& outFolder,
@@ -77,13 +79,5 @@ class ProgressLine final {
   std::chrono::steady_clock::time_point lastDrawn_{};
   std::size_t drawnWidth_ = 0;
 };
-
-// Calls work(index, thread) once for each index from 0 to count - 1, on at most `jobs` threads,
-// the calling thread among them. Each thread takes the next index that no thread has taken, so a
-// long file holds up no other; `thread` is below the number of threads, for state of the
-// caller's that one thread owns. `work` must not throw. When the host gives fewer threads than
-// asked for, the ones it gives (at least the calling one) do all the files.
-void runOnThreads(std::size_t count, std::size_t jobs,
-                  const std::function<void(std::size_t index, std::size_t thread)>& work);
 
 }  // namespace morv

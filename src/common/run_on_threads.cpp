@@ -1,0 +1,30 @@
+#include "common/run_on_threads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace morv {
+
+void runOnThreads(std::size_t count, std::size_t jobs,
+                  const std::function<void(std::size_t index, std::size_t thread)>& work) {
+  std::atomic<std::size_t> next{0};
+  const auto takeItems = [&](std::size_t thread) {
+    for (std::size_t index = next++; index < count; index = next++) work(index, thread);
+  };
+  const std::size_t wanted = std::max<std::size_t>(1, std::min(jobs, count));
+  // Joined however this ends: an exception while threads are being started cannot leave one
+  // running (a std::thread would end the program there).
+  std::vector<std::jthread> threads;
+  try {
+    threads.reserve(wanted - 1);
+    for (std::size_t thread = 1; thread < wanted; ++thread) threads.emplace_back(takeItems, thread);
+  } catch (const std::system_error&) {
+    // The host gives no more threads: those started take the rest with this one.
+  }
+  takeItems(0);
+}
+
+}  // namespace morv
