@@ -50,7 +50,7 @@ std::string jsonString(std::string_view text) {
 }
 
 // A p-value as the report shows it: to three significant digits, in the exponent form below
-// 0.001, and 0 where the library's value is too small for a double.
+// 0.001, and 0 where the tail is below the least normal double.
 std::string pValueText(double p) {
   std::array<char, 64> text{};
   const auto format =

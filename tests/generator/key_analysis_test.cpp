@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,18 +15,22 @@
 namespace morv {
 namespace {
 
-// The upper tail of the chi-square distribution in closed form, apart from the library: for even
-// degrees k, e^(-x/2) times the sum of (x/2)^i / i! for i below k / 2; for one degree, erfc of
-// the root of x/2.
-double closedFormUpperTail(double x, int degrees) {
+// The upper tail of the chi-square distribution in closed form, apart from the program's own
+// incomplete gamma function: for one degree, erfc of the root of x/2; for even degrees 2k, the
+// Poisson sum of e^(-x/2) (x/2)^i / i! for i below k, in long double, from the last term (in logs,
+// so that e^(-x/2) need not be held on its own) down to the first.
+long double closedFormUpperTail(double x, int degrees) {
   if (degrees == 1) return std::erfc(std::sqrt(x / 2));
-  double term = 1;
-  double sum = 1;
-  for (int i = 1; i < degrees / 2; ++i) {
-    term *= (x / 2) / i;
+  const long double half = x / 2.0L;
+  const int k = degrees / 2;
+  long double term =
+      std::exp((k - 1) * std::log(half) - half - std::lgamma(static_cast<long double>(k)));
+  long double sum = 0;
+  for (int i = k - 1; i >= 0; --i) {
     sum += term;
+    term *= i / half;
   }
-  return std::exp(-x / 2) * sum;
+  return sum;
 }
 
 TEST(ChiSquare, StatisticAndPValueOfFixedHistograms) {
@@ -48,7 +53,7 @@ TEST(ChiSquare, StatisticAndPValueOfFixedHistograms) {
     EXPECT_DOUBLE_EQ(test->statistic, c.statistic) << c.counts.size() << " positions";
     EXPECT_EQ(test->degrees, c.degrees);
     if (c.degrees % 2 == 0 || c.degrees == 1) {
-      EXPECT_NEAR(test->pValue, closedFormUpperTail(c.statistic, c.degrees),
+      EXPECT_NEAR(test->pValue, static_cast<double>(closedFormUpperTail(c.statistic, c.degrees)),
                   1e-12 + 1e-9 * test->pValue)
           << c.counts.size() << " positions";
     }
@@ -59,6 +64,35 @@ TEST(ChiSquare, StatisticAndPValueOfFixedHistograms) {
   // A test needs two positions and a draw.
   EXPECT_FALSE(chiSquareAgainstEven(std::vector<std::uint64_t>{7}));
   EXPECT_FALSE(chiSquareAgainstEven(std::vector<std::uint64_t>{0, 0, 0}));
+}
+
+// From near 1 to the least normal double, for few degrees and for many: near the mean, on both
+// sides of statistic = degrees + 2 (where the computation changes its way), and far in the tail.
+// Below the least normal double the tail is 0.
+TEST(ChiSquare, UpperTailHoldsItsPrecisionFromNearOneToTheLeastDouble) {
+  struct Case {
+    int degrees;
+    std::vector<double> statistics;
+  };
+  const Case cases[] = {
+      {1, {0.5, 3, 10, 1000}},            // the last 1.8 x 10^-219
+      {2, {1, 4, 50, 1400, 1440}},        // e^-700; e^-720 is not a normal double, so 0
+      {10, {3, 10, 12, 30, 1400, 2000}},  // 10^-294; 10^-424, so 0
+      {1000, {950, 1000, 1002, 1100, 1500, 3000}},
+      {20000, {19000, 20000, 20002, 20500, 24000, 28300, 29000}},  // 10^-297; 0
+  };
+  for (const Case& c : cases) {
+    for (const double statistic : c.statistics) {
+      const long double expected = closedFormUpperTail(statistic, c.degrees);
+      const double tail = chiSquareUpperTail(statistic, c.degrees);
+      if (expected < std::numeric_limits<double>::min()) {
+        EXPECT_EQ(tail, 0) << statistic << " at " << c.degrees << " degrees";
+      } else {
+        EXPECT_NEAR(static_cast<double>(tail / expected), 1, 1e-13)
+            << statistic << " at " << c.degrees << " degrees";
+      }
+    }
+  }
 }
 
 PositionCounts countsOf(const std::vector<double>& values, std::size_t positions) {
