@@ -5,14 +5,19 @@
 // counter `per_op` is the time of one instruction.
 //
 // The floor of a step, from these: the longest loop through the step runs from X to the new Y,
-// (((R x X) - Y) - X x Z) x D, the move and the fold, and from that Y to the next X, (Y - X) x O x
-// D, the move and the fold: per step 2 products, 2.5 sums and one fold. The fold by division is a
-// division, a floor, the product q x M, the difference and a floor; the dispatched paths' fold by
-// the reciprocal has a product in place of the division. Dividing, the step's six divisions share
-// the one divider (a new division every `BM_DividerRate`), and the fold's divisions, which become
-// ready together, wait for each other: played out over many steps, with the divider serving the
-// oldest ready division first, that adds about 1.3 ns here. BM_Step and BM_StepFoldByDivision in
-// generator_bench are the steps to compare.
+// (((R x X) - Y) - X x Z) x D, the move and the fold, and from that Y to the next X,
+// (Y - X) x O x D, the move and the fold. The fold by the reciprocal (the dispatched paths') is a
+// product, a floor, the product q x M, the difference and a floor. Over the two steps that is 8
+// products, 4 floors, 6 sums that feed a product or a floor and 1 sum that feeds a sum; per step 4
+// products, 2 floors, 3 sums that feed something else and half a sum that feeds a sum. The sums
+// come from the rows of pairs (BM_AddsdThenRoundsd less BM_Vroundsd, and half of
+// BM_AddsdThenAddsd): on the machine measured that is (4 + 2 + 3) x 3 cycles + 0.5 x 2 cycles, 28
+// cycles or about 8.6 ns at 3.2 GHz. The divisions of d1, d2 and d3 are off that loop: three a step
+// keep the divider busy for 3 x `BM_DividerRate`, under half of it, so the divider does not bind.
+// Folding by division puts a division (BM_Divsd) in place of the fold's first product, and the
+// fold's three divisions, which become ready together, then wait for each other: played out over
+// many steps, with the divider serving the oldest ready division first, that adds about 1.3 ns.
+// BM_Step and BM_StepFoldByDivision in generator_bench are the steps to compare.
 
 #include <benchmark/benchmark.h>
 
