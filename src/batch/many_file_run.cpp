@@ -15,6 +15,7 @@
 
 #include "batch/batch_io.h"
 #include "common/failure.h"
+#include "common/run_on_threads.h"
 #include "common/wipe.h"
 #include "host/posix_file.h"
 #include "host/process_limits.h"
@@ -82,9 +83,10 @@ std::size_t jobsOf(const BatchArguments& arguments) {
 // How many files may be on their way at once under the limit of open files: each holds its input
 // while it is read and its output while it is written, besides what the process holds anyway;
 // half the limit is left to the outputs that wait, written, for their names (host/output_file.h).
+constexpr std::uint64_t kHeldAnyway = 64;
+constexpr std::uint64_t kHeldPerJob = 2;
+
 std::size_t jobsTheOpenFilesAllow() {
-  constexpr std::uint64_t kHeldAnyway = 64;
-  constexpr std::uint64_t kHeldPerJob = 2;
   const std::uint64_t room = openFileLimit() / 2;
   if (room <= kHeldAnyway + kHeldPerJob) return 1;
   return static_cast<std::size_t>(
@@ -130,6 +132,9 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
   requireKeys(*loaded, keyFile);
   requireFolder(folder);
 
+  // Before the first threads: an unnamed output waits for its name with its descriptor open
+  // (within the limit: host/output_file.h), and each job reads and writes.
+  reserveDescriptors(arguments.positionals.size() + kHeldAnyway + kHeldPerJob * jobs);
   const std::set<FileIdentity> inputFiles = identitiesOf(arguments.positionals);
   const std::vector<FileTask> tasks =
       planOutputs(arguments.positionals, inputFiles, folder, direction);
@@ -139,8 +144,6 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
   // One sync after the last file, not one after each.
   run.rules.deferred = true;
   run.rules.protectedFiles = protectedFilesOf(*loaded, inputFiles);
-  // Each output waits for its name with its descriptor open, and each job reads and writes.
-  reserveDescriptors(tasks.size() + 64 + 2 * jobs);
   std::vector<FileOutcome> outcomes(tasks.size());
   std::vector<ThreadState> threads(std::min(jobs, tasks.size()));
   ProgressLine progress(host.errIsTerminal ? &host.err : nullptr, tasks.size());

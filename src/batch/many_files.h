@@ -1,23 +1,20 @@
 #pragma once
 // What every many-file run shares, whatever it does to each file: the outputs' names in the out
-// folder and the files that may not write theirs, the threads that take the files one by one, and
-// the progress line on a terminal.
+// folder and the files that may not write theirs, and the progress line on a terminal (the
+// threads that take the files one by one are common/run_on_threads.h).
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
-#include <functional>
 #include <iosfwd>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-#include "common/run_on_threads.h"
 #include "host/drives.h"
 
 namespace morv {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -11,8 +13,17 @@ namespace morv {
 void runOnThreads(std::size_t count, std::size_t jobs,
                   const std::function<void(std::size_t index, std::size_t thread)>& work) {
   std::atomic<std::size_t> next{0};
+  std::mutex failing;
+  std::exception_ptr first;
   const auto takeItems = [&](std::size_t thread) {
-    for (std::size_t index = next++; index < count; index = next++) work(index, thread);
+    for (std::size_t index = next++; index < count; index = next++) {
+      try {
+        work(index, thread);
+      } catch (...) {
+        const std::lock_guard lock(failing);
+        if (!first) first = std::current_exception();
+      }
+    }
   };
   const std::size_t wanted = std::max<std::size_t>(1, std::min(jobs, count));
   // Joined however this ends: an exception while threads are being started cannot leave one
@@ -25,6 +36,8 @@ void runOnThreads(std::size_t count, std::size_t jobs,
     // The host gives no more threads: those started take the rest with this one.
   }
   takeItems(0);
+  for (std::jthread& thread : threads) thread.join();
+  if (first) std::rethrow_exception(first);
 }
 
 }  // namespace morv

@@ -206,7 +206,12 @@ template <FoldBy kFold, class Body>
     if constexpr (std::is_invocable_v<Body&, const ChaosGenerator&, std::uint64_t>) {
       // The number of the step, counted here in a register, where a counter of the body's own
       // would live in the caller's frame and go through memory at every step.
-      body(view, taken);
+      using Result = std::invoke_result_t<Body&, const ChaosGenerator&, std::uint64_t>;
+      if constexpr (std::is_void_v<Result>) {
+        body(view, taken);
+      } else {
+        if (!body(view, taken)) break;
+      }
     } else if constexpr (std::is_void_v<std::invoke_result_t<Body&, const ChaosGenerator&>>) {
       body(view);
     } else {

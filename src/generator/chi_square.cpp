@@ -152,7 +152,7 @@ double upperFraction(double a, double x) {
 
 double upperGammaRatio(double a, double x) {
   if (std::isnan(a) || std::isnan(x)) return std::numeric_limits<double>::quiet_NaN();
-  // Below the least normal double P is under 10^-154 for a of 1/2 or more.
+  // Below the least normal double P is about 10^-154 or less for a of 1/2 or more.
   if (x < std::numeric_limits<double>::min()) return 1;
   if (std::isinf(x)) return 0;
   if (x < a + 1) return 1 - chanceOfLog(logPrefactor(a, x) + naturalLog(lowerSeries(a, x)));

@@ -505,6 +505,8 @@ std::map<std::string, std::string> OutputFolder::complete() const {
 
 void OutputFolder::completeWaiting() const {
   if (deferred_.empty()) return;
+  // Made before the outputs leave deferred_, so that nothing between can drop one unremoved.
+  std::vector<std::optional<std::string>> failed(deferred_.size());
   std::vector<Deferred> waiting = std::move(deferred_);
   deferred_.clear();
   // One sync for the bytes of them all, before any of them takes its name.
@@ -521,24 +523,30 @@ void OutputFolder::completeWaiting() const {
     return;
   }
   // Named by a few threads at once: a name costs a lookup of the descriptor's path and a link,
-  // and while one thread waits for the folder another can look up the next.
-  std::vector<std::optional<std::string>> failed(waiting.size());
+  // and while one thread waits for the folder another can look up the next. Every output is
+  // named or removed (giveName removes it when it fails) before anything else thrown goes on.
   std::atomic<bool> anyNamed{false};
-  runOnThreads(waiting.size(), kNamingThreads, [&](std::size_t index, std::size_t) {
-    Deferred& output = waiting[index];
-    try {
-      giveName(*this, output.staged, output.name, output.replaces);
-      anyNamed = true;
-    } catch (const Failure& failure) {
-      failed[index] = failure.what();
-    } catch (const std::exception& other) {
-      failed[index] = other.what();
+  const auto recordFailures = [&] {
+    if (anyNamed) named_ = true;
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+      if (failed[i]) failures_[waiting[i].name] = std::move(*failed[i]);
     }
-  });
-  if (anyNamed) named_ = true;
-  for (std::size_t i = 0; i < waiting.size(); ++i) {
-    if (failed[i]) failures_[waiting[i].name] = std::move(*failed[i]);
+  };
+  try {
+    runOnThreads(waiting.size(), kNamingThreads, [&](std::size_t index, std::size_t) {
+      Deferred& output = waiting[index];
+      try {
+        giveName(*this, output.staged, output.name, output.replaces);
+        anyNamed = true;
+      } catch (const Failure& failure) {
+        failed[index] = failure.what();
+      }
+    });
+  } catch (...) {
+    recordFailures();
+    throw;
   }
+  recordFailures();
 }
 
 std::unique_ptr<OutputFile> createOutputIn(std::shared_ptr<const OutputFolder> folder,

@@ -24,10 +24,11 @@ std::uint64_t raiseOpenFileLimit();
 std::uint64_t openFileLimit() noexcept;
 
 // Makes the process's table of descriptors room for `count` of them (at most what the limit
-// allows) while only one thread runs. The kernel grows the table by doubling it when a descriptor
-// does not fit, and once threads share it each growth waits for every processor to pass a quiet
-// state, with every thread that opens a file waiting behind it; grown once at the start, it never
-// has to. Nothing is left open; a table that cannot grow is left as it is.
+// allows); to be called before the process starts its first threads. The kernel grows the table
+// by doubling it when a descriptor does not fit, and once threads share it each growth waits for
+// every processor to pass a quiet state, with every thread that opens a file waiting behind it;
+// grown once at the start, it never has to. Nothing is left open; a table that cannot grow is
+// left as it is.
 void reserveDescriptors(std::uint64_t count) noexcept;
 
 }  // namespace morv

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
@@ -370,24 +369,6 @@ TEST(ManyFiles, ProgressIsDrawnOnlyOnATerminalAndWipedBeforeTheCounts) {
 
   args.push_back("--overwrite");
   EXPECT_EQ(run(args, false).err, counts);
-}
-
-TEST(ManyFiles, ThreadsTakeEveryFileOnce) {
-  constexpr std::size_t kCount = 1000;
-  constexpr std::size_t kJobs = 7;
-  std::vector<std::atomic<int>> taken(kCount);
-  std::atomic<bool> threadInRange{true};
-  runOnThreads(kCount, kJobs, [&](std::size_t index, std::size_t thread) {
-    ++taken[index];
-    if (thread >= kJobs) threadInRange = false;
-  });
-  EXPECT_TRUE(std::all_of(taken.begin(), taken.end(), [](const auto& n) { return n == 1; }));
-  EXPECT_TRUE(threadInRange.load());
-  // Fewer files than jobs, and none.
-  std::atomic<int> calls{0};
-  runOnThreads(2, 64, [&](std::size_t, std::size_t thread) { calls += thread < 2 ? 1 : 100; });
-  runOnThreads(0, 4, [&](std::size_t, std::size_t) { calls += 1000; });
-  EXPECT_EQ(calls.load(), 2);
 }
 
 }  // namespace

@@ -306,6 +306,18 @@ TEST(StepPaths, RunStepsEndsAsPlainStepsWould) {
                           }),
                  std::runtime_error);
     EXPECT_EQ(bitsOf(g), bitsOf(after[180]));
+
+    // A body told the number of each step, from 1, which ends the loop after its 20th.
+    std::uint64_t last = 0;
+    EXPECT_EQ(runSteps(path, g, kUnboundedSteps,
+                       [&](const ChaosGenerator& s, std::uint64_t step) {
+                         EXPECT_EQ(step, last + 1);
+                         last = step;
+                         EXPECT_EQ(bitsOf(s), bitsOf(after[180 + step])) << step;
+                         return step < 20;
+                       }),
+              20u);
+    EXPECT_EQ(bitsOf(g), bitsOf(after[200]));
   }
 }
 

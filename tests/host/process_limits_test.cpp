@@ -79,8 +79,9 @@ TEST(ProcessLimits, DescriptorsAreReservedWithinTheLimitAndNoneIsLeftOpen) {
         const long grown = tableSize();
         reserveDescriptors(1'000'000);  // beyond the limit: as much as the limit allows
         const long most = tableSize();
+        const long asked = limit.rlim_cur < 2000 ? static_cast<long>(limit.rlim_cur) : 2000;
         const bool good =
-            grown >= 2000 && most >= static_cast<long>(limit.rlim_cur) && openCount() == before;
+            grown >= asked && most >= static_cast<long>(limit.rlim_cur) && openCount() == before;
         std::fprintf(stderr, "table %ld, then %ld\n", grown, most);
         ::_exit(good ? 0 : 1);
       },
