@@ -12,12 +12,12 @@
 // products, 2 floors, 3 sums that feed something else and half a sum that feeds a sum. The sums
 // come from the rows of pairs (BM_AddsdThenRoundsd less BM_Vroundsd, and half of
 // BM_AddsdThenAddsd): on the machine measured that is (4 + 2 + 3) x 3 cycles + 0.5 x 2 cycles, 28
-// cycles or about 8.75 ns at 3.2 GHz. The divisions of d1, d2 and d3 are off that loop: three a step
-// keep the divider busy for 3 x `BM_DividerRate`, under half of it, so the divider does not bind.
-// Folding by division puts a division (BM_Divsd) in place of the fold's first product, and the
-// fold's three divisions, which become ready together, then wait for each other: played out over
-// many steps, with the divider serving the oldest ready division first, that adds about 1.3 ns.
-// BM_Step and BM_StepFoldByDivision in generator_bench are the steps to compare.
+// cycles or about 8.75 ns at 3.2 GHz. The divisions of d1, d2 and d3 are off that loop: three a
+// step keep the divider busy for 3 x `BM_DividerRate`, under half of it, so the divider does not
+// bind. Folding by division puts a division (BM_Divsd) in place of the fold's first product, and
+// the fold's three divisions, which become ready together, then wait for each other: played out
+// over many steps, with the divider serving the oldest ready division first, that adds about 1.3
+// ns. BM_Step and BM_StepFoldByDivision in generator_bench are the steps to compare.
 
 #include <benchmark/benchmark.h>
 
