@@ -11,7 +11,9 @@ namespace {
 // Steps both copies together, at most `bound` times, until their states meet; returns the steps
 // taken. runSteps drives one generator, and a second one stepped from its body would sit in
 // memory on the step's chain: this loop holds both in registers, and the two independent chains
-// overlap, so that a pair of steps costs little more than one.
+// overlap, so that a pair of steps costs little more than one. It folds as runSteps' copy for the
+// same CPU does.
+template <FoldBy kFold>
 [[gnu::always_inline]] inline std::uint64_t stepTogether(ChaosGenerator& behind,
                                                          ChaosGenerator& ahead,
                                                          std::uint64_t bound) {
@@ -19,8 +21,8 @@ namespace {
   ChaosGenerator b = ahead;
   std::uint64_t taken = 0;
   while (taken < bound && !sameState(a, b)) {
-    a.step();
-    b.step();
+    a.step<kFold>();
+    b.step<kFold>();
     ++taken;
   }
   behind = a;
@@ -30,21 +32,21 @@ namespace {
 
 std::uint64_t stepTogetherBaseline(ChaosGenerator& behind, ChaosGenerator& ahead,
                                    std::uint64_t bound) {
-  return stepTogether(behind, ahead, bound);
+  return stepTogether<FoldBy::Division>(behind, ahead, bound);
 }
 
-#ifdef MORV_STEP_PATH_SSE41
+#ifdef MORV_STEP_PATH_X86
 // Compiled for SSE4.1 as runSteps' own copy is (see chaos_generator.h).
 [[gnu::target("sse4.1")]] std::uint64_t stepTogetherSse41(ChaosGenerator& behind,
                                                           ChaosGenerator& ahead,
                                                           std::uint64_t bound) {
-  return stepTogether(behind, ahead, bound);
+  return stepTogether<FoldBy::Reciprocal>(behind, ahead, bound);
 }
 #endif
 
 std::uint64_t stepTogetherOnThisPath(ChaosGenerator& behind, ChaosGenerator& ahead,
                                      std::uint64_t bound) {
-#ifdef MORV_STEP_PATH_SSE41
+#ifdef MORV_STEP_PATH_X86
   // The AVX2 machines have SSE4.1 too: its copy serves them.
   if (chosenStepPath() != StepPath::Baseline) return stepTogetherSse41(behind, ahead, bound);
 #endif
