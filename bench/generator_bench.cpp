@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "console/console.h"
 #include "generator/chaos_generator.h"
@@ -31,23 +32,34 @@ constexpr std::uint64_t kStepsPerLoop = 1000;
 // benchmark::DoNotOptimize does: in a step loop that would make it reload the state every step.
 void keep(const double& value) { asm volatile("" : : "m"(value)); }
 
-// Steps as the program's loops take them (runSteps), on the path of range(0): 0 the baseline,
-// 1 SSE4.1, 2 AVX2. A path this CPU lacks is skipped.
-void BM_Step(benchmark::State& state) {
-  const auto path = static_cast<morv::StepPath>(state.range(0));
+// The body of the step benchmarks: the three derived values kept, nothing else.
+const auto keepDerived = [](const morv::ChaosGenerator& stepped) {
+  keep(stepped.d1());
+  keep(stepped.d2());
+  keep(stepped.d3());
+};
+
+// The generator warmed up under the suggested keys, for `path` (a path this CPU lacks fails the
+// benchmark and gives nothing).
+std::optional<morv::ChaosGenerator> warmedFor(benchmark::State& state, morv::StepPath path) {
   if (!morv::stepPathAvailable(path)) {
     state.SkipWithError("this CPU does not have the path");
-    return;
+    return std::nullopt;
   }
   state.SetLabel(morv::stepPathName(path));
   morv::ChaosGenerator generator;
   morv::warmUp(generator, morv::test::suggestedKeys());
+  return generator;
+}
+
+// Steps as the program's loops take them (runSteps), on the path of range(0): 0 the baseline,
+// 1 SSE4.1, 2 AVX2. A path this CPU lacks is skipped.
+void BM_Step(benchmark::State& state) {
+  const auto path = static_cast<morv::StepPath>(state.range(0));
+  auto generator = warmedFor(state, path);
+  if (!generator) return;
   while (state.KeepRunningBatch(kStepsPerLoop)) {
-    morv::runSteps(path, generator, kStepsPerLoop, [](const morv::ChaosGenerator& stepped) {
-      keep(stepped.d1());
-      keep(stepped.d2());
-      keep(stepped.d3());
-    });
+    morv::runSteps(path, *generator, kStepsPerLoop, keepDerived);
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -59,24 +71,15 @@ BENCHMARK(BM_Step)->ArgName("path")->Arg(0)->Arg(1)->Arg(2);
 void BM_StepFoldByDivision(benchmark::State& state) {
 #ifdef MORV_STEP_PATH_X86
   const auto path = static_cast<morv::StepPath>(state.range(0));
-  if (!morv::stepPathAvailable(path)) {
-    state.SkipWithError("this CPU does not have the path");
-    return;
-  }
-  state.SetLabel(morv::stepPathName(path));
-  morv::ChaosGenerator generator;
-  morv::warmUp(generator, morv::test::suggestedKeys());
-  auto body = [](const morv::ChaosGenerator& stepped) {
-    keep(stepped.d1());
-    keep(stepped.d2());
-    keep(stepped.d3());
-  };
+  auto generator = warmedFor(state, path);
+  if (!generator) return;
+  auto body = keepDerived;
   using Body = decltype(body);
   while (state.KeepRunningBatch(kStepsPerLoop)) {
     if (path == morv::StepPath::Avx2) {
-      morv::detail::stepLoopAvx2<Body, morv::FoldBy::Division>(generator, kStepsPerLoop, body);
+      morv::detail::stepLoopAvx2<Body, morv::FoldBy::Division>(*generator, kStepsPerLoop, body);
     } else {
-      morv::detail::stepLoopSse41<Body, morv::FoldBy::Division>(generator, kStepsPerLoop, body);
+      morv::detail::stepLoopSse41<Body, morv::FoldBy::Division>(*generator, kStepsPerLoop, body);
     }
   }
   state.SetItemsProcessed(state.iterations());
