@@ -229,8 +229,7 @@ int RunAnalyzeSubcommand(const BatchArguments& arguments, BatchHost& host) {
   host.out << (arguments.has("--json")
                    ? jsonReport(*analysis)
                    : textReport(keyFile, loaded->keys, *analysis, host.outIsTerminal));
-  host.out.flush();
-  if (!host.out) throw Failure("standard output: write error");
+  flushStandardOutput(host.out);
   return 0;
 }
 

@@ -25,8 +25,7 @@ int RunBatch(const std::vector<std::string>& args, BatchHost& host) {
     // The help is asked for whatever else the line holds, as it may be to mend it.
     if (asksForHelp(args)) {
       host.out << subcommandHelp(*subcommand);
-      host.out.flush();
-      if (!host.out) throw Failure("standard output: write error");
+      flushStandardOutput(host.out);
       return 0;
     }
     return subcommand->run(parseCommandArguments(subcommand->command, args), host);

@@ -4,7 +4,6 @@
 #include <ostream>
 #include <type_traits>
 
-#include "batch/path_files.h"
 #include "common/failure.h"
 #include "common/wipe.h"
 #include "generator/warm_up.h"
@@ -114,11 +113,6 @@ InputFile readBatchInput(const std::string& name, Drives& files, std::istream& i
   return input;
 }
 
-InputFile readBatchInput(const std::string& name, std::istream& in, std::size_t maxBytes) {
-  PathFiles files;
-  return readBatchInput(name, files, in, maxBytes);
-}
-
 OutputRules oneFileRules(const BatchArguments& arguments, const WarmedUpKeys& keys,
                          const InputFile* input) {
   OutputRules rules;
@@ -129,12 +123,16 @@ OutputRules oneFileRules(const BatchArguments& arguments, const WarmedUpKeys& ke
   return rules;
 }
 
+void flushStandardOutput(std::ostream& out) {
+  out.flush();
+  if (!out) throw Failure("standard output: write error");
+}
+
 void writeBatchOutput(const std::string& name, std::string_view bytes, std::ostream& out,
                       Drives& files, const OutputRules& rules) {
   if (name == kStandardStream) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) throw Failure("standard output: write error");
+    flushStandardOutput(out);
     return;
   }
   const std::unique_ptr<OutputFile> file = files.createOutput(name, rules);

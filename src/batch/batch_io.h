@@ -64,8 +64,6 @@ std::string inputName(const std::string& name);
 // be read.
 InputFile readBatchInput(const std::string& name, Drives& files, std::istream& in,
                          std::size_t maxBytes);
-// The same for the files of this machine.
-InputFile readBatchInput(const std::string& name, std::istream& in, std::size_t maxBytes);
 
 // The rules of a one-file output: a regular file under the name is replaced only with
 // --overwrite (`arguments`), else the output fails with kOutputExists (devices and FIFOs are
@@ -76,6 +74,10 @@ OutputRules oneFileRules(const BatchArguments& arguments, const WarmedUpKeys& ke
 
 // The words of an output that would replace the key file.
 inline constexpr const char* kIsTheKeyFile = "is the key file, which no output replaces";
+
+// Flushes `out` (standard output); throws Failure ("standard output: write error") when it could
+// not take all that was written to it.
+void flushStandardOutput(std::ostream& out);
 
 // Writes the bytes to standard output for "-", else by `rules` through `files` (host/
 // output_file.h: a named regular file changes only once all of them are written). Throws a

@@ -43,8 +43,7 @@ int RunCheckSubcommand(const BatchArguments& arguments, BatchHost& host) {
       << "Errors: X " << NumberTextBare(counts.errorsX()) << " Y "
       << NumberTextBare(counts.errorsY()) << " Z " << NumberTextBare(counts.errorsZ()) << '\n'
       << summary << '\n';
-  out.flush();
-  if (!out) throw Failure("standard output: write error");
+  flushStandardOutput(out);
   return 0;
 }
 

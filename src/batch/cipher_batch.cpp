@@ -86,7 +86,7 @@ EncryptedBytes encryptPlaintext(std::string plaintext, const EncryptAnswers& ans
   } catch (const Failure& failure) {
     throw keyFailure(keyFile, loaded.keys, failure);
   }
-  return {file.bytes(), run.flipValuesAboveOne};
+  return {file.take(), run.flipValuesAboveOne};
 }
 
 std::string flipWarning(std::int64_t flipValuesAboveOne) {
@@ -243,9 +243,8 @@ FinishedFile decryptFileOfMany(bool force, const FileTask& task, const ManyFileR
 }  // namespace
 
 int RunEncryptSubcommand(const BatchArguments& arguments, BatchHost& host) {
-  if (!arguments.has("--out-dir"))
-    return encryptOneFile(arguments, encryptAnswersOf(arguments), host);
   const EncryptAnswers answers = encryptAnswersOf(arguments);
+  if (!arguments.has("--out-dir")) return encryptOneFile(arguments, answers, host);
   return runManyFiles(
       CipherDirection::Encrypt, arguments, host, requireCipherKeys,
       [&answers](const FileTask& task, const ManyFileRun& run, ThreadState& thread) {

@@ -43,12 +43,12 @@ std::string glyphsOf(std::string_view bytes, bool utf8) {
   return text;
 }
 
-FileReport look(const std::string& name, std::istream& in) {
+FileReport look(const std::string& name, Drives& files, std::istream& in) {
   FileReport report;
   report.name = inputName(name);
   std::string bytes;
   try {
-    bytes = readBatchInput(name, in, kInfoReadBytes + 1).bytes;
+    bytes = readBatchInput(name, files, in, kInfoReadBytes + 1).bytes;
   } catch (const Failure& failure) {
     report.readFailure = failureLine(failure);
     return report;
@@ -201,7 +201,7 @@ int RunInfoSubcommand(const BatchArguments& arguments, BatchHost& host) {
   bool failed = false;
   bool first = true;
   for (const std::string& name : arguments.positionals) {
-    const FileReport report = look(name, in);
+    const FileReport report = look(name, host.files, in);
     if (!report.readFailure.empty()) {
       failed = true;
       out.flush();
@@ -218,8 +218,7 @@ int RunInfoSubcommand(const BatchArguments& arguments, BatchHost& host) {
     }
     first = false;
   }
-  out.flush();
-  if (!out) throw Failure("standard output: write error");
+  flushStandardOutput(out);
   return failed ? 1 : 0;
 }
 

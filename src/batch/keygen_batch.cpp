@@ -15,6 +15,7 @@
 #include "generator/chaos_generator.h"
 #include "generator/key_analysis.h"
 #include "generator/warm_up.h"
+#include "host/output_file.h"
 #include "host/system_random.h"
 #include "keys/key_draw.h"
 #include "keys/key_file.h"
@@ -102,13 +103,8 @@ int RunKeygenSubcommand(const BatchArguments& arguments, BatchHost& host, Random
   rules.access = FileAccess::OwnerOnly;
   rules.replaceExisting = arguments.has("--overwrite");
   std::unique_ptr<OutputFile> file;
-  if (output != "-") {
-    try {
-      file = host.files.createOutput(output, rules);
-    } catch (const Failure& failure) {
-      throw Failure(shownName(output) + ": " + failure.what());
-    }
-  }
+  if (output != "-")
+    file = failingAbout(output, [&] { return host.files.createOutput(output, rules); });
 
   const UniformDraw draw = [&random] { return random.next(); };
   std::map<std::string, int> rejected;
@@ -154,7 +150,7 @@ int RunKeygenSubcommand(const BatchArguments& arguments, BatchHost& host, Random
       file->close();
     } catch (const Failure& failure) {
       wipeKeys(keys);
-      throw Failure(shownName(output) + ": " + failure.what());
+      throw failure.about(output);
     }
   } else {
     writeBatchOutput(output, bytes, host.out, host.files, rules);

@@ -17,6 +17,7 @@
 #include "common/failure.h"
 #include "common/run_on_threads.h"
 #include "common/wipe.h"
+#include "host/output_file.h"
 #include "host/posix_file.h"
 #include "host/process_limits.h"
 #include "text/shown_name.h"
@@ -108,11 +109,7 @@ void requireFolder(const std::string& folder) {
   struct stat status {};
   if (::stat(folder.c_str(), &status) != 0) {
     const int error = errno;
-    try {
-      failWithErrno(error, FailureKind::PathNotFound);
-    } catch (const Failure& failure) {
-      throw failure.about(folder);
-    }
+    failingAbout(folder, [error] { failWithErrno(error, FailureKind::PathNotFound); });
   }
   if (!S_ISDIR(status.st_mode)) throw Failure("not a folder").about(folder);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The many-file run of encrypt and decrypt, whatever it does to each file: the key file loaded and
 // warmed up once, the out folder checked, the outputs planned, the files spread over threads
-// (each starting from a copy of the warmed-up state), the finished outputs written by threads of
-// their own and completed in one sweep, and the failures and the counts reported.
+// (each starting from a copy of the warmed-up state), each finished output written by the thread
+// that made it and all completed in one sweep, and the failures and the counts reported.
 
 #include <functional>
 #include <memory>
@@ -66,8 +66,8 @@ using FileJob = std::function<FinishedFile(const FileTask&, const ManyFileRun&, 
 InputFile readInput(const ManyFileRun& run, const FileTask& task, std::size_t maxBytes);
 
 // The output of a file: everything that can be known before writing is checked here, but the
-// file itself is not opened before it is written, so that the outputs waiting for the writers
-// hold no descriptors. Its failures name the output.
+// file itself is not opened before it is written, so that an output holds no descriptor while its
+// bytes are being made. Its failures name the output.
 std::unique_ptr<OutputFile> createOutput(const ManyFileRun& run, const FileTask& task,
                                          const InputFile& input);
 

@@ -1,14 +1,10 @@
 #include "batch/many_files.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <set>
-#include <system_error>
-#include <thread>
 
 #include "batch/batch_io.h"
 #include "common/ascii.h"

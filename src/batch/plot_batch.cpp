@@ -14,7 +14,7 @@
 #include "display/screen.h"
 #include "generator/chaos_generator.h"
 #include "generator/distribution_view.h"
-#include "text/shown_name.h"
+#include "host/output_file.h"
 
 namespace morv {
 
@@ -91,17 +91,14 @@ int RunPlotSubcommand(const BatchArguments& arguments, BatchHost& host) {
   const std::string& output = arguments.positionals[0];
 
   const std::unique_ptr<WarmedUpKeys> loaded = loadWarmedUpKeys(keyFile);
-  std::optional<Plot> plot;
-  try {
-    plot.emplace(drawSection(loaded->generator, loaded->keys.BlockSize, section, values));
-  } catch (const Failure& failure) {
-    throw failure.about(keyFile);
-  }
-  writeBatchOutput(output, encodePng(plot->picture, plot->overlay), out, files,
+  const Plot plot = failingAbout(keyFile, [&] {
+    return drawSection(loaded->generator, loaded->keys.BlockSize, section, values);
+  });
+  writeBatchOutput(output, encodePng(plot.picture, plot.overlay), out, files,
                    oneFileRules(arguments, *loaded));
-  if (plot->valuesOutside > 0) {
-    err << "morvathelin: warning: " << plot->valuesOutside << " values lay outside 0 to "
-        << plot->lastValue << " and have no mark\n";
+  if (plot.valuesOutside > 0) {
+    err << "morvathelin: warning: " << plot.valuesOutside << " values lay outside 0 to "
+        << plot.lastValue << " and have no mark\n";
   }
   return 0;
 }

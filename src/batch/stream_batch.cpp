@@ -14,7 +14,6 @@
 #include "host/output_file.h"
 #include "host/system_clock.h"
 #include "text/entry_parse.h"
-#include "text/shown_name.h"
 
 namespace morv {
 

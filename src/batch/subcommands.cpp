@@ -4,13 +4,13 @@
 #include <ostream>
 
 #include "batch/analyze_batch.h"
+#include "batch/batch_io.h"
 #include "batch/check_batch.h"
 #include "batch/cipher_batch.h"
 #include "batch/info_batch.h"
 #include "batch/keygen_batch.h"
 #include "batch/plot_batch.h"
 #include "batch/stream_batch.h"
-#include "common/failure.h"
 
 namespace morv {
 
@@ -279,8 +279,7 @@ int runHelp(const BatchArguments& arguments, BatchHost& host) {
     }
     host.out << subcommandHelp(*subcommand);
   }
-  host.out.flush();
-  if (!host.out) throw Failure("standard output: write error");
+  flushStandardOutput(host.out);
   return 0;
 }
 

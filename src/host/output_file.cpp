@@ -19,6 +19,7 @@
 #include "common/run_on_threads.h"
 #include "common/wipe.h"
 #include "host/process_limits.h"
+#include "host/standard_streams.h"
 #include "host/temporary_names.h"
 
 namespace morv {
@@ -73,14 +74,7 @@ bool canNameUnnamedFiles() {
 #endif
 
 void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      failWithErrno(errno, FailureKind::PathNotFound);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  if (!writeWhole(fd, bytes.data(), bytes.size())) failWithErrno(errno, FailureKind::PathNotFound);
 }
 
 // What both kinds of output share: the buffer, the one-failure-ends-it rule and "already closed".
@@ -235,10 +229,8 @@ void nameUnnamed(const OutputFolder& folder, int fd, const std::string& target, 
   failWithErrno(EEXIST, FailureKind::PathNotFound);
 }
 
-}  // namespace
-
-// Gives written and synced bytes the target's name, and ends them either way. Throws Failure
-// (kOutputExists when the name is taken and may not be replaced).
+// Gives written and synced bytes the name `name` in `folder`, and ends them either way: a failure
+// removes them. Throws Failure (kOutputExists when the name is taken and may not be replaced).
 void giveName(const OutputFolder& folder, StagedBytes& staged, const std::string& name,
               bool replaces) {
   try {
@@ -259,8 +251,6 @@ void giveName(const OutputFolder& folder, StagedBytes& staged, const std::string
     throw;
   }
 }
-
-namespace {
 
 // What a staged output learnt of the name when it was created.
 struct StagedPlan {

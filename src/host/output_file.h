@@ -97,11 +97,6 @@ class OutputFolder final {
   mutable bool named_ = false;  // a deferred output took its name since the folder's last sync
 };
 
-// Gives written and synced bytes the name `name` in `folder`, and ends them either way: a failure
-// removes them. Throws Failure (kOutputExists when the name is taken and may not be replaced).
-void giveName(const OutputFolder& folder, StagedBytes& staged, const std::string& name,
-              bool replaces);
-
 // Starts writing the file `name` (one name, no folders) in `folder`, by `rules`. Everything that
 // can be known before writing fails here: a name taken where no file may be replaced
 // (kOutputExists), a protected file (its reason), a write-protected file, a directory, a folder

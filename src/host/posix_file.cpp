@@ -14,9 +14,8 @@
 #include <system_error>
 #include <utility>
 
-#include "host/drives.h"
-
 #include "common/failure.h"
+#include "host/drives.h"
 
 namespace morv {
 

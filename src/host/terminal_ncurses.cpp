@@ -490,7 +490,7 @@ void NcursesTerminal::Impl::awaitInput(int timeoutMillis) {
 }
 
 void NcursesTerminal::Impl::onResize() {
-  // ncurses has already taken the new size into curses().LINES() and curses().COLS().
+  // ncurses has already taken the new size into its LINES and COLS.
   checkSize();
 }
 
