@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "batch/batch.h"
-#include "batch/path_files.h"
+#include "support/batch_run.h"
 #include "support/key_file_builder.h"
 #include "support/key_sets.h"
 #include "support/temp_dir.h"
@@ -15,33 +12,18 @@
 namespace morv {
 namespace {
 
-struct BatchRun {
-  int status;
-  std::string out;
-  std::string err;
-};
+using test::BatchRun;
+using test::runBatch;
 
-// A run with standard output and standard error shown, or not, on a terminal.
-BatchRun run(const std::vector<std::string>& args, bool terminals = false) {
-  std::ostringstream out;
-  std::ostringstream err;
-  std::istringstream in;
-  PathFiles files;
-  BatchHost host{in, out, err, terminals, files};
-  host.outIsTerminal = terminals;
-  const int status = RunBatch(args, host);
-  return {status, out.str(), err.str()};
-}
+// Standard output and standard error shown on a terminal.
+const test::BatchHostSetup kOnTerminals = [] {
+  test::BatchHostSetup setup;
+  setup.errIsTerminal = true;
+  setup.outIsTerminal = true;
+  return setup;
+}();
 
-// Keys whose stream repeats within 300,000 steps: tail 152,352 and period 138,930.
-KeySet shortCycleKeys() {
-  KeySet keys = test::suggestedKeys();
-  keys.M = 10007;
-  keys.X = 7001;
-  keys.Y = 100;
-  keys.Z = 10;
-  return keys;
-}
+using test::shortCycleKeys;
 
 class AnalyzeBatch : public ::testing::Test {
  protected:
@@ -54,7 +36,7 @@ class AnalyzeBatch : public ::testing::Test {
 
 TEST_F(AnalyzeBatch, TellsTheCycleErrorsSpreadAndFindings) {
   const std::string keys = keyFile(shortCycleKeys());
-  const BatchRun r = run({"analyze", "--keys", keys, "--steps", "1000000"});
+  const BatchRun r = runBatch({"analyze", "--keys", keys, "--steps", "1000000"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
@@ -77,7 +59,7 @@ TEST_F(AnalyzeBatch, TellsTheCycleErrorsSpreadAndFindings) {
 
 TEST_F(AnalyzeBatch, JsonIsOneObjectOnALine) {
   const BatchRun r =
-      run({"analyze", "--json", "-k", keyFile(shortCycleKeys()), "--steps", "1000000"});
+      runBatch({"analyze", "--json", "-k", keyFile(shortCycleKeys()), "--steps", "1000000"});
   EXPECT_EQ(r.status, 0) << r.err;
   ASSERT_FALSE(r.out.empty());
   EXPECT_EQ(r.out.front(), '{');
@@ -92,8 +74,8 @@ TEST_F(AnalyzeBatch, JsonIsOneObjectOnALine) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
   }
   // Without a cycle within the bound, and with the errors counted.
-  const BatchRun errors =
-      run({"analyze", "--json", "-k", keyFile(test::negativeStreamKeys()), "--steps", "60000"});
+  const BatchRun errors = runBatch(
+      {"analyze", "--json", "-k", keyFile(test::negativeStreamKeys()), "--steps", "60000"});
   EXPECT_NE(errors.out.find("\"steps\":60000,\"cycle\":null,\"negative_stream_errors\":{\"x\":0,"
                             "\"y\":3,\"z\":6,\"total\":9}"),
             std::string::npos)
@@ -102,7 +84,8 @@ TEST_F(AnalyzeBatch, JsonIsOneObjectOnALine) {
 
 // On a terminal: the progress on standard error, wiped at the end, and the histograms.
 TEST_F(AnalyzeBatch, OnATerminalProgressAndHistograms) {
-  const BatchRun r = run({"analyze", "-k", keyFile(shortCycleKeys()), "--steps", "1000000"}, true);
+  const BatchRun r =
+      runBatch({"analyze", "-k", keyFile(shortCycleKeys()), "--steps", "1000000"}, kOnTerminals);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("\rstream ["), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("\rtail   ["), std::string::npos) << r.err;
@@ -120,7 +103,8 @@ TEST_F(AnalyzeBatch, OnATerminalProgressAndHistograms) {
   // A thousand positions take runs of 63 a row.
   KeySet wide = shortCycleKeys();
   wide.BlockSize = 1000;
-  const BatchRun rows = run({"analyze", "-k", keyFile(wide, "w.key"), "--steps", "5000"}, true);
+  const BatchRun rows =
+      runBatch({"analyze", "-k", keyFile(wide, "w.key"), "--steps", "5000"}, kOnTerminals);
   EXPECT_NE(rows.out.find("\n       1-63 "), std::string::npos) << rows.out;
   EXPECT_NE(rows.out.find("\n   946-1000 "), std::string::npos) << rows.out;
 }
@@ -128,7 +112,7 @@ TEST_F(AnalyzeBatch, OnATerminalProgressAndHistograms) {
 TEST_F(AnalyzeBatch, BadStepsAreUsageErrorsAndBadKeysOneLine) {
   const std::string keys = keyFile(shortCycleKeys());
   for (const char* steps : {"0", "-5", "1e9", "ten", "", "18446744073709551616"}) {
-    const BatchRun r = run({"analyze", "-k", keys, "--steps", steps});
+    const BatchRun r = runBatch({"analyze", "-k", keys, "--steps", steps});
     EXPECT_EQ(r.status, 2) << steps;
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("morvathelin analyze --help"), std::string::npos) << r.err;
@@ -136,7 +120,7 @@ TEST_F(AnalyzeBatch, BadStepsAreUsageErrorsAndBadKeysOneLine) {
   KeySet zero = shortCycleKeys();
   zero.M = 0;
   const std::string zeroKeys = keyFile(zero, "zero.key");
-  const BatchRun r = run({"analyze", "-k", zeroKeys, "--steps", "10"});
+  const BatchRun r = runBatch({"analyze", "-k", zeroKeys, "--steps", "10"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "morvathelin: " + zeroKeys + ": key M is 0: Division by zero\n");

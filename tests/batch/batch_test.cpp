@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <limits>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -16,6 +15,8 @@
 
 #include "batch/batch_arguments.h"
 #include "batch/subcommands.h"
+#include "support/batch_run.h"
+#include "support/file_probes.h"
 #include "support/key_file_builder.h"
 #include "support/key_sets.h"
 #include "support/pipe_writer.h"
@@ -27,26 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct BatchRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-BatchRun run(const std::vector<std::string>& args, const std::string& input = "") {
-  std::ostringstream out;
-  std::ostringstream err;
-  std::istringstream in(input);
-  const int status = RunBatch(args, in, out, err);
-  return {status, out.str(), err.str()};
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test::allNamesIn;
+using test::BatchRun;
+using test::runBatch;
 
 // A failure is one line on standard error, nothing on standard output, status 1.
 ::testing::AssertionResult failedWithOneLine(const BatchRun& r, const std::string& line) {
@@ -65,12 +49,13 @@ constexpr const char* kFlipWarning =
 
 TEST(BatchCheck, ReportsCountsAndTheSummaryRowOfTheScreen) {
   const BatchRun errors =
-      run({"check", "--keys", kVectors + "/v5_m1e15_py8.key", "--iterations", "60000"});
+      runBatch({"check", "--keys", kVectors + "/v5_m1e15_py8.key", "--iterations", "60000"});
   EXPECT_EQ(errors.status, 0) << errors.err;
   EXPECT_EQ(errors.out,
             "Iterations: 60000\nErrors: X 0 Y 3 Z 6\n"
             "There Were 9  In 60000  Iterations, Or 0.0150%\n");
-  const BatchRun none = run({"check", "--iterations", "0", "--keys", kVectors + "/v2_b17_py7.key"});
+  const BatchRun none =
+      runBatch({"check", "--iterations", "0", "--keys", kVectors + "/v2_b17_py7.key"});
   EXPECT_EQ(none.out,
             "Iterations: 0\nErrors: X 0 Y 0 Z 0\nThere Were No Errors In 0  Iterations\n");
 }
@@ -112,7 +97,7 @@ TEST(BatchCheck, KeyFilesThatCannotBeUsedAreOneLineNamingTheFileAndTheKey) {
                {"wild.key", "generator keys M, O, R, B, D, X, Y and Z: Overflow"}};
   for (const auto& c : cases) {
     const std::string keyFile = (dir.path() / c.file).string();
-    EXPECT_TRUE(failedWithOneLine(run({"check", "--keys", keyFile, "--iterations", "5"}),
+    EXPECT_TRUE(failedWithOneLine(runBatch({"check", "--keys", keyFile, "--iterations", "5"}),
                                   keyFile + ": " + c.message))
         << c.file;
   }
@@ -167,7 +152,7 @@ TEST(BatchCheck, BrokenKeyFilesSayWhereAndWhy) {
   };
   for (const auto& c : cases) dir.write(c.file, c.bytes);
   const auto checked = [&](const std::string& keyFile) {
-    return run({"check", "--keys", keyFile, "--iterations", "5"});
+    return runBatch({"check", "--keys", keyFile, "--iterations", "5"});
   };
   for (const auto& c : cases) {
     const BatchRun r = checked(at(c.file.c_str()));
@@ -301,7 +286,7 @@ TEST(BatchArguments, UsageErrorsOfEverySubcommandAreTwoLinesAndStatus2) {
        "plot"},
   };
   for (const auto& c : cases) {
-    const BatchRun r = run(c.args, "input that must not be read");
+    const BatchRun r = runBatch(c.args, "input that must not be read");
     EXPECT_EQ(r.status, 2) << c.reason;
     EXPECT_TRUE(r.out.empty()) << c.reason;
     const std::string help = c.help.empty() ? "morvathelin" : "morvathelin " + c.help;
@@ -339,13 +324,13 @@ TEST(BatchArguments, EverySubcommandHasHelpWithAnExampleItTakes) {
   for (const SubcommandSpec& subcommand : subcommands()) {
     const std::string name(subcommand.command.name);
     SCOPED_TRACE(name);
-    const BatchRun asked = run({name, "--help"});
+    const BatchRun asked = runBatch({name, "--help"});
     EXPECT_EQ(asked.status, 0);
     EXPECT_EQ(asked.err, "");
     EXPECT_TRUE(asked.out.starts_with("Usage: morvathelin " + name + " ")) << asked.out;
     for (const std::vector<std::string>& other :
          {std::vector<std::string>{name, "-h"}, {"help", name}, {name, "--bogus", "-h", "x"}}) {
-      const BatchRun again = run(other);
+      const BatchRun again = runBatch(other);
       EXPECT_EQ(again.status, 0);
       EXPECT_EQ(again.out, asked.out);
     }
@@ -367,7 +352,7 @@ TEST(BatchArguments, EverySubcommandHasHelpWithAnExampleItTakes) {
     } catch (const UsageError& error) {
       ADD_FAILURE() << "the example is refused: " << error.what;
     }
-    const BatchRun program = run({"help"});
+    const BatchRun program = runBatch({"help"});
     EXPECT_EQ(program.status, 0);
     EXPECT_NE(program.out.find("\n  " + name + " "), std::string::npos);
   }
@@ -377,32 +362,33 @@ TEST(BatchArguments, EverySubcommandHasHelpWithAnExampleItTakes) {
 // form with its value apart or attached, in any order; "--" makes what follows names.
 TEST(BatchArguments, OptionsTakeEveryUsualSpelling) {
   const std::string k = kVectors + "/v1_b16_py8.key";
-  const BatchRun first = run({"check", "--keys", k, "--iterations", "600"});
+  const BatchRun first = runBatch({"check", "--keys", k, "--iterations", "600"});
   ASSERT_EQ(first.status, 0) << first.err;
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"check", "--keys=" + k, "--iterations=600"},
                                              {"check", "-k", k, "--iterations", "600"},
                                              {"check", "--iterations", "600", "-k" + k}}) {
-    const BatchRun again = run(args);
+    const BatchRun again = runBatch(args);
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out, first.out);
   }
   // After "--" an option's name is the name of a file.
-  EXPECT_TRUE(
-      failedWithOneLine(run({"encrypt", "-k", k, "--", "--pad", "-"}), "--pad: File not found"));
+  EXPECT_TRUE(failedWithOneLine(runBatch({"encrypt", "-k", k, "--", "--pad", "-"}),
+                                "--pad: File not found"));
   test::TempDir dir;
   dir.write("letter.txt", "A short letter.\r\n");
   const std::string letter = (dir.path() / "letter.txt").string();
   const std::string sealed = (dir.path() / "sealed").string();
   fs::create_directory(sealed);
-  const BatchRun many = run({"encrypt", "-k", k, "-o", sealed, "-j2", "--message=hi", letter});
+  const BatchRun many = runBatch({"encrypt", "-k", k, "-o", sealed, "-j2", "--message=hi", letter});
   EXPECT_EQ(many.status, 0) << many.err;
   const BatchRun replaced =
-      run({"encrypt", "-wk", k, "--out-dir=" + sealed, "--jobs=1", "--", letter});
+      runBatch({"encrypt", "-wk", k, "--out-dir=" + sealed, "--jobs=1", "--", letter});
   EXPECT_EQ(replaced.status, 0) << replaced.err;
   // The one-file forms take --overwrite as well.
-  const BatchRun opened = run({"decrypt", "-wk", k, (dir.path() / "sealed/letter.txt.enc").string(),
-                               (dir.path() / "back.txt").string()});
+  const BatchRun opened =
+      runBatch({"decrypt", "-wk", k, (dir.path() / "sealed/letter.txt.enc").string(),
+                (dir.path() / "back.txt").string()});
   EXPECT_EQ(opened.status, 0) << opened.err;
   EXPECT_TRUE(dir.read("back.txt").starts_with("A short letter.\r\n"));
 }
@@ -454,23 +440,23 @@ TEST(BatchCipher, EveryVectorToTheByteFromFilesAndStandardStreams) {
     if (!message.empty()) encrypt.insert(encrypt.end(), {"--message", message});
     std::vector<std::string> toFile = encrypt;
     toFile.insert(toFile.end(), {(dir.path() / "in.plain").string(), (dir.path() / "out.enc")});
-    const BatchRun file = run(toFile);
+    const BatchRun file = runBatch(toFile);
     EXPECT_EQ(file.status, 0) << file.err;
     EXPECT_EQ(file.err, warning);
     EXPECT_TRUE(dir.read("out.enc") == v->file(".enc"));
     encrypt.insert(encrypt.end(), {"-", "-"});
-    const BatchRun piped = run(encrypt, v->file(".plain"));
+    const BatchRun piped = runBatch(encrypt, v->file(".plain"));
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_TRUE(piped.out == v->file(".enc"));
 
-    const BatchRun decrypted = run({"decrypt", "--keys", key, (dir.path() / "in.enc").string(),
-                                    (dir.path() / "out.dec").string()});
+    const BatchRun decrypted = runBatch({"decrypt", "--keys", key, (dir.path() / "in.enc").string(),
+                                         (dir.path() / "out.dec").string()});
     EXPECT_EQ(decrypted.status, 0) << decrypted.err;
     EXPECT_EQ(decrypted.err, "");
     EXPECT_TRUE(dir.read("out.dec") == v->file(".dec"));
-    const BatchRun decryptedPipe = run({"decrypt", "--keys", key, "-", "-"}, v->file(".enc"));
+    const BatchRun decryptedPipe = runBatch({"decrypt", "--keys", key, "-", "-"}, v->file(".enc"));
     EXPECT_TRUE(decryptedPipe.out == v->file(".dec"));
-    EXPECT_EQ(namesIn(dir.path()),
+    EXPECT_EQ(allNamesIn(dir.path()),
               (std::vector<std::string>{"in.enc", "in.plain", "k.key", "out.dec", "out.enc"}));
   }
 }
@@ -480,9 +466,9 @@ TEST(BatchCipher, EveryVectorToTheByteFromFilesAndStandardStreams) {
 TEST(BatchCipher, PadTextRoundTrip) {
   const std::string k = kVectors + "/v1_b16_py8.key";
   const std::string plain = "A short letter.\r\n";
-  const BatchRun encrypted = run({"encrypt", "--keys", k, "--pad", "-", "-"}, plain);
+  const BatchRun encrypted = runBatch({"encrypt", "--keys", k, "--pad", "-", "-"}, plain);
   ASSERT_EQ(encrypted.status, 0) << encrypted.err;
-  const BatchRun decrypted = run({"decrypt", "--keys", k, "-", "-"}, encrypted.out);
+  const BatchRun decrypted = runBatch({"decrypt", "--keys", k, "-", "-"}, encrypted.out);
   ASSERT_EQ(decrypted.status, 0) << decrypted.err;
   const std::string& text = decrypted.out;
   const std::size_t at = text.find("\r\n\r\n" + plain + "\r\n\r\n");
@@ -503,11 +489,11 @@ TEST(BatchCipher, AFileWithoutAHeaderIsDecryptedOnlyWithForce) {
   const std::string bare = (dir.path() / "bare.txt").string();
   const std::string out = (dir.path() / "out.dec").string();
   EXPECT_TRUE(failedWithOneLine(
-      run({"decrypt", "--keys", k, bare, out}),
+      runBatch({"decrypt", "--keys", k, bare, out}),
       bare + ": no valid header, so probably not an encrypted file of this program (--force "
              "decrypts it anyway)"));
-  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"bare.txt"});
-  const BatchRun forced = run({"decrypt", "--keys", k, "-fw", bare, out});
+  EXPECT_EQ(allNamesIn(dir.path()), std::vector<std::string>{"bare.txt"});
+  const BatchRun forced = runBatch({"decrypt", "--keys", k, "-fw", bare, out});
   EXPECT_EQ(forced.status, 0) << forced.err;
   EXPECT_EQ(dir.read("out.dec").size(), 33u * 16);
 }
@@ -547,14 +533,15 @@ TEST(BatchCipher, RefusalsAreOneLineAndLeaveNoFile) {
        at("no/such/folder") + ": Path not found"},
   };
   for (const auto& c : cases) {
-    EXPECT_TRUE(failedWithOneLine(run(c.args), c.line)) << c.line;
-    EXPECT_EQ(namesIn(dir.path()),
+    EXPECT_TRUE(failedWithOneLine(runBatch(c.args), c.line)) << c.line;
+    EXPECT_EQ(allNamesIn(dir.path()),
               (std::vector<std::string>{"big.txt", "half.key", "high.txt", "ok.enc", "ok.txt"}));
   }
   // Standard input holding more than a plaintext may.
-  EXPECT_TRUE(failedWithOneLine(run({"encrypt", "--keys", k8, "-", "-"}, std::string(10'001, 'x')),
-                                "standard input: larger than 10,000 bytes, the most a plaintext "
-                                "may hold"));
+  EXPECT_TRUE(
+      failedWithOneLine(runBatch({"encrypt", "--keys", k8, "-", "-"}, std::string(10'001, 'x')),
+                        "standard input: larger than 10,000 bytes, the most a plaintext "
+                        "may hold"));
 }
 
 // The key file is never an output, under any name, in any form; inputs are none in the many-file
@@ -569,19 +556,20 @@ TEST(BatchOutputs, TheKeyFileAndTheInputsAreNeverOutputs) {
   const std::string keys = dir.read("k.key");
   dir.write("p.txt", "plain");
   for (const char* output : {"k.key", "alias.key", "link.key"}) {
-    EXPECT_TRUE(failedWithOneLine(run({"encrypt", "--keys", at("k.key"), at("p.txt"), at(output)}),
-                                  at(output) + ": is the key file, which no output replaces"))
+    EXPECT_TRUE(
+        failedWithOneLine(runBatch({"encrypt", "--keys", at("k.key"), at("p.txt"), at(output)}),
+                          at(output) + ": is the key file, which no output replaces"))
         << output;
   }
   // The many-file form makes the output's name itself: the key file named like an output.
   fs::create_directory(at("out"));
   fs::copy_file(at("k.key"), at("out/k"));
-  EXPECT_EQ(
-      run({"decrypt", "--keys", at("out/k"), "--out-dir", at("out"), "--overwrite", at("k.enc")})
-          .err,
-      "morvathelin: " + at("k.enc") + ": " + at("out/k") +
-          ": is the key file, which no output replaces\n"
-          "morvathelin: 0 of 1 file decrypted, 1 failed\n");
+  EXPECT_EQ(runBatch({"decrypt", "--keys", at("out/k"), "--out-dir", at("out"), "--overwrite",
+                      at("k.enc")})
+                .err,
+            "morvathelin: " + at("k.enc") + ": " + at("out/k") +
+                ": is the key file, which no output replaces\n"
+                "morvathelin: 0 of 1 file decrypted, 1 failed\n");
   EXPECT_EQ(dir.read("k.key"), keys);
   EXPECT_EQ(dir.read("out/k"), keys);
 }
@@ -602,15 +590,16 @@ TEST(BatchDecrypt, AFileCutShortIsRefusedUnlessForced) {
   const std::string refusal =
       ": the end line is missing, so the file may be cut short (--force decrypts its complete "
       "blocks)";
-  EXPECT_TRUE(failedWithOneLine(run({"decrypt", "--keys", key, at("cut.enc"), at("cut.txt")}),
+  EXPECT_TRUE(failedWithOneLine(runBatch({"decrypt", "--keys", key, at("cut.enc"), at("cut.txt")}),
                                 at("cut.enc") + refusal));
   EXPECT_FALSE(fs::exists(at("cut.txt")));
-  const BatchRun forced = run({"decrypt", "--keys", key, "--force", at("cut.enc"), at("cut.txt")});
+  const BatchRun forced =
+      runBatch({"decrypt", "--keys", key, "--force", at("cut.enc"), at("cut.txt")});
   EXPECT_EQ(forced.status, 0);
   EXPECT_EQ(forced.err, "morvathelin: warning: " + at("cut.enc") +
                             ": the end line is missing: only the complete blocks are decrypted\n");
   EXPECT_TRUE(fs::exists(at("cut.txt")));
-  const BatchRun many = run({"decrypt", "--keys", key, "--out-dir", at("out"), at("cut.enc")});
+  const BatchRun many = runBatch({"decrypt", "--keys", key, "--out-dir", at("out"), at("cut.enc")});
   EXPECT_EQ(many.err, "morvathelin: " + at("cut.enc") + refusal +
                           "\nmorvathelin: 0 of 1 file decrypted, 1 failed\n");
 }
@@ -623,30 +612,27 @@ TEST(BatchOutputs, NewOutputsTakeTheirInputsPermissions) {
   fs::copy_file(kVectors + "/v1_b16_py8.enc", at("secret.enc"));
   fs::permissions(at("secret.enc"), fs::perms(0600));
   fs::create_directory(at("out"));
-  ASSERT_EQ(run({"decrypt", "--keys", key, at("secret.enc"), at("secret.txt")}).status, 0);
-  ASSERT_EQ(run({"decrypt", "--keys", key, "--out-dir", at("out"), at("secret.enc")}).status, 0);
-  const auto modeOf = [](const std::string& path) {
-    struct stat status {};
-    EXPECT_EQ(::stat(path.c_str(), &status), 0);
-    return status.st_mode & 0777;
-  };
-  EXPECT_EQ(modeOf(at("secret.txt")), 0600u);
-  EXPECT_EQ(modeOf(at("out/secret")), 0600u);
+  ASSERT_EQ(runBatch({"decrypt", "--keys", key, at("secret.enc"), at("secret.txt")}).status, 0);
+  ASSERT_EQ(runBatch({"decrypt", "--keys", key, "--out-dir", at("out"), at("secret.enc")}).status,
+            0);
+  EXPECT_EQ(test::permissionsOf(at("secret.txt")), 0600u);
+  EXPECT_EQ(test::permissionsOf(at("out/secret")), 0600u);
   fs::permissions(at("secret.txt"), fs::perms(0640));
-  ASSERT_EQ(
-      run({"decrypt", "--keys", key, "--overwrite", at("secret.enc"), at("secret.txt")}).status, 0);
-  EXPECT_EQ(modeOf(at("secret.txt")), 0640u);
+  ASSERT_EQ(runBatch({"decrypt", "--keys", key, "--overwrite", at("secret.enc"), at("secret.txt")})
+                .status,
+            0);
+  EXPECT_EQ(test::permissionsOf(at("secret.txt")), 0640u);
 }
 
 // A name holding control bytes is quoted as a shell would read it back: it can neither forge a
 // line of the report nor drive the terminal.
 TEST(BatchOutputs, NamesWithControlBytesAreQuotedInEveryLine) {
   const std::string key = kVectors + "/v1_b16_py8.key";
-  EXPECT_TRUE(failedWithOneLine(run({"encrypt", "--keys", key, "no\nsuch", "out"}),
+  EXPECT_TRUE(failedWithOneLine(runBatch({"encrypt", "--keys", key, "no\nsuch", "out"}),
                                 "'no'$'\\n''such': File not found"));
   test::TempDir dir;
-  const BatchRun many = run({"decrypt", "--keys", key, "--out-dir", dir.path().string(),
-                             "x\n9 of 9 files decrypted\x1b[2K"});
+  const BatchRun many = runBatch({"decrypt", "--keys", key, "--out-dir", dir.path().string(),
+                                  "x\n9 of 9 files decrypted\x1b[2K"});
   EXPECT_EQ(many.err,
             "morvathelin: 'x'$'\\n''9 of 9 files decrypted'$'\\033''[2K': File not found\n"
             "morvathelin: 0 of 1 file decrypted, 1 failed\n");
@@ -672,23 +658,23 @@ TEST(BatchOutputs, AnExistingFileIsReplacedOnlyWithOverwrite) {
     dir.write("taken", "old");
     std::vector<std::string> args = form.args;
     args.push_back(at("taken"));
-    EXPECT_TRUE(
-        failedWithOneLine(run(args), at("taken") + ": already exists (--overwrite replaces it)"));
+    EXPECT_TRUE(failedWithOneLine(runBatch(args),
+                                  at("taken") + ": already exists (--overwrite replaces it)"));
     EXPECT_EQ(dir.read("taken"), "old");
     for (const char* overwrite : {"--overwrite", "-w"}) {
       std::vector<std::string> replacing = form.args;
       replacing.insert(replacing.begin() + 1, overwrite);
       replacing.push_back(at("taken"));
-      EXPECT_EQ(run(replacing).status, 0) << overwrite;
+      EXPECT_EQ(runBatch(replacing).status, 0) << overwrite;
       EXPECT_NE(dir.read("taken"), "old") << overwrite;
       dir.write("taken", "old");
     }
   }
   // A file encrypted onto itself, as before, once asked for.
   dir.write("self.txt", "plain text");
-  EXPECT_EQ(run({"encrypt", "--keys", key, at("self.txt"), at("self.txt")}).status, 1);
-  ASSERT_EQ(run({"encrypt", "-w", "--keys", key, at("self.txt"), at("self.txt")}).status, 0);
-  ASSERT_EQ(run({"decrypt", "--keys", key, at("self.txt"), at("back.txt")}).status, 0);
+  EXPECT_EQ(runBatch({"encrypt", "--keys", key, at("self.txt"), at("self.txt")}).status, 1);
+  ASSERT_EQ(runBatch({"encrypt", "-w", "--keys", key, at("self.txt"), at("self.txt")}).status, 0);
+  ASSERT_EQ(runBatch({"decrypt", "--keys", key, at("self.txt"), at("back.txt")}).status, 0);
   EXPECT_EQ(dir.read("back.txt").substr(0, 10), "plain text");
 }
 
@@ -712,9 +698,10 @@ TEST(BatchDecrypt, KeysOfTheOtherPrintableSettingAreRefusedUnlessForced) {
                   : ": the body is binary, but these keys are for printable files (Printable Y): "
                     "probably the wrong key file (--force decrypts it anyway)";
     EXPECT_TRUE(failedWithOneLine(
-        run({"decrypt", "-w", "--keys", at("flipped.key"), file, at("out")}), file + refusal));
+        runBatch({"decrypt", "-w", "--keys", at("flipped.key"), file, at("out")}), file + refusal));
     EXPECT_FALSE(fs::exists(at("out")));
-    EXPECT_EQ(run({"decrypt", "-w", "-f", "--keys", at("flipped.key"), file, at("out")}).status, 0);
+    EXPECT_EQ(
+        runBatch({"decrypt", "-w", "-f", "--keys", at("flipped.key"), file, at("out")}).status, 0);
     EXPECT_TRUE(fs::exists(at("out")));
     fs::remove(at("out"));
   }

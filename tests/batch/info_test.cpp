@@ -11,6 +11,7 @@
 #include "batch/batch.h"
 #include "batch/path_files.h"
 #include "cipher/encrypted_file_info.h"
+#include "support/batch_run.h"
 #include "support/temp_dir.h"
 #include "support/vectors.h"
 
@@ -18,12 +19,6 @@ namespace morv {
 namespace {
 
 const std::string kVectors = MORV_VECTORS;
-
-struct InfoRun {
-  int status;
-  std::string out;
-  std::string err;
-};
 
 // One object for each line of `out`, which must end with a line end.
 std::vector<nlohmann::json> jsonLines(const std::string& out) {
@@ -37,13 +32,8 @@ std::vector<nlohmann::json> jsonLines(const std::string& out) {
   return objects;
 }
 
-InfoRun info(const std::vector<std::string>& args, const std::string& input = "") {
-  std::istringstream in(input);
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = RunBatch(args, in, out, err);
-  return {status, out.str(), err.str()};
-}
+using test::BatchRun;
+using test::runBatch;
 
 // Every known answer is seen for what the writer made of it: the message, the form the keys
 // chose, two digits for every enciphered unit and tail fill pair (or a byte for each unit), the
@@ -138,7 +128,7 @@ TEST(InfoCommand, ABlockOfLinesForEachFileAndOneLineForFilesOfAnotherKind) {
   dir.write("big.enc", header + std::string(40'000, 'A') + " \r\n");
   dir.write("huge.bin", header + std::string(kInfoReadBytes, 'A'));
 
-  const InfoRun text = info({"info", v1, letter, v3, cut, big, huge, "-"}, "plain text");
+  const BatchRun text = runBatch({"info", v1, letter, v3, cut, big, huge, "-"}, "plain text");
   EXPECT_EQ(text.status, 0);
   EXPECT_EQ(text.err, "");
   EXPECT_EQ(text.out,
@@ -177,7 +167,7 @@ TEST(InfoCommand, ABlockOfLinesForEachFileAndOneLineForFilesOfAnotherKind) {
                 huge + ": not an encrypted file of this program (larger than 1,048,576 bytes)\n\n" +
                 "standard input: not an encrypted file of this program (no valid header)\n");
 
-  const InfoRun json = info({"info", "--json", v1, letter, v3, cut, huge});
+  const BatchRun json = runBatch({"info", "--json", v1, letter, v3, cut, huge});
   EXPECT_EQ(json.status, 0);
   const std::vector<nlohmann::json> expected = {
       {{"file", v1},
@@ -231,13 +221,13 @@ TEST(InfoCommand, OtherFilesFailOnlyWhenStrictAndUnreadableFilesAlways) {
   const std::string v2 = kVectors + "/v2_b17_py7.enc";
   const std::string other = kVectors + "/v2_b17_py7.key";
   const std::string missing = (dir.path() / "missing.enc").string();
-  EXPECT_EQ(info({"info", other, v2}).status, 0);
-  const InfoRun strict = info({"info", v2, "--strict", other});
+  EXPECT_EQ(runBatch({"info", other, v2}).status, 0);
+  const BatchRun strict = runBatch({"info", v2, "--strict", other});
   EXPECT_EQ(strict.status, 1);
   EXPECT_EQ(strict.err, "");
   EXPECT_NE(strict.out.find(other + ": not an encrypted file"), std::string::npos);
 
-  const InfoRun unreadable = info({"info", "--json", missing, v2});
+  const BatchRun unreadable = runBatch({"info", "--json", missing, v2});
   EXPECT_EQ(unreadable.status, 1);
   EXPECT_EQ(unreadable.err, "morvathelin: " + missing + ": File not found\n");
   const std::vector<nlohmann::json> objects = jsonLines(unreadable.out);
@@ -246,7 +236,7 @@ TEST(InfoCommand, OtherFilesFailOnlyWhenStrictAndUnreadableFilesAlways) {
             (nlohmann::json{{"file", missing}, {"error", missing + ": File not found"}}));
   EXPECT_EQ(objects[1]["file"], v2);
   EXPECT_EQ(objects[1]["valid_header"], true);
-  const InfoRun text = info({"info", dir.path().string(), v2});
+  const BatchRun text = runBatch({"info", dir.path().string(), v2});
   EXPECT_EQ(text.status, 1);
   EXPECT_EQ(text.err, "morvathelin: " + dir.path().string() + ": is a directory\n");
   EXPECT_TRUE(text.out.starts_with(v2 + "\n  Header:    valid\n")) << text.out;
@@ -275,10 +265,10 @@ TEST(InfoCommand, NamesWithControlsOrStrayBytesAreQuotedAndTheJsonGivesTheBytesB
     const std::string path = d + c.name;
     const bool quoted = c.shown != c.name;
     const std::string shown = (quoted ? "'" : "") + d + c.shown;
-    EXPECT_EQ(info({"info", path}).out,
+    EXPECT_EQ(runBatch({"info", path}).out,
               shown + ": not an encrypted file of this program (no valid header)\n");
 
-    std::string json = info({"info", "--json", path}).out;
+    std::string json = runBatch({"info", "--json", path}).out;
     const std::vector<nlohmann::json> objects = jsonLines(json);
     ASSERT_EQ(objects.size(), 1u) << json;
     const std::string bytesField = ",\"file_bytes\":\"";
@@ -304,7 +294,7 @@ TEST(InfoCommand, NamesWithControlsOrStrayBytesAreQuotedAndTheJsonGivesTheBytesB
                         "\"within_limit\":true}\n");
   }
   const std::string missing = d + "gone\x1b[2J.enc";
-  EXPECT_EQ(info({"info", missing}).err,
+  EXPECT_EQ(runBatch({"info", missing}).err,
             "morvathelin: '" + d + "gone'$'\\033''[2J.enc': File not found\n");
 }
 

@@ -1,7 +1,6 @@
 #include "batch/keygen_batch.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,8 +10,9 @@
 #include <vector>
 
 #include "batch/batch.h"
-#include "batch/path_files.h"
 #include "batch/subcommands.h"
+#include "support/batch_run.h"
+#include "support/file_probes.h"
 #include "support/fixed_host.h"
 #include "support/temp_dir.h"
 
@@ -21,35 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct BatchRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-BatchRun run(const std::vector<std::string>& args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  std::istringstream in;
-  const int status = RunBatch(args, in, out, err);
-  return {status, out.str(), err.str()};
-}
+using test::BatchRun;
+using test::runBatch;
 
 // keygen with a random source whose values the test knows.
 BatchRun keygen(const std::vector<std::string>& args, RandomSource& random) {
-  std::ostringstream out;
-  std::ostringstream err;
-  std::istringstream in;
-  PathFiles files;
-  BatchHost host{in, out, err, false, files};
-  const int status = RunKeygenSubcommand(parseSubcommandArguments(args), host, random);
-  return {status, out.str(), err.str()};
-}
-
-unsigned modeOf(const fs::path& path) {
-  struct stat status {};
-  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
-  return status.st_mode & 07777;
+  return test::runOnBatchHost([&](BatchHost& host) {
+    return RunKeygenSubcommand(parseSubcommandArguments(args), host, random);
+  });
 }
 
 // A fixed random source gives a fixed file. The draws come in the order M, O, R, B, D, X, Y, Z,
@@ -76,7 +55,7 @@ TEST(KeygenBatch, AFixedRandomSourceGivesAFixedFile) {
             "\"Block Size  = \",311\r\n"
             "\"Printable   = \",\"Y\"\r\n"
             "\"Bits 7/8    = \",\"8\"\r\n");
-  EXPECT_EQ(modeOf(key), 0600U);
+  EXPECT_EQ(test::permissionsOf(key), 0600U);
   EXPECT_EQ(r.err,
             "keygen: " + key +
                 ": keys drawn for blocks of 311 bytes, 8 bits, printable, M a prime of 9 digits\n"
@@ -102,9 +81,9 @@ TEST(KeygenBatch, DrawnKeySetsLoadPassTheCheckAndDiffer) {
   std::set<std::string> files;
   for (int i = 0; i < 200; ++i) {
     const std::string key = (dir.path() / ("k" + std::to_string(i) + ".key")).string();
-    const BatchRun made = run({"keygen", "--steps", "2000", key});
+    const BatchRun made = runBatch({"keygen", "--steps", "2000", key});
     ASSERT_EQ(made.status, 0) << made.err;
-    const BatchRun checked = run({"check", "-k", key, "--iterations", "5000"});
+    const BatchRun checked = runBatch({"check", "-k", key, "--iterations", "5000"});
     ASSERT_EQ(checked.status, 0) << checked.err;
     EXPECT_NE(checked.out.find("There Were No Errors In 5000  Iterations"), std::string::npos)
         << checked.out;
@@ -117,13 +96,14 @@ TEST(KeygenBatch, DrawnKeySetsLoadPassTheCheckAndDiffer) {
 TEST(KeygenBatch, ItsKeysEncryptAndDecrypt) {
   test::TempDir dir;
   const std::string key = (dir.path() / "k.key").string();
-  ASSERT_EQ(run({"keygen", "--steps", "1000", "--block-size", "17", key}).status, 0);
+  ASSERT_EQ(runBatch({"keygen", "--steps", "1000", "--block-size", "17", key}).status, 0);
   const std::string vectors = MORV_VECTORS;
   for (const char* plain : {"v1_b16_py8.plain", "v3_b100_pn8.plain", "v4_b1000_pn7.plain"}) {
     const std::string enc = (dir.path() / "p.enc").string();
     const std::string dec = (dir.path() / "p.dec").string();
-    ASSERT_EQ(run({"encrypt", "-k", key, "-w", vectors + "/" + plain, enc}).status, 0) << plain;
-    const BatchRun back = run({"decrypt", "-k", key, "-w", enc, dec});
+    ASSERT_EQ(runBatch({"encrypt", "-k", key, "-w", vectors + "/" + plain, enc}).status, 0)
+        << plain;
+    const BatchRun back = runBatch({"decrypt", "-k", key, "-w", enc, dec});
     ASSERT_EQ(back.status, 0) << back.err;
     std::ostringstream original;
     original << std::ifstream(vectors + "/" + plain, std::ios::binary).rdbuf();
@@ -136,11 +116,11 @@ TEST(KeygenBatch, AFileThereIsKeptUnlessOverwriteIsGiven) {
   test::TempDir dir;
   dir.write("k.key", "mine");
   const std::string key = (dir.path() / "k.key").string();
-  const BatchRun kept = run({"keygen", "--steps", "100", key});
+  const BatchRun kept = runBatch({"keygen", "--steps", "100", key});
   EXPECT_EQ(kept.status, 1);
   EXPECT_EQ(kept.err, "morvathelin: " + key + ": already exists (--overwrite replaces it)\n");
   EXPECT_EQ(dir.read("k.key"), "mine");
-  const BatchRun replaced = run({"keygen", "--steps", "100", "--overwrite", key});
+  const BatchRun replaced = runBatch({"keygen", "--steps", "100", "--overwrite", key});
   EXPECT_EQ(replaced.status, 0) << replaced.err;
   EXPECT_EQ(dir.read("k.key").substr(0, 29), "drawn by morvathelin keygen\r\n");
 }
@@ -158,12 +138,12 @@ TEST(KeygenBatch, BadArgumentsAreUsageErrorsAndMakeNoFile) {
     std::vector<std::string> args = {"keygen"};
     args.insert(args.end(), options.begin(), options.end());
     args.push_back(key);
-    const BatchRun r = run(args);
+    const BatchRun r = runBatch(args);
     EXPECT_EQ(r.status, 2) << options[0] << " " << options[1].substr(0, 20);
     EXPECT_NE(r.err.find("Try 'morvathelin keygen --help'"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(key));
   }
-  EXPECT_EQ(run({"keygen"}).status, 2);
+  EXPECT_EQ(runBatch({"keygen"}).status, 2);
 }
 
 }  // namespace

@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "batch/batch.h"
 #include "batch/path_files.h"
+#include "support/batch_run.h"
 #include "support/expect_failure.h"
 #include "support/faulty_drives.h"
+#include "support/file_probes.h"
 #include "support/temp_dir.h"
 #include "support/vectors.h"
 
@@ -23,39 +23,34 @@ namespace fs = std::filesystem;
 
 const std::string kVectors = MORV_VECTORS;
 
-struct BatchRun {
-  int status;
-  std::string err;
-};
+using test::allNamesIn;
+using test::BatchRun;
 
-// The batch tool over the given drives for the outputs of many-file runs.
-BatchRun runOn(const std::vector<std::string>& args, Drives& files, bool errIsTerminal = false) {
-  std::istringstream in("input that must not be read");
-  std::ostringstream out;
-  std::ostringstream err;
-  BatchHost host{in, out, err, errIsTerminal, files};
-  const int status = RunBatch(args, host);
-  EXPECT_EQ(out.str(), "");
-  return {status, err.str()};
+// A run of the batch tool with standard input that must not be read; many-file runs write
+// nothing to standard output.
+BatchRun runWith(const std::vector<std::string>& args, Drives* files, bool errIsTerminal) {
+  test::BatchHostSetup setup;
+  setup.input = "input that must not be read";
+  setup.errIsTerminal = errIsTerminal;
+  setup.files = files;
+  const BatchRun r = test::runBatch(args, setup);
+  EXPECT_EQ(r.out, "");
+  return r;
 }
 
-// The same over the files of this machine.
+// Over the given drives for the outputs.
+BatchRun runOn(const std::vector<std::string>& args, Drives& files) {
+  return runWith(args, &files, false);
+}
+
+// Over the files of this machine.
 BatchRun run(const std::vector<std::string>& args, bool errIsTerminal = false) {
-  PathFiles files;
-  return runOn(args, files, errIsTerminal);
+  return runWith(args, nullptr, errIsTerminal);
 }
 
 std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
   args.insert(args.end(), more.begin(), more.end());
   return args;
-}
-
-// Every name in the folder, hidden ones too: a temporary file left behind shows here.
-std::vector<std::string> namesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Bytes that look like nothing in particular, below 128 for 7-bit keys.
@@ -152,7 +147,7 @@ TEST(ManyFiles, EachFileIsWhatTheOneFileFormWritesForIt) {
       EXPECT_TRUE(dir.read("many.dec/" + name) == decrypted);
     }
     EXPECT_TRUE(dir.read("one.dec/vector.txt") == v->file(".dec"));
-    EXPECT_EQ(namesIn(dir.path() / "many").size(), 5u);
+    EXPECT_EQ(allNamesIn(dir.path() / "many").size(), 5u);
   }
 }
 
@@ -196,8 +191,8 @@ TEST(ManyFiles, FailuresInTheMiddleLeaveTheOtherFilesWholeAndNothingOfTheirOwn) 
   EXPECT_EQ(kept.err, failures + "morvathelin: " + at("in/kept.txt") + ": " +
                           at("out/kept.txt.enc") + ": already exists (--overwrite replaces it)\n" +
                           summary(3, 8, "encrypted", 5));
-  EXPECT_EQ(namesIn(out), (std::vector<std::string>{"first.txt.enc", "kept.txt.enc", "last.txt.enc",
-                                                    "same.txt.enc"}));
+  EXPECT_EQ(allNamesIn(out), (std::vector<std::string>{"first.txt.enc", "kept.txt.enc",
+                                                       "last.txt.enc", "same.txt.enc"}));
   EXPECT_EQ(dir.read("out/kept.txt.enc"), "old bytes");
   expectEncrypted(at("in/first.txt"), "out/first.txt.enc");
   expectEncrypted(at("a/same.txt"), "out/same.txt.enc");
@@ -208,7 +203,7 @@ TEST(ManyFiles, FailuresInTheMiddleLeaveTheOtherFilesWholeAndNothingOfTheirOwn) 
   EXPECT_EQ(replaced.status, 1);
   EXPECT_EQ(replaced.err, failures + summary(4, 8, "encrypted", 4));
   expectEncrypted(at("in/kept.txt"), "out/kept.txt.enc");
-  EXPECT_EQ(namesIn(out).size(), 4u);
+  EXPECT_EQ(allNamesIn(out).size(), 4u);
 
   // Outputs that fail as they are written, in the threads that write them.
   fs::remove_all(out);
@@ -222,7 +217,7 @@ TEST(ManyFiles, FailuresInTheMiddleLeaveTheOtherFilesWholeAndNothingOfTheirOwn) 
   faulty.heal();
   faulty.failWrite(1, kAccessDenied);
   EXPECT_EQ(runOn(with(encrypt, {at("in/last.txt")}), faulty).status, 1);
-  EXPECT_EQ(namesIn(out), std::vector<std::string>{});
+  EXPECT_EQ(allNamesIn(out), std::vector<std::string>{});
 
   // Decryption: an input that is no encrypted file, and an output that would replace an input.
   faulty.heal();
@@ -241,7 +236,7 @@ TEST(ManyFiles, FailuresInTheMiddleLeaveTheOtherFilesWholeAndNothingOfTheirOwn) 
           ": no valid header, so probably not an encrypted file of this program (--force "
           "decrypts it anyway)\n" +
           summary(0, 3, "decrypted", 3));
-  EXPECT_EQ(namesIn(out), (std::vector<std::string>{"first.txt", "first.txt.enc"}));
+  EXPECT_EQ(allNamesIn(out), (std::vector<std::string>{"first.txt", "first.txt.enc"}));
 }
 
 // What fails before any file: the keys, the out folder. One line, status 1, no count.
@@ -265,7 +260,7 @@ TEST(ManyFiles, KeysAndOutFolderThatCannotBeUsedStopTheRunBeforeAnyFile) {
     EXPECT_EQ(r.status, 1) << c.line;
     EXPECT_EQ(r.err, "morvathelin: " + c.line + "\n");
   }
-  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"file", "in.txt"}));
+  EXPECT_EQ(allNamesIn(dir.path()), (std::vector<std::string>{"file", "in.txt"}));
 }
 
 // A name the program made that is already taken is kept: refused at once, or, when it is taken
@@ -292,7 +287,7 @@ TEST(PathFiles, AFileUnderAMadeNameIsKeptUnlessReplacingIsAskedFor) {
   EXPECT_FAILURE(second->close(), kOutputExists);
   abandoned.reset();
   EXPECT_EQ(dir.read("new"), "first");
-  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"new", "taken"}));
+  EXPECT_EQ(allNamesIn(dir.path()), (std::vector<std::string>{"new", "taken"}));
 
   OutputRules replacing = keeping;
   replacing.replaceExisting = true;

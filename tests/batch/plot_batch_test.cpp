@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "generator/chaos_generator.h"
 #include "generator/distribution_view_dialogue.h"
 #include "generator/warm_up.h"
+#include "support/batch_run.h"
 #include "support/decoded_png.h"
 #include "support/key_file_builder.h"
 #include "support/key_sets.h"
@@ -26,19 +25,8 @@
 namespace morv {
 namespace {
 
-struct BatchRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-BatchRun runBatch(const std::vector<std::string>& args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  std::istringstream in;
-  const int status = RunBatch(args, in, out, err);
-  return {status, out.str(), err.str()};
-}
+using test::BatchRun;
+using test::runBatch;
 
 const std::string kVectors = MORV_VECTORS;
 const Rgb kBlue = textPalette()[1];

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -15,6 +14,8 @@
 
 #include "batch/batch.h"
 #include "batch/subcommands.h"
+#include "support/batch_run.h"
+#include "support/file_probes.h"
 #include "support/fixed_host.h"
 #include "support/key_file_builder.h"
 #include "support/key_sets.h"
@@ -30,27 +31,8 @@ std::string vectorFile(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct BatchRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-BatchRun run(const std::vector<std::string>& args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  std::istringstream in;
-  const int status = RunBatch(args, in, out, err);
-  return {status, out.str(), err.str()};
-}
-
-std::vector<std::string> filesIn(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
-}
+using test::BatchRun;
+using test::runBatch;
 
 // Both files of every vector, into a file and to standard output, with the vectors' clock.
 TEST(StreamBatch, TheVectorFilesToTheByte) {
@@ -86,8 +68,8 @@ TEST(StreamBatch, TheVectorFilesToTheByte) {
 // Through the batch tool's entry, with the host's clock: the same file but for the time and
 // the date of the second line. N and G are read as typed numbers are: 1e3 is 1000.
 TEST(StreamBatch, TheHostClockStampsTheSecondLine) {
-  const BatchRun r = run({"stream", "--paginate", "--integers", "1e3", "--keys",
-                          kVectors + "/v3_b100_pn8.key", "--count", " 10 ", "-"});
+  const BatchRun r = runBatch({"stream", "--paginate", "--integers", "1e3", "--keys",
+                               kVectors + "/v3_b100_pn8.key", "--count", " 10 ", "-"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.err.empty());
   const std::regex stamp("At [0-2][0-9]:[0-5][0-9]:[0-5][0-9] On [01][0-9]-[0-3][0-9]-[0-9]{4}");
@@ -126,7 +108,7 @@ TEST(StreamBatch, BadArgumentsAreUsageErrorsAndStatus2) {
       {{"stream", "--keys", keys, "--count", "5", "--paginate", "--paginate", "-"}, ""},
   };
   for (const auto& c : cases) {
-    const BatchRun r = run(c.args);
+    const BatchRun r = runBatch(c.args);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_TRUE(r.out.empty());
     if (!c.message.empty()) {
@@ -179,7 +161,7 @@ TEST(StreamBatch, FailuresAreOneLineAndLeaveNoFile) {
   for (const auto& c : cases) {
     std::vector<std::string> args = {"stream"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const BatchRun r = run(args);
+    const BatchRun r = runBatch(args);
     EXPECT_EQ(r.status, 1) << c.message;
     if (c.ending.empty()) {
       EXPECT_EQ(r.err, "morvathelin: " + c.message + "\n");
@@ -190,9 +172,8 @@ TEST(StreamBatch, FailuresAreOneLineAndLeaveNoFile) {
     }
     EXPECT_TRUE(r.out.empty());
     EXPECT_EQ(dir.read("old.txt"), "old");
-    std::vector<std::string> files = filesIn(dir.path());
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"late.key", "old.txt", "zero.key"}));
+    EXPECT_EQ(test::allNamesIn(dir.path()),
+              (std::vector<std::string>{"late.key", "old.txt", "zero.key"}));
   }
 }
 

@@ -134,11 +134,7 @@ TEST(PositionSpread, BlockPositionsAreTheBlockSizeRoundedUp) {
 
 // With M = 10,007 the stream repeats quickly; the counts cover the steps of the search.
 TEST(StreamAnalysis, CountsTheStepsOfTheSearchAndTellsTheCycleInBytes) {
-  KeySet keys = test::suggestedKeys();
-  keys.M = 10007;
-  keys.X = 7001;
-  keys.Y = 100;
-  keys.Z = 10;
+  KeySet keys = test::shortCycleKeys();
   ChaosGenerator generator;
   warmUp(generator, keys);
   const StreamAnalysis analysis = analyzeStream(generator, keys, 10'000'000);

@@ -250,11 +250,7 @@ TEST(NumberStream, LineFieldsOfRawAndIntegerOutput) {
 // warm-up, so line 4456 after the command's 102 more: Z folds to -2^39) shows as a minus sign in
 // place of the 0 before the point in raw output, and as a negative integer in integer output.
 TEST(NumberStream, NegativeStreamErrorsPrintWithTheirSign) {
-  KeySet keys = test::suggestedKeys();
-  keys.M = 999999999999999;
-  keys.X = 500000000000000;
-  keys.Y = 1000000000000;
-  keys.Z = 1000000000;
+  const KeySet keys = test::negativeStreamKeys();
   const std::vector<std::string> raw = split(streamFile(keys, {0, false, 4456}).file, "\r\n");
   ASSERT_EQ(raw.size(), 4u + 4456 + 1);
   for (std::size_t i = 4; i < 4 + 4455; ++i) {

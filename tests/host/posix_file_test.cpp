@@ -5,14 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <limits>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "support/expect_failure.h"
 #include "support/file_probes.h"
@@ -23,7 +20,6 @@ namespace morv {
 namespace {
 
 namespace fs = std::filesystem;
-using test::allNamesIn;
 using test::kNoLimit;
 using test::permissionsOf;
 

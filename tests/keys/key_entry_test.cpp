@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "console/console.h"
 #include "support/counting_acceptor.h"
 #include "support/key_script.h"
@@ -62,7 +65,8 @@ TEST_F(KeyEntryTest, TypedKeysAreConfirmedWithTheirNumberTexts) {
 
      Key   M     = ?
 )");
-  EXPECT_SCREEN(at(waits() - 2), R"(
+  // The confirmation, then the same screen with the question of saving below it.
+  const std::string confirmation = R"(
 
      These Are The Keys That Will Be Used
 
@@ -80,26 +84,9 @@ TEST_F(KeyEntryTest, TypedKeysAreConfirmedWithTheirNumberTexts) {
      Bits 7 / 8        =  8
 
 Are You Absolutely Sure These Are The Keys You Want To Use [ Y / N ] ?
-)");
-  EXPECT_SCREEN(at(waits() - 1), R"(
-
-     These Are The Keys That Will Be Used
-
-     Key     M         = -1000003
-     Key     O         =  10
-     Key     R         =  28
-     Key     B         =  2.6667
-     Key     D         =  .01
-     Key     X         =  500000
-     Key     Y         =  1000
-     Key     Z         =  10
-     Begin Key         =  1
-     Block Size        =  100.3
-     Printable         =  Y
-     Bits 7 / 8        =  8
-
-Are You Absolutely Sure These Are The Keys You Want To Use [ Y / N ] ?
-
+)";
+  EXPECT_SCREEN(at(waits() - 2), confirmation);
+  EXPECT_SCREEN(at(waits() - 1), confirmation + R"(
    Do You Want To Save This Information In A File [ Y / N ] ?
    ( For The Best Security We Advise Against This, But.... )
 )");

@@ -18,8 +18,6 @@
 namespace morv {
 namespace {
 
-using test::row;
-
 // A program over the given drives, driven by a scripted terminal.
 struct ProgramRig {
   explicit ProgramRig(Drives& drives) : program(console, drives, clock, random) {}

@@ -35,4 +35,15 @@ inline KeySet negativeStreamKeys() {
   return keys;
 }
 
+// The suggested keys with M 10,007, X 7001, Y 100 and Z 10, whose stream repeats within 300,000
+// steps of the warm-up: tail 152,352 and period 138,930.
+inline KeySet shortCycleKeys() {
+  KeySet keys = suggestedKeys();
+  keys.M = 10007;
+  keys.X = 7001;
+  keys.Y = 100;
+  keys.Z = 10;
+  return keys;
+}
+
 }  // namespace morv::test
