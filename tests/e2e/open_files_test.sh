@@ -52,8 +52,9 @@ stop_and_fail() {
   fail "$@"
 }
 limit_field() { awk -v what="^$1 " -v field="$2" '$0 ~ what { print $field }' "/proc/$pid/limits"; }
-# The limits change once the program has started: before, they are the shell's.
-for ((i = 0; i < 100; i++)); do
+# The limits change once the program has started: before, they are the shell's. A machine busy
+# with the rest of the tests can take seconds to get there.
+for ((i = 0; i < 300; i++)); do
   [ "$(limit_field 'Max core file size' 5)" = 0 ] && break
   sleep 0.1
 done
