@@ -13,6 +13,7 @@
 #include "batch/step_progress.h"
 #include "common/failure.h"
 #include "text/number_text.h"
+#include "text/report_numbers.h"
 #include "text/shown_name.h"
 
 namespace morv {
@@ -23,15 +24,7 @@ namespace {
 constexpr std::size_t kHistogramRows = 16;
 constexpr std::size_t kHistogramWidth = 50;
 
-std::string fixed(double value, int decimals) {
-  std::array<char, 64> text{};
-  const auto end = std::to_chars(text.data(), text.data() + text.size(), value,
-                                 std::chars_format::fixed, decimals)
-                       .ptr;
-  return std::string(text.data(), end);
-}
-
-std::string percent(double share) { return fixed(share * 100, 1) + " %"; }
+std::string percent(double share) { return fixedDecimals(share * 100, 1) + " %"; }
 
 // A double in JSON: the shortest digits that give it back.
 std::string jsonNumber(double value) {
@@ -64,7 +57,7 @@ std::string spreadLine(std::string_view name, const PositionSpread& spread) {
                      groupedDigits(spread.positions) + " positions, the most frequent " +
                      percent(spread.topShare);
   if (spread.evenness) {
-    line += "; chi-square " + fixed(spread.evenness->statistic, 1) + " (" +
+    line += "; chi-square " + fixedDecimals(spread.evenness->statistic, 1) + " (" +
             groupedDigits(static_cast<std::size_t>(spread.evenness->degrees)) + " degrees), p " +
             pValueText(spread.evenness->pValue);
   }

@@ -78,12 +78,6 @@ std::unique_ptr<WarmedUpKeys> loadWarmedUpKeys(const std::string& keyFile) {
   return loaded;
 }
 
-std::string groupedDigits(std::size_t count) {
-  std::string digits = std::to_string(count);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
-
 std::string countOf(std::size_t count, std::string_view noun) {
   return groupedDigits(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
 }

@@ -16,6 +16,7 @@
 #include "generator/chaos_generator.h"
 #include "host/drives.h"
 #include "keys/key_set.h"
+#include "text/report_numbers.h"
 
 namespace morv {
 
@@ -49,9 +50,6 @@ Failure keyFailure(const std::string& keyFile, const KeySet& keys, const Failure
 
 // The line a failure is told in: the file it is about (as shownName shows it), then its text.
 std::string failureLine(const Failure& failure);
-
-// A count as reports show it, its digits grouped by commas: 32767 gives "32,767".
-std::string groupedDigits(std::size_t count);
 
 // A count and its noun, plural but for 1: "1 file", "2,000 files".
 std::string countOf(std::size_t count, std::string_view noun);

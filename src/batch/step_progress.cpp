@@ -1,12 +1,11 @@
 #include "batch/step_progress.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <ostream>
 
 #include "batch/batch_io.h"
+#include "text/report_numbers.h"
 
 namespace morv {
 
@@ -17,11 +16,7 @@ constexpr auto kDrawInterval = std::chrono::milliseconds(100);
 
 std::string stepRateText(double stepsPerSecond) {
   if (stepsPerSecond >= 1e6) {
-    std::array<char, 32> text{};
-    const auto end = std::to_chars(text.data(), text.data() + text.size(), stepsPerSecond / 1e6,
-                                   std::chars_format::fixed, 1)
-                         .ptr;
-    return std::string(text.data(), end) + " million";
+    return fixedDecimals(stepsPerSecond / 1e6, 1) + " million";
   }
   // To the thousand below a million: more digits would only flicker.
   const auto rounded = static_cast<std::size_t>(std::round(stepsPerSecond / 1000)) * 1000;

@@ -2,29 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <functional>
+
+#include "text/report_numbers.h"
 
 namespace morv {
 
 namespace {
 
-// A count with its digits grouped by commas, as the reports show counts: "138,930".
-std::string grouped(std::uint64_t count) {
-  std::string digits = std::to_string(count);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
-
 // A share as a percentage with `decimals` decimals: "94.1".
-std::string percent(double share, int decimals = 1) {
-  std::array<char, 32> text{};
-  const auto end = std::to_chars(text.data(), text.data() + text.size(), share * 100,
-                                 std::chars_format::fixed, decimals)
-                       .ptr;
-  return std::string(text.data(), end);
-}
+std::string percent(double share, int decimals = 1) { return fixedDecimals(share * 100, decimals); }
 
 std::uint64_t drawsOf(const PositionCounts& counts) {
   std::uint64_t draws = 0;
@@ -34,13 +22,14 @@ std::uint64_t drawsOf(const PositionCounts& counts) {
 
 // The line for an uneven spread of d1 or d3, if it is one.
 std::optional<std::string> spreadFinding(const char* name, const PositionSpread& spread) {
-  const std::string takes = std::string(name) + " takes " +
-                            (spread.occurring == spread.positions
-                                 ? "all " + grouped(spread.positions)
-                                 : grouped(spread.occurring) + " of " + grouped(spread.positions)) +
-                            " positions";
+  const std::string takes =
+      std::string(name) + " takes " +
+      (spread.occurring == spread.positions
+           ? "all " + groupedDigits(spread.positions)
+           : groupedDigits(spread.occurring) + " of " + groupedDigits(spread.positions)) +
+      " positions";
   if (spread.fewestForMost != 0 && 2 * spread.fewestForMost <= spread.positions) {
-    return takes + ", " + grouped(spread.fewestForMost) + " of them " +
+    return takes + ", " + groupedDigits(spread.fewestForMost) + " of them " +
            percent(spread.fewestShare, 0) + " % of the draws";
   }
   if (spread.occurring < spread.positions) return takes;
@@ -124,16 +113,16 @@ std::vector<std::string> analysisFindings(const StreamAnalysis& analysis) {
     // The draws first come round again after the tail and one period: a file that takes more
     // steps than that meets table draws it has met before.
     const StreamCycle& cycle = *analysis.cycle;
-    findings.push_back("the stream repeats every " + grouped(cycle.period) +
-                       " steps after a tail of " + grouped(cycle.tail) +
+    findings.push_back("the stream repeats every " + groupedDigits(cycle.period) +
+                       " steps after a tail of " + groupedDigits(cycle.tail) +
                        ": a file of more than about " +
-                       grouped(bytesOfSteps(analysis, cycle.tail + cycle.period)) +
+                       groupedDigits(bytesOfSteps(analysis, cycle.tail + cycle.period)) +
                        " bytes reuses its table draws");
   }
   const NegativeStreamCounts& errors = analysis.errors;
   if (errors.errorsFound()) {
-    findings.push_back(grouped(static_cast<std::uint64_t>(errors.total())) +
-                       " negative stream errors in " + grouped(analysis.steps) + " steps (" +
+    findings.push_back(groupedDigits(static_cast<std::uint64_t>(errors.total())) +
+                       " negative stream errors in " + groupedDigits(analysis.steps) + " steps (" +
                        percent(errors.total() / errors.iterations(), 4) +
                        " %): the engines force those values up to their bounds");
   }
