@@ -73,6 +73,8 @@ int usageError(const std::string& reason) {
   return 2;
 }
 
+constexpr std::string_view kVersionLine = "morvathelin " MORV_VERSION "\n";
+
 // What --help and --version print; an output that cannot take it is a failure like any other.
 int printed(std::string_view text) {
   if (writeText(STDOUT_FILENO, text)) return 0;
@@ -83,6 +85,8 @@ int printed(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is set up: the version line is all a script that asks for it waits for.
+  if (argc == 2 && std::string_view(argv[1]) == "--version") return printed(kVersionLine);
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
     // A core dump would hold the plaintexts and keys in memory at the moment of a crash.
@@ -90,7 +94,7 @@ int main(int argc, char** argv) {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "--version")) {
       if (args.size() > 1) return usageError("unknown argument '" + args[1] + "'");
       if (args[0] != "--version") return printed(morv::programHelp());
-      return printed("morvathelin " MORV_VERSION "\n");
+      return printed(kVersionLine);
     }
     if (!args.empty() && args[0].rfind("-", 0) != 0) {
       // Many files may be on their way at once; and a signal must not leave a hidden copy of a

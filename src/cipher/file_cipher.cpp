@@ -90,7 +90,9 @@ CipherRun decryptFile(std::string_view file, std::int64_t start, const CipherToo
                       ByteSink& output, CipherObserver& observer) {
   if (const auto problem = decryptProblem(file, start, tools.keys)) throw Failure(*problem);
   BlockEngine engine(tools.keys, tools.table);
-  StringSink deciphered;
+  // A block gives at most as many bytes as its text has characters, so the file's size is room
+  // enough: the plaintext is not left behind in copies as it grows.
+  StringSink deciphered(file.size());
   CipherRun run;
   scanBlocks(file, start, tools.keys, [&](const FoundBlock& block) {
     observer.phase(CipherPhase::DecryptBlockStarts, block.progress);

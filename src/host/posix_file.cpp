@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "common/failure.h"
+#include "common/wipe.h"
 #include "host/drives.h"
 
 namespace morv {
@@ -128,18 +129,29 @@ int FileDescriptor::closeNow() noexcept {
   return result;
 }
 
-std::string readUpTo(const FileDescriptor& fd, std::size_t maxBytes) {
-  std::string bytes;
-  char chunk[kReadChunkBytes];
-  while (bytes.size() < maxBytes) {
-    const ssize_t got = ::read(fd.get(), chunk, std::min(sizeof chunk, maxBytes - bytes.size()));
+std::string readUpTo(const FileDescriptor& fd, std::size_t maxBytes, std::size_t expected) {
+  // Room for the expected bytes and one more, so that the read after them sees the end; a file
+  // that holds more than that doubles the room. The bytes may be a plaintext or keys, so a
+  // smaller buffer is wiped when a larger one takes its bytes, and none is kept on the stack.
+  std::string bytes(std::min(maxBytes, expected > 0 ? expected + 1 : kReadChunkBytes), '\0');
+  std::size_t size = 0;
+  while (size < maxBytes) {
+    if (size == bytes.size()) {
+      std::string larger(std::min(maxBytes, 2 * size), '\0');
+      std::copy_n(bytes.data(), size, larger.data());
+      wipeString(bytes);
+      bytes = std::move(larger);
+    }
+    const ssize_t got = ::read(fd.get(), bytes.data() + size, bytes.size() - size);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
+      wipeString(bytes);
       failWithErrno(errno, FailureKind::FileNotFound);
     }
-    bytes.append(chunk, static_cast<std::size_t>(got));
+    size += static_cast<std::size_t>(got);
   }
+  bytes.resize(size);
   return bytes;
 }
 
@@ -155,7 +167,7 @@ InputFile readRegularInput(const fs::path& path, std::size_t maxBytes) {
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) failWithErrno(errno, FailureKind::FileNotFound);
   if (!S_ISREG(status.st_mode)) throw Failure(FailureKind::AccessDenied);
-  return inputOf(status, readUpTo(fd, maxBytes));
+  return inputOf(status, readUpTo(fd, maxBytes, static_cast<std::size_t>(status.st_size)));
 }
 
 std::optional<int> descriptorNamed(std::string_view name) {
@@ -190,9 +202,11 @@ InputFile readAnyFile(const fs::path& path, std::size_t maxBytes,
     return inputOf(status, readPipeUpTo(fd, maxBytes, writerWait));
   }
   // A device is read as it comes, to its end, like a file.
-  if (!S_ISREG(status.st_mode))
+  if (!S_ISREG(status.st_mode)) {
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  return inputOf(status, readUpTo(fd, maxBytes));
+    return inputOf(status, readUpTo(fd, maxBytes));
+  }
+  return inputOf(status, readUpTo(fd, maxBytes, static_cast<std::size_t>(status.st_size)));
 }
 
 }  // namespace morv

@@ -4,10 +4,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace morv {
 
 namespace {
+
+[[noreturn]] void failRead() { throw std::system_error(errno, std::generic_category(), "read"); }
 
 constexpr std::size_t kBufferBytes = 64 * 1024;
 
@@ -39,7 +42,9 @@ class DescriptorOutput final : public std::streambuf {
   std::unique_ptr<char[]> buffer_;
 };
 
-// An input buffer over a descriptor that stays open.
+// An input buffer over a descriptor that stays open. A read that fails is not the end of the
+// input: the stream that reads through it takes the exception as a failure of its own (badbit),
+// which the reader reports, rather than going on with what came before.
 class DescriptorInput final : public std::streambuf {
  public:
   explicit DescriptorInput(int fd) : fd_(fd), buffer_(new char[kBufferBytes]) {
@@ -53,7 +58,8 @@ class DescriptorInput final : public std::streambuf {
     do {
       got = ::read(fd_, buffer_.get(), kBufferBytes);
     } while (got < 0 && errno == EINTR);
-    if (got <= 0) return traits_type::eof();
+    if (got < 0) failRead();
+    if (got == 0) return traits_type::eof();
     setg(buffer_.get(), buffer_.get(), buffer_.get() + got);
     return traits_type::to_int_type(*gptr());
   }

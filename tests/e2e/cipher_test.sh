@@ -95,6 +95,11 @@ printf 'not an encrypted file\r\n' >plain2.txt
 expect_status 1 "$BIN" decrypt --keys keys.key plain2.txt out2.txt
 [ ! -e out2.txt ] || fail "a refused decrypt left its output"
 "$BIN" decrypt --keys keys.key --force plain2.txt out3.txt
+# A standard input that cannot be read (here a folder) is a failure, not an empty plaintext.
+mkdir -p folder-input
+expect_status 1 "$BIN" encrypt --keys keys.key - out4.enc <folder-input
+grep -q 'standard input: read error' err.txt || fail "an unreadable standard input: $(cat err.txt)"
+[ ! -e out4.enc ] || fail "an unreadable standard input left an output"
 expect_status 2 "$BIN" encrypt --keys keys.key letter.txt
 expect_status 2 "$BIN" decrypt --keys keys.key --bogus batch.enc x.out
 ls -a | grep -q '\.tmp$' && fail "a temporary file was left behind"

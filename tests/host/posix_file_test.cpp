@@ -86,6 +86,8 @@ TEST(ReadAnyFile, ReadsFilesAndPipesAndWaitsForAWriterOnlySoLong) {
   EXPECT_FAILURE(readAnyFile(folder.path() / "Sub", kNoLimit, brief), kIsDirectory);
   EXPECT_FAILURE(readAnyFile(folder.path() / "NONE", kNoLimit, brief), kFileNotFound);
   EXPECT_EQ(readAnyFile("/dev/null", kNoLimit, brief).bytes, "");
+  // A device has no size to go by: the room it is read into grows to the cap.
+  EXPECT_EQ(readAnyFile("/dev/zero", 300'000, brief).bytes, std::string(300'000, '\0'));
   EXPECT_FAILURE(readAnyFile(pipe, kNoLimit, brief), "no program wrote to the pipe in 50 ms");
   const std::string big(200'000, 'k');
   {
