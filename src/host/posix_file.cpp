@@ -24,7 +24,51 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kReadChunkBytes = 64 * 1024;
+// The room of the first read where the size is not known beforehand.
+constexpr std::size_t kFirstReadBytes = 4096;
+
+// Bytes read in place, up to a cap. The room doubles when it is full (up to the cap); since the
+// bytes may be a plaintext or keys, a smaller room is wiped when a larger one takes its bytes, and
+// so is the room of a read that is given up, and none of them passes through the stack.
+class ReadRoom final {
+ public:
+  ReadRoom(std::size_t maxBytes, std::size_t firstRoom)
+      : maxBytes_(maxBytes),
+        bytes_(std::min(maxBytes, std::max<std::size_t>(firstRoom, 1)), '\0') {}
+  ~ReadRoom() { wipeString(bytes_); }
+  ReadRoom(const ReadRoom&) = delete;
+  ReadRoom& operator=(const ReadRoom&) = delete;
+
+  bool full() const { return size_ >= maxBytes_; }
+  std::size_t size() const { return size_; }
+  // One read into the room, made larger first when it is full: what read returned.
+  ssize_t readFrom(int fd) {
+    if (size_ == bytes_.size()) {
+      std::string larger(std::min(maxBytes_, 2 * size_), '\0');
+      std::copy_n(bytes_.data(), size_, larger.data());
+      wipeString(bytes_);
+      bytes_ = std::move(larger);
+    }
+    const ssize_t got = ::read(fd, bytes_.data() + size_, bytes_.size() - size_);
+    if (got > 0) size_ += static_cast<std::size_t>(got);
+    return got;
+  }
+  // The bytes read, which the room no longer holds.
+  std::string take() {
+    bytes_.resize(size_);
+    return std::move(bytes_);
+  }
+
+ private:
+  std::size_t maxBytes_;
+  std::string bytes_;
+  std::size_t size_ = 0;
+};
+
+// A regular file's size and one byte more: the read after its bytes then sees its end.
+std::size_t roomFor(const struct stat& status) {
+  return static_cast<std::size_t>(status.st_size) + 1;
+}
 
 // A wait as the user reads it: "10 seconds", "50 ms".
 std::string waitText(std::chrono::milliseconds wait) {
@@ -41,13 +85,11 @@ std::string readPipeUpTo(const FileDescriptor& fd, std::size_t maxBytes,
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + writerWait;
   bool writerSeen = false;
-  std::string bytes;
-  char chunk[kReadChunkBytes];
-  while (bytes.size() < maxBytes) {
-    const ssize_t got = ::read(fd.get(), chunk, std::min(sizeof chunk, maxBytes - bytes.size()));
+  ReadRoom room(maxBytes, kFirstReadBytes);
+  while (!room.full()) {
+    const ssize_t got = room.readFrom(fd.get());
     int timeoutMs = -1;
     if (got > 0) {
-      bytes.append(chunk, static_cast<std::size_t>(got));
       writerSeen = true;
       continue;
     }
@@ -71,7 +113,7 @@ std::string readPipeUpTo(const FileDescriptor& fd, std::size_t maxBytes,
     // A writer that came and went without a byte leaves the pipe hung up and empty.
     if (polled > 0 && (ready.revents & POLLHUP) != 0) writerSeen = true;
   }
-  return bytes;
+  return room.take();
 }
 
 InputFile inputOf(const struct stat& status, std::string bytes) {
@@ -129,30 +171,17 @@ int FileDescriptor::closeNow() noexcept {
   return result;
 }
 
-std::string readUpTo(const FileDescriptor& fd, std::size_t maxBytes, std::size_t expected) {
-  // Room for the expected bytes and one more, so that the read after them sees the end; a file
-  // that holds more than that doubles the room. The bytes may be a plaintext or keys, so a
-  // smaller buffer is wiped when a larger one takes its bytes, and none is kept on the stack.
-  std::string bytes(std::min(maxBytes, expected > 0 ? expected + 1 : kReadChunkBytes), '\0');
-  std::size_t size = 0;
-  while (size < maxBytes) {
-    if (size == bytes.size()) {
-      std::string larger(std::min(maxBytes, 2 * size), '\0');
-      std::copy_n(bytes.data(), size, larger.data());
-      wipeString(bytes);
-      bytes = std::move(larger);
-    }
-    const ssize_t got = ::read(fd.get(), bytes.data() + size, bytes.size() - size);
+std::string readUpTo(const FileDescriptor& fd, std::size_t maxBytes, std::size_t firstRoom) {
+  ReadRoom room(maxBytes, firstRoom);
+  while (!room.full()) {
+    const ssize_t got = room.readFrom(fd.get());
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      wipeString(bytes);
       failWithErrno(errno, FailureKind::FileNotFound);
     }
-    size += static_cast<std::size_t>(got);
   }
-  bytes.resize(size);
-  return bytes;
+  return room.take();
 }
 
 std::string readRegularFile(const fs::path& path, std::size_t maxBytes) {
@@ -167,7 +196,7 @@ InputFile readRegularInput(const fs::path& path, std::size_t maxBytes) {
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) failWithErrno(errno, FailureKind::FileNotFound);
   if (!S_ISREG(status.st_mode)) throw Failure(FailureKind::AccessDenied);
-  return inputOf(status, readUpTo(fd, maxBytes, static_cast<std::size_t>(status.st_size)));
+  return inputOf(status, readUpTo(fd, maxBytes, roomFor(status)));
 }
 
 std::optional<int> descriptorNamed(std::string_view name) {
@@ -204,9 +233,9 @@ InputFile readAnyFile(const fs::path& path, std::size_t maxBytes,
   // A device is read as it comes, to its end, like a file.
   if (!S_ISREG(status.st_mode)) {
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-    return inputOf(status, readUpTo(fd, maxBytes));
+    return inputOf(status, readUpTo(fd, maxBytes, kFirstReadBytes));
   }
-  return inputOf(status, readUpTo(fd, maxBytes, static_cast<std::size_t>(status.st_size)));
+  return inputOf(status, readUpTo(fd, maxBytes, roomFor(status)));
 }
 
 }  // namespace morv

@@ -48,9 +48,10 @@ class FileDescriptor final {
 };
 
 // The bytes read from `fd` until its end, but no more than maxBytes of them, read in place into
-// the string: `expected` (a regular file's size) gives it its room from the start. Throws Failure
-// when a read fails (ENOENT reads as "File not found").
-std::string readUpTo(const FileDescriptor& fd, std::size_t maxBytes, std::size_t expected = 0);
+// the string: the first read has `firstRoom` bytes (for a regular file, its size and one more),
+// and the room doubles as it fills. Throws Failure when a read fails (ENOENT reads as "File not
+// found").
+std::string readUpTo(const FileDescriptor& fd, std::size_t maxBytes, std::size_t firstRoom);
 
 // The bytes of a regular file of the host, but no more than the first maxBytes of them. The file
 // is opened without blocking and refused ("Access denied") unless it is a regular file, so that a
