@@ -102,7 +102,11 @@ InputFile readBatchInput(const std::string& name, Drives& files, std::istream& i
   InputFile input;
   input.bytes.assign(maxBytes, '\0');
   in.read(input.bytes.data(), static_cast<std::streamsize>(maxBytes));
-  if (in.bad()) throw Failure("standard input: read error");
+  if (in.bad()) {
+    // What came before the failure may be part of a plaintext.
+    wipeString(input.bytes);
+    throw Failure("standard input: read error");
+  }
   input.bytes.resize(static_cast<std::size_t>(in.gcount()));
   return input;
 }

@@ -44,10 +44,12 @@ class ReadRoom final {
   // One read into the room, made larger first when it is full: what read returned.
   ssize_t readFrom(int fd) {
     if (size_ == bytes_.size()) {
-      std::string larger(std::min(maxBytes_, 2 * size_), '\0');
+      std::string larger(std::min(maxBytes_, std::max(2 * size_, kFirstReadBytes)), '\0');
       std::copy_n(bytes_.data(), size_, larger.data());
       wipeString(bytes_);
       bytes_ = std::move(larger);
+      // A room short enough to sit inside the string object itself was copied, not moved.
+      wipeString(larger);
     }
     const ssize_t got = ::read(fd, bytes_.data() + size_, bytes_.size() - size_);
     if (got > 0) size_ += static_cast<std::size_t>(got);
@@ -65,9 +67,11 @@ class ReadRoom final {
   std::size_t size_ = 0;
 };
 
-// A regular file's size and one byte more: the read after its bytes then sees its end.
+// A regular file's size and one byte more, so that the read after its bytes sees its end; at
+// least the room of a first read, since some files (in /proc, or still being written) show a
+// size of 0.
 std::size_t roomFor(const struct stat& status) {
-  return static_cast<std::size_t>(status.st_size) + 1;
+  return std::max(static_cast<std::size_t>(status.st_size) + 1, kFirstReadBytes);
 }
 
 // A wait as the user reads it: "10 seconds", "50 ms".

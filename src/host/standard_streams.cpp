@@ -1,16 +1,33 @@
 #include "host/standard_streams.h"
 
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+
+#include "common/wipe.h"
 
 namespace morv {
 
 namespace {
 
 [[noreturn]] void failRead() { throw std::system_error(errno, std::generic_category(), "read"); }
+
+// Whether the descriptor may have come non-blocking from the program that started this one:
+// "not yet" from such a descriptor is neither the end nor a failure, and is waited out.
+bool notYet(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+// Waits until `fd` is ready for `events`; false (with errno) when the wait itself fails.
+bool waitUntilReady(int fd, short events) {
+  pollfd ready{fd, events, 0};
+  while (::poll(&ready, 1, -1) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
 
 constexpr std::size_t kBufferBytes = 64 * 1024;
 
@@ -20,7 +37,11 @@ class DescriptorOutput final : public std::streambuf {
   explicit DescriptorOutput(int fd) : fd_(fd), buffer_(new char[kBufferBytes]) {
     setp(buffer_.get(), buffer_.get() + kBufferBytes);
   }
-  ~DescriptorOutput() override { sync(); }
+  // What was written may be a plaintext: the buffer is wiped as far as it was ever filled.
+  ~DescriptorOutput() override {
+    sync();
+    wipeBytes(buffer_.get(), filled_);
+  }
 
  protected:
   int_type overflow(int_type c) override {
@@ -33,6 +54,7 @@ class DescriptorOutput final : public std::streambuf {
 
   int sync() override {
     const std::size_t size = static_cast<std::size_t>(pptr() - pbase());
+    filled_ = std::max(filled_, size);
     setp(buffer_.get(), buffer_.get() + kBufferBytes);
     return writeWhole(fd_, buffer_.get(), size) ? 0 : -1;
   }
@@ -40,6 +62,7 @@ class DescriptorOutput final : public std::streambuf {
  private:
   int fd_;
   std::unique_ptr<char[]> buffer_;
+  std::size_t filled_ = 0;
 };
 
 // An input buffer over a descriptor that stays open. A read that fails is not the end of the
@@ -50,16 +73,21 @@ class DescriptorInput final : public std::streambuf {
   explicit DescriptorInput(int fd) : fd_(fd), buffer_(new char[kBufferBytes]) {
     setg(buffer_.get(), buffer_.get(), buffer_.get());
   }
+  // What was read may be a plaintext: the buffer is wiped as far as it was ever filled.
+  ~DescriptorInput() override { wipeBytes(buffer_.get(), filled_); }
 
  protected:
   int_type underflow() override {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     ssize_t got;
-    do {
+    for (;;) {
       got = ::read(fd_, buffer_.get(), kBufferBytes);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) failRead();
+      if (got >= 0) break;
+      if (errno == EINTR || (notYet(errno) && waitUntilReady(fd_, POLLIN))) continue;
+      failRead();
+    }
     if (got == 0) return traits_type::eof();
+    filled_ = std::max(filled_, static_cast<std::size_t>(got));
     setg(buffer_.get(), buffer_.get(), buffer_.get() + got);
     return traits_type::to_int_type(*gptr());
   }
@@ -67,6 +95,7 @@ class DescriptorInput final : public std::streambuf {
  private:
   int fd_;
   std::unique_ptr<char[]> buffer_;
+  std::size_t filled_ = 0;
 };
 
 }  // namespace
@@ -74,7 +103,9 @@ class DescriptorInput final : public std::streambuf {
 bool writeWhole(int fd, const char* text, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, text, size);
-    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EINTR || (notYet(errno) && waitUntilReady(fd, POLLOUT)))) {
+      continue;
+    }
     if (written < 0) return false;
     text += written;
     size -= static_cast<std::size_t>(written);

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -86,8 +88,12 @@ TEST(ReadAnyFile, ReadsFilesAndPipesAndWaitsForAWriterOnlySoLong) {
   EXPECT_FAILURE(readAnyFile(folder.path() / "Sub", kNoLimit, brief), kIsDirectory);
   EXPECT_FAILURE(readAnyFile(folder.path() / "NONE", kNoLimit, brief), kFileNotFound);
   EXPECT_EQ(readAnyFile("/dev/null", kNoLimit, brief).bytes, "");
-  // A device has no size to go by: the room it is read into grows to the cap.
+  // A device has no size to go by, and a file in /proc shows a size of 0: the room they are
+  // read into grows as they fill it, up to the cap.
   EXPECT_EQ(readAnyFile("/dev/zero", 300'000, brief).bytes, std::string(300'000, '\0'));
+  std::ifstream commandLine("/proc/self/cmdline", std::ios::binary);
+  const std::string expected{std::istreambuf_iterator<char>(commandLine), {}};
+  EXPECT_EQ(readAnyFile("/proc/self/cmdline", kNoLimit, brief).bytes, expected);
   EXPECT_FAILURE(readAnyFile(pipe, kNoLimit, brief), "no program wrote to the pipe in 50 ms");
   const std::string big(200'000, 'k');
   {
