@@ -88,15 +88,7 @@ morv::KeySet vectorKeys(const std::string& name) {
   return morv::parseKeyFile(bytes).keys;
 }
 
-morv::KeySet keysOf(double M, double D, double X, double Y, double Z) {
-  morv::KeySet keys = morv::test::suggestedKeys();
-  keys.M = M;
-  keys.D = D;
-  keys.X = X;
-  keys.Y = Y;
-  keys.Z = Z;
-  return keys;
-}
+using morv::test::keysOf;
 
 }  // namespace
 

@@ -50,6 +50,11 @@ _morvathelin_add_paths() {
   done < <(compgen "$kind" -- "$prefix")
 }
 
+# The words (blank-separated) that start with the prefix.
+_morvathelin_words() {
+  mapfile -t COMPREPLY < <(compgen -W "$1" -- "$2")
+}
+
 _morvathelin() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
   COMPREPLY=()
@@ -79,9 +84,9 @@ _morvathelin() {
 
   if [[ $COMP_CWORD -eq 1 ]]; then
     if [[ $cur == -* ]]; then
-      mapfile -t COMPREPLY < <(compgen -W "$(_morvathelin_options "")" -- "$cur")
+      _morvathelin_words "$(_morvathelin_options "")" "$cur"
     else
-      mapfile -t COMPREPLY < <(compgen -W "$_morvathelin_subcommands" -- "$cur")
+      _morvathelin_words "$_morvathelin_subcommands" "$cur"
     fi
     return
   fi
@@ -89,7 +94,7 @@ _morvathelin() {
   # Without a subcommand only more drives may follow a --drive; nothing follows --help.
   if [[ ${COMP_WORDS[1]} == -* ]]; then
     if [[ ${COMP_WORDS[1]} == --drive && $cur == -* ]]; then
-      mapfile -t COMPREPLY < <(compgen -W "--drive" -- "$cur")
+      _morvathelin_words "--drive" "$cur"
     fi
     return
   fi
@@ -98,7 +103,7 @@ _morvathelin() {
   # help takes the name of a subcommand, once.
   if [[ $sub == help ]]; then
     [[ $COMP_CWORD -eq 2 && $cur != -* ]] &&
-      mapfile -t COMPREPLY < <(compgen -W "$_morvathelin_subcommands" -- "$cur")
+      _morvathelin_words "$_morvathelin_subcommands" "$cur"
     return
   fi
 
@@ -108,22 +113,10 @@ _morvathelin() {
   case $option_before in
     --keys) _morvathelin_add_paths -f "$cur"; return ;;
     --out-dir) _morvathelin_add_paths -d "$cur"; return ;;
-    --section)
-      mapfile -t COMPREPLY < <(compgen -W "1 2 3" -- "$cur")
-      return
-      ;;
-    --jobs)
-      mapfile -t COMPREPLY < <(compgen -W "$(nproc 2>/dev/null)" -- "$cur")
-      return
-      ;;
-    --bits)
-      mapfile -t COMPREPLY < <(compgen -W "7 8" -- "$cur")
-      return
-      ;;
-    --printable)
-      mapfile -t COMPREPLY < <(compgen -W "y n" -- "$cur")
-      return
-      ;;
+    --section) _morvathelin_words "1 2 3" "$cur"; return ;;
+    --jobs) _morvathelin_words "$(nproc 2>/dev/null)" "$cur"; return ;;
+    --bits) _morvathelin_words "7 8" "$cur"; return ;;
+    --printable) _morvathelin_words "y n" "$cur"; return ;;
     --message | --iterations | --values | --count | --integers | --steps | --block-size | \
       --comment) return ;;
   esac
@@ -145,7 +138,7 @@ _morvathelin() {
 
   # check and analyze name no file: only their options are left to complete.
   if [[ $cur == -* || $sub == check || $sub == analyze ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "${remaining[*]}" -- "$cur")
+    _morvathelin_words "${remaining[*]}" "$cur"
   else
     _morvathelin_add_paths -f "$cur"
   fi

@@ -40,7 +40,6 @@ class ReadRoom final {
   ReadRoom& operator=(const ReadRoom&) = delete;
 
   bool full() const { return size_ >= maxBytes_; }
-  std::size_t size() const { return size_; }
   // One read into the room, made larger first when it is full: what read returned.
   ssize_t readFrom(int fd) {
     if (size_ == bytes_.size()) {

@@ -51,15 +51,7 @@ struct StepHash {
   }
 };
 
-KeySet keysOf(double M, double D, double X, double Y, double Z) {
-  KeySet keys = test::suggestedKeys();
-  keys.M = M;
-  keys.D = D;
-  keys.X = X;
-  keys.Y = Y;
-  keys.Z = Z;
-  return keys;
-}
+using test::keysOf;
 
 // MORV_STEP_PATH and MORV_BASELINE_CPU as the environment gives them (null when not set), on a CPU
 // whose best path is `best`.

@@ -23,6 +23,17 @@ inline KeySet suggestedKeys() {
   return keys;
 }
 
+// The suggested keys with another modulus, step size and starting point.
+inline KeySet keysOf(double M, double D, double X, double Y, double Z) {
+  KeySet keys = suggestedKeys();
+  keys.M = M;
+  keys.D = D;
+  keys.X = X;
+  keys.Y = Y;
+  keys.Z = Z;
+  return keys;
+}
+
 // The suggested keys with a modulus of about 10^15, whose fold gives negative stream errors (9 in
 // the first 60000 iterations after the warm-up: Y 3, Z 6, the first at iteration 4558) and values
 // beyond M.
