@@ -57,7 +57,9 @@ int RunBatchOnStandardStreams(const std::vector<std::string>& args, std::istream
                  ::isatty(STDERR_FILENO) == 1,
                  files,
                  hostCharsetIsUtf8,
-                 ::isatty(STDOUT_FILENO) == 1};
+                 ::isatty(STDOUT_FILENO) == 1,
+                 STDIN_FILENO,
+                 STDOUT_FILENO};
   return RunBatch(args, host);
 }
 

@@ -26,6 +26,11 @@ struct BatchHost {
   bool (*outIsUtf8)() = [] { return true; };
   // Whether `out` is shown on a terminal, where analyze adds its histograms for the eye.
   bool outIsTerminal = false;
+  // The descriptors behind `in` and `out`, or -1 for streams of a caller's own: what they are
+  // decides the mode of a decrypted output and whether "-" may take an output (never the key
+  // file, whatever redirection reached it).
+  int inDescriptor = -1;
+  int outDescriptor = -1;
 };
 
 // Runs the subcommand named by args[0] (see batch/subcommands.h), reading "-" inputs from `in` and

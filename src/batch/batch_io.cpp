@@ -1,5 +1,7 @@
 #include "batch/batch_io.h"
 
+#include <sys/stat.h>
+
 #include <istream>
 #include <ostream>
 #include <type_traits>
@@ -7,6 +9,7 @@
 #include "common/failure.h"
 #include "common/wipe.h"
 #include "generator/warm_up.h"
+#include "host/output_file.h"
 #include "host/posix_file.h"
 #include "keys/key_file.h"
 #include "text/number_text.h"
@@ -96,19 +99,28 @@ WarmedUpKeys::~WarmedUpKeys() {
   wipeBytes(&generator, sizeof generator);
 }
 
-InputFile readBatchInput(const std::string& name, Drives& files, std::istream& in,
-                         std::size_t maxBytes) {
-  if (name != kStandardStream) return files.readInput(name, maxBytes);
-  InputFile input;
-  input.bytes.assign(maxBytes, '\0');
-  in.read(input.bytes.data(), static_cast<std::streamsize>(maxBytes));
+InputFile readBatchInput(const std::string& name, BatchHost& host, std::size_t maxBytes) {
+  if (name != kStandardStream) return host.files.readInput(name, maxBytes);
+  std::istream& in = host.in;
+  std::string bytes(maxBytes, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(maxBytes));
   if (in.bad()) {
     // What came before the failure may be part of a plaintext.
-    wipeString(input.bytes);
+    wipeString(bytes);
     throw Failure("standard input: read error");
   }
-  input.bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return input;
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  struct stat status {};
+  if (host.inDescriptor < 0 || ::fstat(host.inDescriptor, &status) != 0) {
+    InputFile input;
+    input.bytes = std::move(bytes);
+    return input;
+  }
+  return inputOf(status, std::move(bytes));
+}
+
+unsigned decryptedPermissions(const InputFile& input) {
+  return input.regularFile ? input.permissions : 0600;
 }
 
 OutputRules oneFileRules(const BatchArguments& arguments, const WarmedUpKeys& keys,
@@ -126,14 +138,19 @@ void flushStandardOutput(std::ostream& out) {
   if (!out) throw Failure("standard output: write error");
 }
 
-void writeBatchOutput(const std::string& name, std::string_view bytes, std::ostream& out,
-                      Drives& files, const OutputRules& rules) {
+void writeBatchOutput(const std::string& name, std::string_view bytes, BatchHost& host,
+                      const OutputRules& rules) {
   if (name == kStandardStream) {
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    flushStandardOutput(out);
+    try {
+      if (host.outDescriptor >= 0) prepareDescriptorOutput(host.outDescriptor, rules);
+    } catch (const Failure& failure) {
+      throw failure.retold("standard output " + std::string(failure.what()));
+    }
+    host.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    flushStandardOutput(host.out);
     return;
   }
-  const std::unique_ptr<OutputFile> file = files.createOutput(name, rules);
+  const std::unique_ptr<OutputFile> file = host.files.createOutput(name, rules);
   file->write(bytes);
   file->close();
 }

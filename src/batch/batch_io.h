@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "batch/batch.h"
 #include "batch/batch_arguments.h"
 #include "cipher/accepted_keys.h"
 #include "cipher/file_cipher.h"
@@ -57,11 +58,15 @@ std::string countOf(std::size_t count, std::string_view noun);
 // The name to show for an input or output: the path, or "standard input" / "standard output".
 std::string inputName(const std::string& name);
 
-// The bytes of the named file (read through `files`), or of standard input for "-", but no more
-// than maxBytes of them. Throws a Failure naming the input (as shownName shows it) when it cannot
-// be read.
-InputFile readBatchInput(const std::string& name, Drives& files, std::istream& in,
-                         std::size_t maxBytes);
+// The bytes of the named file (read through host.files), or of standard input (host.in) for "-",
+// but no more than maxBytes of them. Standard input is an input like any other: a regular file
+// behind it gives its identity and permission bits. Throws a Failure naming the input (as
+// shownName shows it) when it cannot be read.
+InputFile readBatchInput(const std::string& name, BatchHost& host, std::size_t maxBytes);
+
+// The permission bits a decrypted output takes from its input: those of a regular file; a
+// plaintext whose source says nothing of who may read it (a pipe, a terminal) is the owner's only.
+unsigned decryptedPermissions(const InputFile& input);
 
 // The rules of a one-file output: a regular file under the name is replaced only with
 // --overwrite (`arguments`), else the output fails with kOutputExists (devices and FIFOs are
@@ -77,10 +82,11 @@ inline constexpr const char* kIsTheKeyFile = "is the key file, which no output r
 // not take all that was written to it.
 void flushStandardOutput(std::ostream& out);
 
-// Writes the bytes to standard output for "-", else by `rules` through `files` (host/
-// output_file.h: a named regular file changes only once all of them are written). Throws a
-// Failure naming the output when they cannot be.
-void writeBatchOutput(const std::string& name, std::string_view bytes, std::ostream& out,
-                      Drives& files, const OutputRules& rules);
+// Writes the bytes to standard output (host.out) for "-", else by `rules` through host.files
+// (host/output_file.h: a named regular file changes only once all of them are written). Standard
+// output is held to the same protected files as any output, whatever redirection made it. Throws
+// a Failure naming the output when they cannot be written.
+void writeBatchOutput(const std::string& name, std::string_view bytes, BatchHost& host,
+                      const OutputRules& rules);
 
 }  // namespace morv

@@ -173,7 +173,7 @@ int encryptOneFile(const BatchArguments& arguments, const EncryptAnswers& answer
   const std::string& output = arguments.positionals[1];
   const std::unique_ptr<WarmedUpKeys> loaded = loadWarmedUpKeys(keyFile);
   requireCipherKeys(*loaded, keyFile);
-  InputFile plaintext = readBatchInput(input, host.files, host.in, kPlaintextMaxBytes + 1);
+  InputFile plaintext = readBatchInput(input, host, kPlaintextMaxBytes + 1);
   const WipeOnExit wipePlaintext(plaintext.bytes);
   requireEncryptable(plaintext.bytes, inputName(input), loaded->keys);
   // Seeded at the first draw: most files need none (no pad, a last block the plaintext fills).
@@ -184,8 +184,7 @@ int encryptOneFile(const BatchArguments& arguments, const EncryptAnswers& answer
   };
   const EncryptedBytes encrypted =
       encryptPlaintext(plaintext.bytes, answers, *loaded, keyFile, draw);
-  writeBatchOutput(output, encrypted.file, host.out, host.files,
-                   oneFileRules(arguments, *loaded, &plaintext));
+  writeBatchOutput(output, encrypted.file, host, oneFileRules(arguments, *loaded, &plaintext));
   if (encrypted.flipValuesAboveOne > 0) {
     host.err << "morvathelin: warning: " << flipWarning(encrypted.flipValuesAboveOne) << '\n';
   }
@@ -198,13 +197,14 @@ int decryptOneFile(const BatchArguments& arguments, BatchHost& host) {
   const std::string& output = arguments.positionals[1];
   const std::unique_ptr<WarmedUpKeys> loaded = loadWarmedUpKeys(keyFile);
   requireCipherKeys(*loaded, keyFile);
-  const InputFile file = readBatchInput(input, host.files, host.in, kEncryptedFileMaxBytes + 1);
+  const InputFile file = readBatchInput(input, host, kEncryptedFileMaxBytes + 1);
   const DecryptStart start =
       checkedDecryptStart(file.bytes, inputName(input), arguments.has("--force"), loaded->keys);
   std::string plaintext = decryptChecked(file.bytes, start, *loaded, keyFile);
   const WipeOnExit wipePlaintext(plaintext);
-  writeBatchOutput(output, plaintext, host.out, host.files,
-                   oneFileRules(arguments, *loaded, &file));
+  OutputRules rules = oneFileRules(arguments, *loaded, &file);
+  rules.newPermissions = decryptedPermissions(file);
+  writeBatchOutput(output, plaintext, host, rules);
   if (start.warning) host.err << "morvathelin: warning: " << *start.warning << '\n';
   return 0;
 }
@@ -217,7 +217,7 @@ FinishedFile encryptFileOfMany(const EncryptAnswers& answers, const FileTask& ta
   const WipeOnExit wipePlaintext(plaintext.bytes);
   requireEncryptable(plaintext.bytes, task.input, run.warmed.keys);
   FinishedFile finished;
-  finished.output = createOutput(run, task, plaintext);
+  finished.output = createOutput(run, task, plaintext.permissions);
   WarmedUpKeys& keys = thread.freshKeys(run.warmed);
   const RandomDraw draw = thread.draw();
   EncryptedBytes encrypted = encryptPlaintext(plaintext.bytes, answers, keys, run.keyFile, draw);
@@ -233,7 +233,7 @@ FinishedFile decryptFileOfMany(bool force, const FileTask& task, const ManyFileR
   const InputFile file = readInput(run, task, kEncryptedFileMaxBytes + 1);
   const DecryptStart start = checkedDecryptStart(file.bytes, task.input, force, run.warmed.keys);
   FinishedFile finished;
-  finished.output = createOutput(run, task, file);
+  finished.output = createOutput(run, task, decryptedPermissions(file));
   WarmedUpKeys& keys = thread.freshKeys(run.warmed);
   finished.bytes = decryptChecked(file.bytes, start, keys, run.keyFile);
   finished.warning = start.warning;

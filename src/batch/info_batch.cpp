@@ -43,12 +43,12 @@ std::string glyphsOf(std::string_view bytes, bool utf8) {
   return text;
 }
 
-FileReport look(const std::string& name, Drives& files, std::istream& in) {
+FileReport look(const std::string& name, BatchHost& host) {
   FileReport report;
   report.name = inputName(name);
   std::string bytes;
   try {
-    bytes = readBatchInput(name, files, in, kInfoReadBytes + 1).bytes;
+    bytes = readBatchInput(name, host, kInfoReadBytes + 1).bytes;
   } catch (const Failure& failure) {
     report.readFailure = failureLine(failure);
     return report;
@@ -193,7 +193,6 @@ void writeJson(const FileReport& report, std::ostream& out, bool utf8) {
 }  // namespace
 
 int RunInfoSubcommand(const BatchArguments& arguments, BatchHost& host) {
-  std::istream& in = host.in;
   std::ostream& out = host.out;
   std::ostream& err = host.err;
   const bool json = arguments.has("--json");
@@ -201,7 +200,7 @@ int RunInfoSubcommand(const BatchArguments& arguments, BatchHost& host) {
   bool failed = false;
   bool first = true;
   for (const std::string& name : arguments.positionals) {
-    const FileReport report = look(name, host.files, in);
+    const FileReport report = look(name, host);
     if (!report.readFailure.empty()) {
       failed = true;
       out.flush();

@@ -153,7 +153,7 @@ int RunKeygenSubcommand(const BatchArguments& arguments, BatchHost& host, Random
       throw failure.about(output);
     }
   } else {
-    writeBatchOutput(output, bytes, host.out, host.files, rules);
+    writeBatchOutput(output, bytes, host, rules);
   }
 
   std::ostream& err = host.err;

@@ -31,9 +31,9 @@ InputFile readInput(const ManyFileRun& run, const FileTask& task, std::size_t ma
 }
 
 std::unique_ptr<OutputFile> createOutput(const ManyFileRun& run, const FileTask& task,
-                                         const InputFile& input) {
+                                         unsigned newPermissions) {
   OutputRules rules = run.rules;
-  rules.newPermissions = input.permissions;
+  rules.newPermissions = newPermissions;
   return run.files.createOutput(task.output, rules);
 }
 
@@ -96,10 +96,10 @@ std::size_t jobsTheOpenFilesAllow() {
 
 // The key file and the inputs, which no output may be, whatever names reach them.
 std::shared_ptr<const ProtectedFiles> protectedFilesOf(const WarmedUpKeys& keys,
-                                                       const std::set<FileIdentity>& inputs) {
+                                                       const InputFiles& inputs) {
   auto files = std::make_shared<ProtectedFiles>();
-  for (const FileIdentity& input : inputs) {
-    files->emplace(input, "is one of the inputs, which no output replaces");
+  for (const std::optional<FileIdentity>& input : inputs) {
+    if (input) files->emplace(*input, "is one of the inputs, which no output replaces");
   }
   (*files)[keys.keyFile] = kIsTheKeyFile;
   return files;
@@ -132,7 +132,7 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
   // Before the first threads: an unnamed output waits for its name with its descriptor open
   // (within the limit: host/output_file.h), and each job reads and writes.
   reserveDescriptors(arguments.positionals.size() + kHeldAnyway + kHeldPerJob * jobs);
-  const std::set<FileIdentity> inputFiles = identitiesOf(arguments.positionals);
+  const InputFiles inputFiles = identitiesOf(arguments.positionals);
   const std::vector<FileTask> tasks =
       planOutputs(arguments.positionals, inputFiles, folder, direction);
   ManyFileRun run{*loaded, keyFile, host.files, {}};

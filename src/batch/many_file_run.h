@@ -67,9 +67,10 @@ InputFile readInput(const ManyFileRun& run, const FileTask& task, std::size_t ma
 
 // The output of a file: everything that can be known before writing is checked here, but the
 // file itself is not opened before it is written, so that an output holds no descriptor while its
-// bytes are being made. Its failures name the output.
+// bytes are being made. A new file gets `newPermissions` less the umask. Its failures name the
+// output.
 std::unique_ptr<OutputFile> createOutput(const ManyFileRun& run, const FileTask& task,
-                                         const InputFile& input);
+                                         unsigned newPermissions);
 
 // Refuses keys the jobs cannot use (a Failure naming the key file), before any file is read.
 using KeyCheck = std::function<void(const WarmedUpKeys& keys, const std::string& keyFile)>;

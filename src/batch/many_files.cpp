@@ -4,7 +4,6 @@
 #include <map>
 #include <optional>
 #include <ostream>
-#include <set>
 
 #include "batch/batch_io.h"
 #include "common/ascii.h"
@@ -57,17 +56,11 @@ std::vector<std::optional<FileIdentity>> lookedUp(const std::vector<std::string>
 
 }  // namespace
 
-std::set<FileIdentity> identitiesOf(const std::vector<std::string>& inputs) {
-  std::set<FileIdentity> files;
-  for (const auto& identity : lookedUp(inputs)) {
-    if (identity) files.insert(*identity);
-  }
-  return files;
-}
+InputFiles identitiesOf(const std::vector<std::string>& inputs) { return lookedUp(inputs); }
 
 std::vector<FileTask> planOutputs(const std::vector<std::string>& inputs,
-                                  const std::set<FileIdentity>& inputFiles,
-                                  const fs::path& outFolder, CipherDirection direction) {
+                                  const InputFiles& inputFiles, const fs::path& outFolder,
+                                  CipherDirection direction) {
   std::vector<FileTask> tasks;
   tasks.reserve(inputs.size());
   std::vector<std::string> names;
@@ -79,6 +72,10 @@ std::vector<FileTask> planOutputs(const std::vector<std::string>& inputs,
     outputs.push_back((outFolder / names.back()).string());
   }
   const std::vector<std::optional<FileIdentity>> outputFiles = lookedUp(outputs);
+  std::map<FileIdentity, const std::string*> inputOwners;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    if (inputFiles[i]) inputOwners.emplace(*inputFiles[i], &inputs[i]);
+  }
   // Every output is in the one folder: two are one file exactly when their names are the same.
   std::map<std::string, const std::string*> outputOwners;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -88,7 +85,10 @@ std::vector<FileTask> planOutputs(const std::vector<std::string>& inputs,
     task.input = input;
     task.output = std::move(outputs[i]);
     const auto& output = outputFiles[i];
-    if (output && inputFiles.contains(*output)) {
+    if (inputFiles[i] && inputOwners.at(*inputFiles[i]) != &input) {
+      task.refusal = shownName(input) + ": the same file as " +
+                     shownName(*inputOwners.at(*inputFiles[i])) + ", which is an input already";
+    } else if (output && inputOwners.contains(*output)) {
       task.refusal = shownName(input) + ": " + shownName(task.output) +
                      " is one of the inputs, which no output replaces";
     } else if (const auto [owner, added] = outputOwners.emplace(name, &input); !added) {

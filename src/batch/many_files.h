@@ -10,7 +10,6 @@
 #include <iosfwd>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,20 +33,24 @@ struct FileTask {
   std::optional<std::string> refusal;
 };
 
-// The files the inputs name now (of those that name one), by device and inode; looked up by a
-// few threads at once, since a lookup is mostly a wait for the file system.
-std::set<FileIdentity> identitiesOf(const std::vector<std::string>& inputs);
+// The file each input names now (nothing for one that names none), by device and inode, in the
+// inputs' order; looked up by a few threads at once, since a lookup is mostly a wait for the file
+// system.
+using InputFiles = std::vector<std::optional<FileIdentity>>;
+InputFiles identitiesOf(const std::vector<std::string>& inputs);
 
-// The task of each input, in their order, with its output in `outFolder`. Two inputs that would
-// write one output (the same name in two folders, or one file named twice) would leave the
-// output to whichever finished last, and an output that is one of the inputs would replace a file
-// that another thread may be reading: so an input whose output is that of an earlier input, or
-// is one of the inputs, is refused. Files are compared by their device and inode numbers, and
-// outputs, all in one folder, by their names: nothing is canonicalised, so planning is over at
-// once. `inputFiles` are the inputs' identities (identitiesOf), looked up once for the run; the
-// outputs are looked up by a few threads at once, as the inputs are.
+// The task of each input, in their order, with its output in `outFolder`. An input that is the
+// same file as an earlier one (another name or link of it, a pipe named twice) would be read
+// twice, and a pipe split between the two, so it is refused. Two inputs that would write one
+// output (the same name in two folders) would leave the output to whichever finished last, and an
+// output that is one of the inputs would replace a file that another thread may be reading: so an
+// input whose output is that of an earlier input, or is one of the inputs, is refused too. Files
+// are compared by their device and inode numbers, and outputs, all in one folder, by their names:
+// nothing is canonicalised, so planning is over at once. `inputFiles` are the inputs' identities
+// (identitiesOf), looked up once for the run; the outputs are looked up by a few threads at once,
+// as the inputs are.
 std::vector<FileTask> planOutputs(const std::vector<std::string>& inputs,
-                                  const std::set<FileIdentity>& inputFiles,
+                                  const InputFiles& inputFiles,
                                   const std::filesystem::path& outFolder,
                                   CipherDirection direction);
 

@@ -82,9 +82,7 @@ Plot drawSection(ChaosGenerator& generator, double blockSize, ViewSection sectio
 }  // namespace
 
 int RunPlotSubcommand(const BatchArguments& arguments, BatchHost& host) {
-  std::ostream& out = host.out;
   std::ostream& err = host.err;
-  Drives& files = host.files;
   const ViewSection section = sectionArgument(arguments.value("--section"));
   const std::uint64_t values = valuesArgument(arguments.value("--values"));
   const std::string& keyFile = arguments.value("--keys");
@@ -94,7 +92,7 @@ int RunPlotSubcommand(const BatchArguments& arguments, BatchHost& host) {
   const Plot plot = failingAbout(keyFile, [&] {
     return drawSection(loaded->generator, loaded->keys.BlockSize, section, values);
   });
-  writeBatchOutput(output, encodePng(plot.picture, plot.overlay), out, files,
+  writeBatchOutput(output, encodePng(plot.picture, plot.overlay), host,
                    oneFileRules(arguments, *loaded));
   if (plot.valuesOutside > 0) {
     err << "morvathelin: warning: " << plot.valuesOutside << " values lay outside 0 to "

@@ -58,8 +58,7 @@ StreamPlan checkedPlan(const StreamRequest& request, const std::string& countTex
 
 }  // namespace
 
-int RunStreamSubcommand(const BatchArguments& arguments, std::ostream& out, Drives& files,
-                        Clock& clock) {
+int RunStreamSubcommand(const BatchArguments& arguments, BatchHost& host, Clock& clock) {
   const StreamPlan plan = checkedPlan(requestOf(arguments), arguments.value("--count"));
   const std::string& keyFile = arguments.value("--keys");
   const std::string& output = arguments.positionals[0];
@@ -73,7 +72,7 @@ int RunStreamSubcommand(const BatchArguments& arguments, std::ostream& out, Driv
   // nothing there either; a named file is written as it goes and put in place at the end.
   StringSink memory;
   std::unique_ptr<OutputFile> file;
-  if (output != "-") file = files.createOutput(output, oneFileRules(arguments, *loaded));
+  if (output != "-") file = host.files.createOutput(output, oneFileRules(arguments, *loaded));
   NullStreamObserver quiet;
   // A failure of the output names it already; one of the generator's steps is the keys'.
   failingAbout(keyFile, [&] {
@@ -81,7 +80,7 @@ int RunStreamSubcommand(const BatchArguments& arguments, std::ostream& out, Driv
                       quiet);
   });
   if (!file) {
-    writeBatchOutput(output, memory.bytes(), out, files, oneFileRules(arguments, *loaded));
+    writeBatchOutput(output, memory.bytes(), host, oneFileRules(arguments, *loaded));
     return 0;
   }
   file->close();
@@ -90,7 +89,7 @@ int RunStreamSubcommand(const BatchArguments& arguments, std::ostream& out, Driv
 
 int RunStreamSubcommand(const BatchArguments& arguments, BatchHost& host) {
   SystemClock clock;
-  return RunStreamSubcommand(arguments, host.out, host.files, clock);
+  return RunStreamSubcommand(arguments, host, clock);
 }
 
 }  // namespace morv

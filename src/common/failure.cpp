@@ -9,10 +9,13 @@ const char* failureText(FailureKind kind) noexcept {
     case FailureKind::PathNotFound: return kPathNotFound;
     case FailureKind::FileNotFound: return kFileNotFound;
     case FailureKind::AccessDenied: return kAccessDenied;
+    case FailureKind::ReadOnlyFileSystem: return kReadOnlyFileSystem;
     case FailureKind::WriteProtected: return kWriteProtected;
     case FailureKind::DiskFull: return kDiskFull;
     case FailureKind::IsDirectory: return kIsDirectory;
     case FailureKind::IsBlockDevice: return kIsBlockDevice;
+    case FailureKind::IsSocket: return kIsSocket;
+    case FailureKind::OutputChanged: return kOutputChanged;
     case FailureKind::OutputExists: return kOutputExists;
     case FailureKind::AlreadyClosed: return kFileAlreadyClosed;
     case FailureKind::DivisionByZero: return kDivisionByZero;

@@ -18,11 +18,14 @@ enum class FailureKind {
   PathNotFound,
   FileNotFound,
   AccessDenied,
+  ReadOnlyFileSystem,
   WriteProtected,
   DiskFull,
   FileError,  // an error of the host without a text of its own: "File error: " and its words
   IsDirectory,
   IsBlockDevice,
+  IsSocket,
+  OutputChanged,  // what stood under an output's name was swapped for another file meanwhile
   OutputExists,
   IsProtected,  // the key file or an input, which no output may be
   AlreadyClosed,
@@ -37,10 +40,15 @@ inline constexpr const char* kInvalidDrive = "Invalid drive";
 inline constexpr const char* kPathNotFound = "Path not found";
 inline constexpr const char* kFileNotFound = "File not found";
 inline constexpr const char* kAccessDenied = "Access denied";
+inline constexpr const char* kReadOnlyFileSystem = "Access denied: read-only file system";
 inline constexpr const char* kWriteProtected = "Access denied: the file is write-protected";
 inline constexpr const char* kDiskFull = "Disk full";
 inline constexpr const char* kIsDirectory = "is a directory";
 inline constexpr const char* kIsBlockDevice = "is a block device, which no output replaces";
+inline constexpr const char* kIsSocket =
+    "is a socket, which is no file to write (pipe the output to a program that connects to it)";
+inline constexpr const char* kOutputChanged =
+    "was swapped for another file while it was opened, so nothing was written to it";
 inline constexpr const char* kOutputExists = "already exists (--overwrite replaces it)";
 // Written to or closed after close().
 inline constexpr const char* kFileAlreadyClosed = "File already closed";

@@ -45,6 +45,7 @@ struct InputFile {
   std::string bytes;
   FileIdentity identity;        // zero for a stream that is no file
   unsigned permissions = 0666;  // the permission bits of a regular file, else 0666
+  bool regularFile = false;     // else a pipe, a terminal or a device, whose bits say nothing
 };
 
 // Files that no output may replace, each with the words that say why: "is the key file".

@@ -136,21 +136,56 @@ class BufferedOutput : public OutputFile {
   bool done_ = false;  // finished, or abandoned
 };
 
-// A device, a FIFO, a socket or a descriptor of the process: written in place as the bytes come.
+// What a file written in place was when its name was looked at: the file that is then opened
+// must be that one, so that a name swapped meanwhile for a link to another file (the key file)
+// cannot lead the bytes there.
+struct CheckedEntry {
+  FileIdentity identity;
+  mode_t type = 0;  // S_IFCHR or S_IFIFO
+};
+
+// The refusal of an open file that is one of the protected files, whatever name reached it.
+void refuseProtected(const struct stat& status,
+                     const std::shared_ptr<const ProtectedFiles>& protectedFiles) {
+  if (!protectedFiles) return;
+  const auto found = protectedFiles->find(identityOf(status));
+  if (found != protectedFiles->end()) throw Failure(FailureKind::IsProtected, found->second);
+}
+
+// A device, a FIFO or a descriptor of the process: written in place as the bytes come.
 class InPlaceOutput final : public BufferedOutput {
  public:
-  // Opens `name` in `folder` at the first write (following links), or writes to `fd` when that
-  // is given (a duplicate of one of the process's descriptors).
-  InPlaceOutput(std::shared_ptr<const OutputFolder> folder, std::string name, int fd)
-      : folder_(std::move(folder)), name_(std::move(name)), fd_(fd) {}
+  // Writes to `fd` (a duplicate of one of the process's descriptors, checked already).
+  explicit InPlaceOutput(FileDescriptor fd) : fd_(std::move(fd)) {}
+  // Opens `name` in `folder` at the first write, which must still be the file `checked` found.
+  InPlaceOutput(std::shared_ptr<const OutputFolder> folder, std::string name,
+                const CheckedEntry& checked, const OutputRules& rules)
+      : folder_(std::move(folder)),
+        name_(std::move(name)),
+        checked_(checked),
+        protectedFiles_(rules.protectedFiles),
+        fd_(-1) {}
   ~InPlaceOutput() override { endWithoutFinishing(); }
 
  private:
   int opened() override {
-    if (!fd_.valid()) {
-      fd_.reset(::openat(folder_->fd(), name_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-      if (!fd_.valid()) failWithErrno(errno, FailureKind::PathNotFound);
+    if (fd_.valid()) return fd_.get();
+    // The last step of the name is never followed: a link put there since it was looked at
+    // fails the open (ELOOP). What was opened is then checked, not the name: opening a device or
+    // a FIFO for writing changes no file, so a swapped file is refused before any byte reaches it.
+    FileDescriptor opened(
+        ::openat(folder_->fd(), name_.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    if (!opened.valid()) {
+      if (errno == ELOOP) throw Failure(FailureKind::OutputChanged);
+      failWithErrno(errno, FailureKind::PathNotFound);
     }
+    struct stat status {};
+    if (::fstat(opened.get(), &status) != 0) failWithErrno(errno, FailureKind::PathNotFound);
+    refuseProtected(status, protectedFiles_);
+    if ((status.st_mode & S_IFMT) != checked_.type || identityOf(status) != checked_.identity) {
+      throw Failure(FailureKind::OutputChanged);
+    }
+    fd_ = std::move(opened);
     return fd_.get();
   }
   void finish() override {
@@ -162,6 +197,8 @@ class InPlaceOutput final : public BufferedOutput {
 
   std::shared_ptr<const OutputFolder> folder_;
   std::string name_;
+  CheckedEntry checked_;
+  std::shared_ptr<const ProtectedFiles> protectedFiles_;
   FileDescriptor fd_;
 };
 
@@ -382,13 +419,14 @@ class StagedOutput final : public BufferedOutput {
 };
 
 // A descriptor of the process named by a path, opened for writing: written to in place.
-std::unique_ptr<OutputFile> descriptorOutput(int named) {
+std::unique_ptr<OutputFile> descriptorOutput(int named, const OutputRules& rules) {
   const int flags = ::fcntl(named, F_GETFL);
   if (flags < 0) failWithErrno(ENOENT, FailureKind::PathNotFound);
   if ((flags & O_ACCMODE) == O_RDONLY) failWithErrno(EBADF, FailureKind::PathNotFound);
-  const int fd = ::fcntl(named, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) failWithErrno(errno, FailureKind::PathNotFound);
-  return std::make_unique<InPlaceOutput>(nullptr, std::string(), fd);
+  FileDescriptor fd(::fcntl(named, F_DUPFD_CLOEXEC, 0));
+  if (!fd.valid()) failWithErrno(errno, FailureKind::PathNotFound);
+  prepareDescriptorOutput(fd.get(), rules);
+  return std::make_unique<InPlaceOutput>(std::move(fd));
 }
 
 std::optional<struct stat> statAt(const OutputFolder& folder, const std::string& name, int flags) {
@@ -407,14 +445,25 @@ std::string linkText(const OutputFolder& folder, const std::string& name) {
   return std::string(text, static_cast<std::size_t>(length));
 }
 
-// The refusal of what stands under the name when it is no file to write.
+// The refusal of what stands under the name when it is no file to write. A socket cannot be
+// opened as a file at all; a program that connects to it can take the output from a pipe.
 void refuseKind(const struct stat& status) {
   if (S_ISDIR(status.st_mode)) throw Failure(FailureKind::IsDirectory);
   if (S_ISBLK(status.st_mode)) throw Failure(FailureKind::IsBlockDevice);
+  if (S_ISSOCK(status.st_mode)) throw Failure(FailureKind::IsSocket);
 }
 
 bool writtenInPlace(const struct stat& status) {
-  return S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+  return S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode);
+}
+
+// The writer of a device or a FIFO found under `name`, which is opened only at the first write.
+std::unique_ptr<OutputFile> inPlaceOutput(std::shared_ptr<const OutputFolder> folder,
+                                          const std::string& name, const struct stat& entry,
+                                          const OutputRules& rules) {
+  refuseProtected(entry, rules.protectedFiles);
+  const CheckedEntry checked{identityOf(entry), entry.st_mode & S_IFMT};
+  return std::make_unique<InPlaceOutput>(std::move(folder), name, checked, rules);
 }
 
 std::unique_ptr<OutputFile> regularOutput(std::shared_ptr<const OutputFolder> folder,
@@ -424,12 +473,7 @@ std::unique_ptr<OutputFile> regularOutput(std::shared_ptr<const OutputFolder> fo
   StagedPlan plan;
   plan.replaces = rules.replaceExisting;
   if (existing) {
-    if (rules.protectedFiles) {
-      const auto found = rules.protectedFiles->find(identityOf(*existing));
-      if (found != rules.protectedFiles->end()) {
-        throw Failure(FailureKind::IsProtected, found->second);
-      }
-    }
+    refuseProtected(*existing, rules.protectedFiles);
     if (!rules.replaceExisting) throw Failure(FailureKind::OutputExists);
     // The shell's ">" refuses a file the user may not write; so does the interactive program.
     if (S_ISREG(existing->st_mode)) {
@@ -549,14 +593,14 @@ std::unique_ptr<OutputFile> createOutputIn(std::shared_ptr<const OutputFolder> f
     if (entry && !rules.replaceExisting) throw Failure(FailureKind::OutputExists);
     if (entry && !S_ISLNK(entry->st_mode)) {
       refuseKind(*entry);
-      if (writtenInPlace(*entry)) {
-        return std::make_unique<InPlaceOutput>(std::move(folder), name, -1);
-      }
+      if (writtenInPlace(*entry)) return inPlaceOutput(std::move(folder), name, *entry, rules);
     }
     return regularOutput(std::move(folder), name, rules,
                          entry && S_ISREG(entry->st_mode) ? entry : std::nullopt, hooks);
   }
 
+  // Links are followed one by one, each from the folder the last one led to: a link to a regular
+  // file (or to nothing) has its target replaced (or made) where it points, so the link stays.
   std::shared_ptr<const OutputFolder> at = std::move(folder);
   std::string current = name;
   for (int links = 0; links <= kMostLinks; ++links) {
@@ -564,22 +608,11 @@ std::unique_ptr<OutputFile> createOutputIn(std::shared_ptr<const OutputFolder> f
     if (!entry) return regularOutput(std::move(at), current, rules, std::nullopt, hooks);
     if (!S_ISLNK(entry->st_mode)) {
       refuseKind(*entry);
-      if (writtenInPlace(*entry))
-        return std::make_unique<InPlaceOutput>(std::move(at), current, -1);
+      if (writtenInPlace(*entry)) return inPlaceOutput(std::move(at), current, *entry, rules);
       return regularOutput(std::move(at), current, rules, entry, hooks);
     }
     const std::string text = linkText(*at, current);
-    if (const auto named = descriptorNamed(text)) return descriptorOutput(*named);
-    // What the link leads to in the end: a device or a FIFO is written through the link; a
-    // regular file (or nothing) is replaced (or made) where the link points, so the link stays.
-    struct stat target {};
-    if (::fstatat(at->fd(), current.c_str(), &target, 0) == 0) {
-      refuseKind(target);
-      if (writtenInPlace(target))
-        return std::make_unique<InPlaceOutput>(std::move(at), current, -1);
-    } else if (errno != ENOENT) {
-      failWithErrno(errno, FailureKind::PathNotFound);
-    }
+    if (const auto named = descriptorNamed(text)) return descriptorOutput(*named, rules);
     const fs::path pointed(text);
     if (!pointed.has_filename()) throw Failure(FailureKind::IsDirectory);
     at = OutputFolder::openFrom(*at, pointed.parent_path());
@@ -588,9 +621,29 @@ std::unique_ptr<OutputFile> createOutputIn(std::shared_ptr<const OutputFolder> f
   failWithErrno(ELOOP, FailureKind::PathNotFound);
 }
 
+void prepareDescriptorOutput(int fd, const OutputRules& rules) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    // Nothing open there is no file to protect; the write then fails as it will.
+    if (errno == EBADF) return;
+    failWithErrno(errno, FailureKind::PathNotFound);
+  }
+  refuseProtected(status, rules.protectedFiles);
+  if (!S_ISREG(status.st_mode)) return;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) failWithErrno(errno, FailureKind::PathNotFound);
+  // Appended bytes follow what the file holds, as the shell's ">>" asks.
+  if ((flags & O_APPEND) != 0) return;
+  const off_t offset = ::lseek(fd, 0, SEEK_CUR);
+  if (offset < 0) failWithErrno(errno, FailureKind::PathNotFound);
+  if (offset < status.st_size && ::ftruncate(fd, offset) != 0) {
+    failWithErrno(errno, FailureKind::PathNotFound);
+  }
+}
+
 std::unique_ptr<OutputFile> createOutputAt(const fs::path& path, const OutputRules& rules,
                                            const WriterHooks& hooks) {
-  if (const auto named = descriptorNamed(path.native())) return descriptorOutput(*named);
+  if (const auto named = descriptorNamed(path.native())) return descriptorOutput(*named, rules);
   if (!path.has_filename()) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) failWithErrno(errno, FailureKind::PathNotFound);

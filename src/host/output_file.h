@@ -7,15 +7,28 @@
 //   included (host/temporary_names.h). A replaced file keeps its permission bits, and its owner
 //   and group where the process may set them; a new one gets the permission bits the rules give
 //   (its input's) less the umask; a key file is 0600 either way.
-// - a character device, a FIFO or a socket, directly or through links: it is opened and written
-//   in place, and stays what it was. So are the names of the process's own descriptors
-//   (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N), which stand for the descriptor itself,
-//   as a shell's redirection takes them.
+// - a character device or a FIFO, directly or through links: it is opened and written in place,
+//   and stays what it was. So are the names of the process's own descriptors (/dev/stdout,
+//   /dev/stderr, /dev/fd/N, /proc/self/fd/N), which stand for the descriptor itself, as a shell's
+//   redirection takes them.
 // - a symbolic link to a regular file (or to nothing yet): the link is followed and its target
 //   written as above; the link stays.
-// - a directory or a block device: refused.
+// - a directory, a block device or a socket: refused.
 // Every step after the folder is found is taken relative to the open folder, so a folder renamed
 // or swapped for a link while a file is written can neither strand it nor redirect it.
+//
+// Anyone who can write the folder can swap a name between the look at it and the write, so what
+// could harm a file is decided on the opened descriptor, never on the name looked at before:
+// - a device or a FIFO is opened without following a link in the last step, and its descriptor
+//   must show the same file (device and inode, and kind) that the look found, and none of the
+//   protected files; opening one for writing changes no file, so a swap is refused before any
+//   byte. (Following the name again at the write let a link swapped in send the bytes over the
+//   key file.)
+// - a descriptor (standard output, /dev/fd/N) is checked by its own status against the protected
+//   files, and a regular file behind it is cut at the descriptor's offset unless it appends.
+// - a regular file is never opened: the bytes go to a new file of the writer's own, and the name
+//   is given by a rename, which replaces whatever entry then stands under it and writes into no
+//   file. Its status is used only for the mode and owner the new file keeps.
 
 #include <sys/stat.h>
 
@@ -106,6 +119,12 @@ class OutputFolder final {
 std::unique_ptr<OutputFile> createOutputIn(std::shared_ptr<const OutputFolder> folder,
                                            const std::string& name, const OutputRules& rules,
                                            const WriterHooks& hooks = {});
+
+// Checks an open descriptor that is to take an output (standard output, or /dev/fd/N): refused
+// when it is one of the protected files of `rules` (whatever name or redirection reached it); a
+// regular file not opened for appending is cut at the descriptor's offset, so that no stale bytes
+// of a longer old file follow the new ones (as "1<>file" leaves them). Throws Failure.
+void prepareDescriptorOutput(int fd, const OutputRules& rules);
 
 // The same for a path of the host, whose folder is opened first; a path ending in a slash names
 // a folder and is refused.

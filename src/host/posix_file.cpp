@@ -119,15 +119,18 @@ std::string readPipeUpTo(const FileDescriptor& fd, std::size_t maxBytes,
   return room.take();
 }
 
+}  // namespace
+
 InputFile inputOf(const struct stat& status, std::string bytes) {
   InputFile input;
   input.bytes = std::move(bytes);
   input.identity = identityOf(status);
-  if (S_ISREG(status.st_mode)) input.permissions = status.st_mode & 0777;
+  if (S_ISREG(status.st_mode)) {
+    input.permissions = status.st_mode & 0777;
+    input.regularFile = true;
+  }
   return input;
 }
-
-}  // namespace
 
 FileIdentity identityOf(const struct stat& status) noexcept {
   return {static_cast<unsigned long long>(status.st_dev),
@@ -147,9 +150,9 @@ void failWithErrno(int error, FailureKind missing) {
     case ELOOP: throw Failure(FailureKind::PathNotFound);
     case EACCES:
     case EPERM:
-    case EROFS:
     case EISDIR:
     case ETXTBSY: throw Failure(FailureKind::AccessDenied);
+    case EROFS: throw Failure(FailureKind::ReadOnlyFileSystem);
     case ENAMETOOLONG: throw Failure(FailureKind::BadFileName);
     case ENOSPC:
     case EDQUOT: throw Failure(FailureKind::DiskFull);

@@ -31,6 +31,13 @@ class FileDescriptor final {
   explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
   FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
   ~FileDescriptor();
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+      reset(other.fd_);
+      other.fd_ = -1;
+    }
+    return *this;
+  }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
 
@@ -83,6 +90,9 @@ InputFile readAnyFile(const std::filesystem::path& path, std::size_t maxBytes,
 // it names none).
 FileIdentity identityOf(const struct stat& status) noexcept;
 std::optional<FileIdentity> identityOfPath(const std::filesystem::path& path);
+
+// An input of `bytes` read from the file of `status`, with what an output inherits from it.
+InputFile inputOf(const struct stat& status, std::string bytes);
 
 // readRegularFile with the file's identity and permission bits.
 InputFile readRegularInput(const std::filesystem::path& path, std::size_t maxBytes);

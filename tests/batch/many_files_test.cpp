@@ -1,6 +1,7 @@
 #include "batch/many_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -324,22 +325,29 @@ TEST(ManyFiles, OutputNamesAndTheInputsThatMayNotWriteTheirs) {
   dir.write("y/n.txt", "");
   dir.write("out/m.enc", "");
   dir.write("out/m", "");
-  const std::vector<std::string> inputs = {at("x/n.txt"), at("y/n.txt"), at("x/../x/n.txt"),
-                                           at("out/m.enc"), at("out/m")};
+  // One pipe under two names: two jobs reading it would split its bytes between two outputs.
+  ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0600), 0);
+  fs::create_symlink("pipe", at("other-pipe"));
+  const std::vector<std::string> inputs = {at("x/n.txt"),   at("y/n.txt"), at("x/../x/n.txt"),
+                                           at("out/m.enc"), at("out/m"),   at("pipe"),
+                                           at("other-pipe")};
   const std::vector<FileTask> tasks =
       planOutputs(inputs, identitiesOf(inputs), at("out"), CipherDirection::Decrypt);
-  ASSERT_EQ(tasks.size(), 5u);
+  ASSERT_EQ(tasks.size(), 7u);
   EXPECT_EQ(tasks[0].output, at("out/n.txt.dec"));
   EXPECT_FALSE(tasks[0].refusal);
   EXPECT_EQ(tasks[1].refusal, at("y/n.txt") + ": " + at("out/n.txt.dec") + " is the output of " +
                                   at("x/n.txt") + " already");
   // The same file named twice.
-  EXPECT_EQ(tasks[2].refusal, at("x/../x/n.txt") + ": " + at("out/n.txt.dec") +
-                                  " is the output of " + at("x/n.txt") + " already");
+  EXPECT_EQ(tasks[2].refusal, at("x/../x/n.txt") + ": the same file as " + at("x/n.txt") +
+                                  ", which is an input already");
   EXPECT_EQ(tasks[3].refusal, at("out/m.enc") + ": " + at("out/m") +
                                   " is one of the inputs, which no output replaces");
   EXPECT_EQ(tasks[4].output, at("out/m.dec"));
   EXPECT_FALSE(tasks[4].refusal);
+  EXPECT_FALSE(tasks[5].refusal);
+  EXPECT_EQ(tasks[6].refusal,
+            at("other-pipe") + ": the same file as " + at("pipe") + ", which is an input already");
 }
 
 // The progress line is drawn over itself on a terminal and wiped before the lines that follow;

@@ -53,14 +53,17 @@ TEST(StreamBatch, TheVectorFilesToTheByte) {
       args.insert(args.end(), f.answers.begin(), f.answers.end());
       const std::string output = (dir.path() / "out.txt").string();
       args.push_back(output);
+      std::istringstream in;
       std::ostringstream out;
-      EXPECT_EQ(RunStreamSubcommand(parseSubcommandArguments(args), out, paths, clock), 0);
+      std::ostringstream err;
+      BatchHost host{in, out, err, false, paths};
+      EXPECT_EQ(RunStreamSubcommand(parseSubcommandArguments(args), host, clock), 0);
       EXPECT_EQ(dir.read("out.txt"), vectorFile(name + f.suffix));
       EXPECT_TRUE(out.str().empty());
       args.back() = "-";
-      std::ostringstream piped;
-      EXPECT_EQ(RunStreamSubcommand(parseSubcommandArguments(args), piped, paths, clock), 0);
-      EXPECT_EQ(piped.str(), vectorFile(name + f.suffix));
+      out.str("");
+      EXPECT_EQ(RunStreamSubcommand(parseSubcommandArguments(args), host, clock), 0);
+      EXPECT_EQ(out.str(), vectorFile(name + f.suffix));
     }
   }
 }

@@ -6,8 +6,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -234,6 +236,101 @@ TEST_F(OutputFileTest, AProtectedFileIsNeverTheOutput) {
     EXPECT_FAILURE(createOutputAt(at(name), rules), "is the key file") << name;
   }
   EXPECT_EQ(folder.read("k.key"), "keys");
+}
+
+// The rules of outputs that may not be `path`, "is the key file".
+OutputRules protecting(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  OutputRules rules;
+  rules.protectedFiles =
+      std::make_shared<ProtectedFiles>(ProtectedFiles{{identityOf(status), "is the key file"}});
+  return rules;
+}
+
+// Anyone who can write the folder can swap an output's name between the look at it and the
+// write: a device under the name (or a link to one) swapped for a link to the key file must
+// never send the bytes there, whether the name is followed (a name the user gave) or not (one
+// the program made).
+TEST_F(OutputFileTest, ANameSwappedMeanwhileNeverLeadsTheBytesToAProtectedFile) {
+  if (!isRoot()) GTEST_SKIP() << "device nodes need root to be made";
+  fs::create_directory(at("out"));
+  for (const bool madeName : {false, true}) {
+    folder.write("k.key", "the keys");
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+      for (unsigned turn = 0; !stop; ++turn) {
+        const std::string next = at("out/next");
+        if (turn % 2 == 0) {
+          ::mknod(next.c_str(), S_IFCHR | 0666, makedev(1, 3));
+        } else {
+          ::symlink(at("k.key").c_str(), next.c_str());
+        }
+        ::rename(next.c_str(), at("out/OUT").c_str());
+      }
+    });
+    OutputRules rules = protecting(at("k.key"));
+    rules.madeName = madeName;
+    const std::shared_ptr<const OutputFolder> out = OutputFolder::open(at("out"));
+    for (int run = 0; run < 5000; ++run) {
+      try {
+        const auto file = createOutputIn(out, "OUT", rules);
+        file->write("overwritten");
+        file->close();
+      } catch (const Failure&) {
+        // A swap seen is a refusal: what matters is where the bytes went.
+      }
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(folder.read("k.key"), "the keys") << madeName;
+  }
+}
+
+// A descriptor given as the output is held to the protected files whatever redirection opened
+// it, and a regular file behind it ends with the new bytes: a file opened without truncating
+// ("1<>file") loses its stale tail, one opened to append keeps what it held.
+TEST_F(OutputFileTest, DescriptorOutputsAreCheckedAndLeaveNoStaleBytes) {
+  folder.write("k.key", "the keys");
+  const OutputRules rules = protecting(at("k.key"));
+  for (const int flags : {O_WRONLY | O_APPEND, O_RDWR}) {
+    const FileDescriptor fd(::open(at("k.key").c_str(), flags));
+    ASSERT_TRUE(fd.valid());
+    EXPECT_FAILURE(createOutputAt("/proc/self/fd/" + std::to_string(fd.get()), rules),
+                   "is the key file");
+    EXPECT_FAILURE(prepareDescriptorOutput(fd.get(), rules), "is the key file");
+  }
+  EXPECT_EQ(folder.read("k.key"), "the keys");
+
+  const struct {
+    int flags;
+    const char* expected;
+  } cases[] = {{O_RDWR, "new"}, {O_WRONLY, "new"}, {O_WRONLY | O_APPEND, "a longer old textnew"}};
+  for (const auto& c : cases) {
+    folder.write("OLD", "a longer old text");
+    const FileDescriptor fd(::open(at("OLD").c_str(), c.flags));
+    ASSERT_TRUE(fd.valid());
+    writeThrough("/dev/fd/" + std::to_string(fd.get()), "new", rules);
+    EXPECT_EQ(folder.read("OLD"), c.expected) << c.flags;
+  }
+}
+
+// A socket cannot be opened as a file: it is refused in words that say so, as its name or
+// through a link.
+TEST_F(OutputFileTest, ASocketIsRefusedClearly) {
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = at("SOCK").string();
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, path.size());
+  ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  fs::create_symlink("SOCK", at("LINK"));
+  EXPECT_FAILURE(createOutputAt(at("SOCK"), {}), kIsSocket);
+  EXPECT_FAILURE(createOutputAt(at("LINK"), {}), kIsSocket);
+  ::close(listening);
+  EXPECT_EQ(allNamesIn(folder.path()), (std::vector<std::string>{"LINK", "SOCK"}));
 }
 
 // While the bytes are written, no name in the folder holds them: the file has none (or, where

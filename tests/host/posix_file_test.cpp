@@ -38,7 +38,7 @@ TEST(FailWithErrno, GivesEachErrorItsKindAndText) {
       {ELOOP, FailureKind::PathNotFound, kPathNotFound},
       {EACCES, FailureKind::AccessDenied, kAccessDenied},
       {EPERM, FailureKind::AccessDenied, kAccessDenied},
-      {EROFS, FailureKind::AccessDenied, kAccessDenied},
+      {EROFS, FailureKind::ReadOnlyFileSystem, kReadOnlyFileSystem},
       {EISDIR, FailureKind::AccessDenied, kAccessDenied},
       {ETXTBSY, FailureKind::AccessDenied, kAccessDenied},
       {ENAMETOOLONG, FailureKind::BadFileName, kBadFileName},

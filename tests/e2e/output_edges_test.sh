@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The edges of what an output may be, with the real binary: the key file is never written,
+# whatever name, descriptor or redirection reaches it, and not even when a name in the output's
+# folder is swapped between a device and a link to it while runs go on; a regular file behind a
+# descriptor ends with the new bytes; a plaintext decrypted from standard input is as private as
+# its source; one pipe named twice is refused before it can be split.
+source "$(dirname "$0")/lib.sh"
+
+cd "$WORKDIR"
+cp "$VECTORS/v1_b16_py8.key" kk.key
+cp "$VECTORS/v1_b16_py8.plain" p.txt
+cp kk.key kk.saved
+"$BIN" encrypt -k kk.key p.txt expected.enc
+
+key_intact() { cmp -s kk.key kk.saved || fail "$1: the key file was written"; }
+expect_refused() {
+  local what=$1
+  shift
+  set +e; "$@" 2>err.txt; local got=$?; set -e
+  [ "$got" -eq 1 ] || fail "$what exited $got, not 1: $(cat err.txt)"
+  grep -q 'is the key file' err.txt || fail "$what: $(cat err.txt)"
+  key_intact "$what"
+}
+
+# Descriptors and standard output.
+expect_refused '/proc/self/fd/3 3>>kk.key' "$BIN" encrypt -k kk.key p.txt /proc/self/fd/3 3>>kk.key
+expect_refused '/dev/fd/3 3<>kk.key' "$BIN" encrypt -k kk.key p.txt /dev/fd/3 3<>kk.key
+expect_refused '- 1<>kk.key' "$BIN" encrypt -k kk.key p.txt - 1<>kk.key
+expect_refused 'stream - 1>>kk.key' "$BIN" stream -k kk.key --count 3 - 1>>kk.key
+ln -s kk.key key-link
+expect_refused 'plot - 1<>key-link' "$BIN" plot -k kk.key --section 1 --values 10 - 1<>key-link
+head -c 20000 /dev/zero | tr '\0' x >longer.txt
+"$BIN" encrypt -k kk.key p.txt - 1<>longer.txt
+cmp -s longer.txt expected.enc || fail "a file opened by 1<> kept stale bytes after the new ones"
+printf 'kept\n' >log.txt
+"$BIN" encrypt -k kk.key p.txt /dev/fd/4 4>>log.txt
+cmp -s <(tail -c +6 log.txt) expected.enc || fail "an output opened by >> lost what it held"
+
+# A decrypted plaintext is as private as its source: a file's bits, or the owner's alone when
+# standard input is a pipe.
+umask 022
+chmod 600 expected.enc
+"$BIN" decrypt -k kk.key - from-file.dec <expected.enc
+cat expected.enc | "$BIN" decrypt -k kk.key - from-pipe.dec
+chmod 644 expected.enc
+"$BIN" decrypt -k kk.key - from-open-file.dec <expected.enc
+[ "$(stat -c %a from-file.dec)" = 600 ] || fail "from a 0600 file: $(stat -c %a from-file.dec)"
+[ "$(stat -c %a from-pipe.dec)" = 600 ] || fail "from a pipe: $(stat -c %a from-pipe.dec)"
+[ "$(stat -c %a from-open-file.dec)" = 644 ] || fail "from a 0644 file: $(stat -c %a from-open-file.dec)"
+
+# One pipe under two names is read by one job only; the other name is refused before any work.
+mkdir od
+mkfifo pf
+ln -s pf pf2
+set +e
+"$BIN" encrypt -k kk.key -o od pf pf2 2>err.txt &
+runner=$!
+cat p.txt >pf
+wait "$runner"; got=$?
+set -e
+[ "$got" -eq 1 ] || fail "a pipe named twice exited $got: $(cat err.txt)"
+grep -q 'pf2: the same file as pf, which is an input already' err.txt || fail "$(cat err.txt)"
+cmp -s od/pf.enc expected.enc || fail "the pipe named first did not get all its bytes"
+[ ! -e od/pf2.enc ] || fail "the second name of the pipe has an output"
+set +e
+"$BIN" encrypt -k kk.key -o od -w /dev/stdin /proc/self/fd/0 <p.txt 2>err.txt; got=$?
+set -e
+[ "$got" -eq 1 ] && grep -q 'the same file as /dev/stdin' err.txt || fail "stdin twice: $(cat err.txt)"
+
+# A name swapped in a loop between a device node and a link to the key file, against runs of
+# both forms; the key file survives every one.
+if [ "$(id -u)" -eq 0 ]; then
+  mkdir race race/od
+  mknod race/null c 1 3
+  cp p.txt race/p.txt
+  swap() {
+    # Hard links of one device node, and links to the key file, renamed over the name in turn.
+    exec perl -e '
+      my ($dir, $name, $key) = @ARGV;
+      while (1) {
+        link("$dir/null", "$dir/next"); rename("$dir/next", $name);
+        symlink($key, "$dir/next"); rename("$dir/next", $name);
+      }' "$WORKDIR/race" "$1" "$WORKDIR/kk.key"
+  }
+  swap "$WORKDIR/race/out" &
+  swapper=$!
+  for ((run = 0; run < 200; run++)); do
+    "$BIN" encrypt -k kk.key race/p.txt race/out 2>/dev/null || true
+  done
+  kill "$swapper"; wait "$swapper" 2>/dev/null || true
+  key_intact "the one-file form against a swapped name"
+  swap "$WORKDIR/race/od/p.txt.enc" &
+  swapper=$!
+  for ((run = 0; run < 200; run++)); do
+    "$BIN" encrypt -k kk.key -o race/od -w race/p.txt 2>/dev/null || true
+  done
+  kill "$swapper"; wait "$swapper" 2>/dev/null || true
+  key_intact "the many-file form against a swapped name"
+fi
+ls -a . race 2>/dev/null | grep -q '\.tmp$' && fail "a temporary file was left behind"
+echo ok
