@@ -45,8 +45,7 @@ inline constexpr const char* kWriteProtected = "Access denied: the file is write
 inline constexpr const char* kDiskFull = "Disk full";
 inline constexpr const char* kIsDirectory = "is a directory";
 inline constexpr const char* kIsBlockDevice = "is a block device, which no output replaces";
-inline constexpr const char* kIsSocket =
-    "is a socket, which is no file to write (pipe the output to a program that connects to it)";
+inline constexpr const char* kIsSocket = "is a socket, which no output is written to";
 inline constexpr const char* kOutputChanged =
     "was swapped for another file while it was opened, so nothing was written to it";
 inline constexpr const char* kOutputExists = "already exists (--overwrite replaces it)";
