@@ -259,6 +259,7 @@ TEST(InfoCommand, NamesWithControlsOrStrayBytesAreQuotedAndTheJsonGivesTheBytesB
       {"rtl\u202egne.enc", "rtl'$'\\342\\200\\256''gne.enc'", "rtl\\u202egne.enc"},
       {"bad\xff.enc", "bad'$'\\377''.enc'", "bad\\ufffd.enc"},
       {"zero\u200bwidth.enc", "zero'$'\\342\\200\\213''width.enc'", "zero\\u200bwidth.enc"},
+      {"back\\nslash.enc", "back\\nslash.enc", "back\\\\nslash.enc"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.jsonFile);
