@@ -177,7 +177,9 @@ const std::vector<SubcommandSpec>& table() {
        .run = RunPlotSubcommand},
       {.command = {.name = "stream",
                    .options = {kKeys,
-                               {"--count", 0, "G", "how many triplets to write"},
+                               {"--count", 0, "G",
+                                "how many triplets to write: 1 to 32767 (to 1966048 with "
+                                "--paginate)"},
                                {"--integers", 0, "N",
                                 "whole numbers 0 to N - 1 (N from 2 to 10001), not fractions"},
                                {"--paginate", 0, "", "pages of 60 triplets (58 on the first)"},
