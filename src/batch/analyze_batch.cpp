@@ -7,9 +7,11 @@
 #include <optional>
 #include <ostream>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "batch/batch_io.h"
+#include "batch/json_line.h"
 #include "batch/step_progress.h"
 #include "common/failure.h"
 #include "text/number_text.h"
@@ -25,22 +27,6 @@ constexpr std::size_t kHistogramRows = 16;
 constexpr std::size_t kHistogramWidth = 50;
 
 std::string percent(double share) { return fixedDecimals(share * 100, 1) + " %"; }
-
-// A double in JSON: the shortest digits that give it back.
-std::string jsonNumber(double value) {
-  std::array<char, 64> text{};
-  const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
-  return std::string(text.data(), end);
-}
-
-std::string jsonString(std::string_view text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
 
 // A p-value as the report shows it: to three significant digits, in the exponent form below
 // 0.001, and 0 where the tail is below the least normal double.
@@ -127,62 +113,55 @@ std::string textReport(const std::string& keyFile, const KeySet& keys,
   return text;
 }
 
-std::string jsonSpread(const PositionCounts& counts) {
-  const PositionSpread spread = spreadOf(counts);
-  std::string json = "{\"positions\":" + std::to_string(spread.positions) +
-                     ",\"occurring\":" + std::to_string(spread.occurring) +
-                     ",\"top_share\":" + jsonNumber(spread.topShare) +
-                     ",\"fewest_for_90_percent\":" + std::to_string(spread.fewestForMost) +
-                     ",\"their_share\":" + jsonNumber(spread.fewestShare);
-  if (spread.evenness) {
-    json += ",\"chi_square\":" + jsonNumber(spread.evenness->statistic) +
-            ",\"degrees\":" + jsonNumber(spread.evenness->degrees) +
-            ",\"p_value\":" + jsonNumber(spread.evenness->pValue);
-  } else {
-    json += ",\"chi_square\":null,\"degrees\":null,\"p_value\":null";
-  }
-  json += ",\"below\":" + std::to_string(counts.below()) +
-          ",\"above\":" + std::to_string(counts.above()) + ",\"counts\":[";
-  for (std::size_t i = 0; i < counts.counts().size(); ++i) {
-    if (i != 0) json += ',';
-    json += std::to_string(counts.counts()[i]);
-  }
-  return json + "]}";
+// The chi-square test's keys, null without a test.
+void setEvenness(Json& json, const std::optional<ChiSquareTest>& evenness, bool withDegrees) {
+  json["chi_square"] = evenness ? jsonNumber(evenness->statistic) : Json(nullptr);
+  if (withDegrees) json["degrees"] = evenness ? jsonNumber(evenness->degrees) : Json(nullptr);
+  json["p_value"] = evenness ? jsonNumber(evenness->pValue) : Json(nullptr);
 }
 
-std::string jsonReport(const StreamAnalysis& analysis) {
+Json jsonSpread(const PositionCounts& counts) {
+  const PositionSpread spread = spreadOf(counts);
+  Json json;
+  json["positions"] = spread.positions;
+  json["occurring"] = spread.occurring;
+  json["top_share"] = jsonNumber(spread.topShare);
+  json["fewest_for_90_percent"] = spread.fewestForMost;
+  json["their_share"] = jsonNumber(spread.fewestShare);
+  setEvenness(json, spread.evenness, true);
+  json["below"] = counts.below();
+  json["above"] = counts.above();
+  json["counts"] = counts.counts();
+  return json;
+}
+
+Json jsonReport(const StreamAnalysis& analysis) {
   const NegativeStreamCounts& errors = analysis.errors;
-  std::string json = "{\"bound\":" + std::to_string(analysis.bound) +
-                     ",\"steps\":" + std::to_string(analysis.steps) + ",\"cycle\":";
+  Json json;
+  json["bound"] = analysis.bound;
+  json["steps"] = analysis.steps;
   if (analysis.cycle) {
     const StreamCycle& cycle = *analysis.cycle;
-    json +=
-        "{\"tail\":" + std::to_string(cycle.tail) + ",\"period\":" + std::to_string(cycle.period) +
-        ",\"period_bytes\":" + std::to_string(bytesOfSteps(analysis, cycle.period)) +
-        ",\"repeat_bytes\":" + std::to_string(bytesOfSteps(analysis, cycle.tail + cycle.period)) +
-        "}";
+    json["cycle"] = {{"tail", cycle.tail},
+                     {"period", cycle.period},
+                     {"period_bytes", bytesOfSteps(analysis, cycle.period)},
+                     {"repeat_bytes", bytesOfSteps(analysis, cycle.tail + cycle.period)}};
   } else {
-    json += "null";
+    json["cycle"] = nullptr;
   }
-  json += ",\"negative_stream_errors\":{\"x\":" + jsonNumber(errors.errorsX()) +
-          ",\"y\":" + jsonNumber(errors.errorsY()) + ",\"z\":" + jsonNumber(errors.errorsZ()) +
-          ",\"total\":" + jsonNumber(errors.total()) + "}";
-  json += ",\"d1\":" + jsonSpread(analysis.d1) + ",\"d3\":" + jsonSpread(analysis.d3);
-  json += ",\"d2\":{\"zeros\":" + std::to_string(analysis.d2Zeros) +
-          ",\"ones\":" + std::to_string(analysis.d2Ones);
-  if (const auto evenness = flipEvenness(analysis)) {
-    json += ",\"chi_square\":" + jsonNumber(evenness->statistic) +
-            ",\"p_value\":" + jsonNumber(evenness->pValue);
-  } else {
-    json += ",\"chi_square\":null,\"p_value\":null";
-  }
-  json += "},\"findings\":[";
-  const std::vector<std::string> findings = analysisFindings(analysis);
-  for (std::size_t i = 0; i < findings.size(); ++i) {
-    if (i != 0) json += ',';
-    json += jsonString(findings[i]);
-  }
-  return json + "]}\n";
+  json["negative_stream_errors"] = {{"x", jsonNumber(errors.errorsX())},
+                                    {"y", jsonNumber(errors.errorsY())},
+                                    {"z", jsonNumber(errors.errorsZ())},
+                                    {"total", jsonNumber(errors.total())}};
+  json["d1"] = jsonSpread(analysis.d1);
+  json["d3"] = jsonSpread(analysis.d3);
+  Json d2;
+  d2["zeros"] = analysis.d2Zeros;
+  d2["ones"] = analysis.d2Ones;
+  setEvenness(d2, flipEvenness(analysis), false);
+  json["d2"] = std::move(d2);
+  json["findings"] = analysisFindings(analysis);
+  return json;
 }
 
 }  // namespace
@@ -220,7 +199,7 @@ int RunAnalyzeSubcommand(const BatchArguments& arguments, BatchHost& host) {
     }
   }
   host.out << (arguments.has("--json")
-                   ? jsonReport(*analysis)
+                   ? jsonLine(jsonReport(*analysis), !host.outIsUtf8())
                    : textReport(keyFile, loaded->keys, *analysis, host.outIsTerminal));
   flushStandardOutput(host.out);
   return 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "batch/batch_io.h"
+#include "batch/step_progress.h"
 #include "common/failure.h"
 #include "generator/negative_check.h"
 #include "text/number_text.h"
@@ -32,7 +33,10 @@ int RunCheckSubcommand(const BatchArguments& arguments, BatchHost& host) {
   const std::unique_ptr<WarmedUpKeys> loaded = loadWarmedUpKeys(keyFile);
   NegativeStreamCounts counts;
   try {
-    checkIterations(loaded->generator, counts, iterations);
+    StepProgress progress(host.errIsTerminal ? &host.err : nullptr, "iterations");
+    runShowingProgress(iterations, progress, "check", [&](std::uint64_t round) {
+      checkIterations(loaded->generator, counts, round);
+    });
   } catch (const Failure& failure) {
     throw keyFailure(keyFile, loaded->keys, failure);
   }

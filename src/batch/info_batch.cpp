@@ -1,12 +1,12 @@
 #include "batch/info_batch.h"
 
-#include <cstdio>
 #include <optional>
 #include <ostream>
 #include <string_view>
 
 #include "batch/batch_arguments.h"
 #include "batch/batch_io.h"
+#include "batch/json_line.h"
 #include "cipher/encrypted_file_info.h"
 #include "common/failure.h"
 #include "common/utf8.h"
@@ -94,48 +94,6 @@ void writeText(const FileReport& report, std::ostream& out, bool utf8) {
       << '\n';
 }
 
-// A code point as JSON escapes it: \uXXXX, or a surrogate pair beyond the basic plane.
-std::string jsonEscape(char32_t code) {
-  char escaped[32];
-  if (code > 0xFFFF) {
-    const char32_t offset = code - 0x10000;
-    std::snprintf(escaped, sizeof escaped, "\\u%04x\\u%04x",
-                  static_cast<unsigned>(0xD800 + (offset >> 10)),
-                  static_cast<unsigned>(0xDC00 + (offset & 0x3FF)));
-  } else {
-    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(code));
-  }
-  return escaped;
-}
-
-// A JSON string of UTF-8 text: every well-formed character as it is (or, for an output that is
-// not UTF-8, escaped beyond ASCII, which loses nothing), but a control code or another character
-// a name must not bring to a terminal escaped (so that the line is safe to show and still gives
-// the text back), and each byte that is not part of well-formed UTF-8 as the replacement
-// character.
-std::string jsonString(std::string_view text, bool utf8) {
-  std::string json = "\"";
-  while (!text.empty()) {
-    const auto character = firstUtf8Character(text);
-    if (!character) {
-      json += "\\ufffd";
-      text.remove_prefix(1);
-      continue;
-    }
-    const char32_t code = character->codePoint;
-    if (code == '"' || code == '\\') {
-      json += '\\';
-      json += static_cast<char>(code);
-    } else if (unsafeToShow(code) || (!utf8 && code > 0x7F)) {
-      json += jsonEscape(code);
-    } else {
-      json.append(text.substr(0, character->length));
-    }
-    text.remove_prefix(character->length);
-  }
-  return json + "\"";
-}
-
 std::string lowerHex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
@@ -147,47 +105,52 @@ std::string lowerHex(std::string_view bytes) {
   return hex;
 }
 
-std::string_view jsonBool(bool value) { return value ? "true" : "false"; }
+std::string_view bodyName(BodyForm form) {
+  switch (form) {
+    case BodyForm::Empty: return "empty";
+    case BodyForm::Printable: return "printable";
+    case BodyForm::Binary: return "binary";
+  }
+  return "";
+}
 
-void writeJson(const FileReport& report, std::ostream& out, bool utf8) {
-  out << "{\"file\":" << jsonString(report.name, utf8);
+Json jsonOf(const FileReport& report) {
+  Json json;
+  json["file"] = withStrayBytesReplaced(report.name);
   // A JSON string holds only Unicode text, so "file" cannot carry a name of other bytes; the
   // bytes themselves come beside it, for a script to open the very file.
-  if (!isWellFormedUtf8(report.name)) out << ",\"file_bytes\":\"" << lowerHex(report.name) << '"';
+  if (!isWellFormedUtf8(report.name)) json["file_bytes"] = lowerHex(report.name);
   if (!report.readFailure.empty()) {
-    out << ",\"error\":" << jsonString(report.readFailure, utf8) << "}\n";
-    return;
+    json["error"] = report.readFailure;
+    return json;
   }
   if (!report.info) {
-    out << ",\"valid_header\":false,\"reason\":" << jsonString(report.notOfThisFormat, utf8)
-        << ",\"size\":null,\"within_limit\":false}\n";
-    return;
+    json["valid_header"] = false;
+    json["reason"] = report.notOfThisFormat;
+    json["size"] = nullptr;
+    json["within_limit"] = false;
+    return json;
   }
   const EncryptedFileInfo& info = *report.info;
   const bool valid = info.header.valid();
-  out << ",\"valid_header\":" << jsonBool(valid);
+  json["valid_header"] = valid;
   if (!valid) {
-    out << ",\"reason\":" << jsonString(report.notOfThisFormat, utf8);
+    json["reason"] = report.notOfThisFormat;
   } else {
-    out << ",\"message\":"
-        << (info.message ? jsonString(glyphsOf(*info.message, true), utf8) : "null")
-        << ",\"message_holds_header_text\":" << jsonBool(info.messageHoldsHeaderText)
-        << ",\"body\":";
-    switch (info.form) {
-      case BodyForm::Empty: out << "\"empty\""; break;
-      case BodyForm::Printable: out << "\"printable\""; break;
-      case BodyForm::Binary: out << "\"binary\""; break;
-    }
-    out << ",\"hex_digits\":";
-    if (info.form == BodyForm::Printable) {
-      out << info.hexDigits;
-    } else {
-      out << "null";
-    }
-    out << ",\"body_bytes\":" << info.bodyBytes << ",\"end_line\":" << jsonBool(info.endPresent);
+    json["message"] = info.message ? Json(glyphsOf(*info.message, true)) : Json(nullptr);
+    json["message_holds_header_text"] = info.messageHoldsHeaderText;
+    json["body"] = bodyName(info.form);
+    json["hex_digits"] = info.form == BodyForm::Printable ? Json(info.hexDigits) : Json(nullptr);
+    json["body_bytes"] = info.bodyBytes;
+    json["end_line"] = info.endPresent;
   }
-  out << ",\"size\":" << info.size << ",\"within_limit\":" << jsonBool(info.withinSizeLimit())
-      << "}\n";
+  json["size"] = info.size;
+  json["within_limit"] = info.withinSizeLimit();
+  return json;
+}
+
+void writeJson(const FileReport& report, std::ostream& out, bool utf8) {
+  out << jsonLine(jsonOf(report), !utf8);
 }
 
 }  // namespace

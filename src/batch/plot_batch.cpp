@@ -8,6 +8,7 @@
 
 #include "batch/batch_arguments.h"
 #include "batch/batch_io.h"
+#include "batch/step_progress.h"
 #include "common/failure.h"
 #include "display/framebuffer.h"
 #include "display/png_image.h"
@@ -49,7 +50,7 @@ struct Plot {
 
 // The section run of a first visit, stopped after `values` values, with its count line.
 Plot drawSection(ChaosGenerator& generator, double blockSize, ViewSection section,
-                 std::uint64_t values) {
+                 std::uint64_t values, StepProgress& progress) {
   Plot plot;
   const ViewWindow window = sectionWindow(section, blockSize);
   plot.picture.setWindow(window.left, window.bottom, window.right, window.top);
@@ -66,7 +67,8 @@ Plot drawSection(ChaosGenerator& generator, double blockSize, ViewSection sectio
       plot.picture.line(mark->xa, mark->ya, mark->xb, mark->yb, kMarkColour);
     }
   };
-  runSteps(generator, values, drawValue);
+  runShowingProgress(values, progress, "plot",
+                     [&](std::uint64_t round) { runSteps(generator, round, drawValue); });
   plot.valuesOutside = run.valuesOutside();
   plot.lastValue = counts.lastValue();
   plot.overlay.setColours(kMarkColour, kBackgroundColour);
@@ -90,7 +92,8 @@ int RunPlotSubcommand(const BatchArguments& arguments, BatchHost& host) {
 
   const std::unique_ptr<WarmedUpKeys> loaded = loadWarmedUpKeys(keyFile);
   const Plot plot = failingAbout(keyFile, [&] {
-    return drawSection(loaded->generator, loaded->keys.BlockSize, section, values);
+    StepProgress progress(host.errIsTerminal ? &err : nullptr, "values");
+    return drawSection(loaded->generator, loaded->keys.BlockSize, section, values, progress);
   });
   writeBatchOutput(output, encodePng(plot.picture, plot.overlay), host,
                    oneFileRules(arguments, *loaded));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <string_view>
 
 #include "batch/batch_io.h"
 #include "text/report_numbers.h"
@@ -12,6 +13,29 @@ namespace morv {
 namespace {
 constexpr std::size_t kBarWidth = 30;
 constexpr auto kDrawInterval = std::chrono::milliseconds(100);
+
+// A line longer than the terminal is wide would wrap, and each drawing over it would then start a
+// row below the last: so the line keeps within 79 columns, those of the 80-column terminal the
+// program is made for. The bar gives way first, down to kLeastBarWidth, then goes, and then the
+// rate goes too; the counts always stay. The room is worked out from the total alone, so that the
+// line keeps its form while the count of steps taken grows.
+constexpr std::size_t kLineWidth = 79;
+constexpr std::size_t kLeastBarWidth = 8;
+constexpr std::size_t kRateWidth = std::string_view(", 999.9 million a second").size();
+
+struct LineForm {
+  std::size_t bar = 0;  // its width; none when 0
+  bool rate = false;
+};
+
+LineForm formFor(std::size_t labelWidth, std::size_t countsWidth) {
+  const std::size_t counted = labelWidth + 1 + countsWidth;  // the label, a blank, the counts
+  // The bar comes in "[" and "] ".
+  const std::size_t barRoom = kLineWidth - std::min(kLineWidth, counted + 3 + kRateWidth);
+  if (barRoom >= kLeastBarWidth) return {std::min(kBarWidth, barRoom), true};
+  if (counted + kRateWidth <= kLineWidth) return {0, true};
+  return {0, false};
+}
 }  // namespace
 
 std::string stepRateText(double stepsPerSecond) {
@@ -24,11 +48,15 @@ std::string stepRateText(double stepsPerSecond) {
 }
 
 void StepProgress::progress(CycleStage stage, std::uint64_t done, std::uint64_t total) {
+  show(stage == CycleStage::Period ? "stream" : "tail  ", done, total);
+}
+
+void StepProgress::show(std::string_view label, std::uint64_t done, std::uint64_t total) {
   if (terminal_ == nullptr) return;
   const auto now = std::chrono::steady_clock::now();
-  if (!started_ || stage != stage_) {
+  if (!started_ || label != label_) {
     started_ = true;
-    stage_ = stage;
+    label_ = label;
     // The first report of a stage comes after its first round of steps, whose time is not known:
     // the rate counts from there.
     stageStart_ = now;
@@ -39,17 +67,23 @@ void StepProgress::progress(CycleStage stage, std::uint64_t done, std::uint64_t 
   if (!end && now - lastDrawn_ < kDrawInterval) return;
   lastDrawn_ = now;
   const double seconds = std::chrono::duration<double>(now - stageStart_).count();
-  const std::size_t filled =
-      total == 0
-          ? kBarWidth
-          : static_cast<std::size_t>(static_cast<double>(kBarWidth) *
-                                     (static_cast<double>(done) / static_cast<double>(total)));
-  std::string line = std::string("\r") + (stage == CycleStage::Period ? "stream" : "tail  ") +
-                     " [" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] " +
-                     groupedDigits(done) + " of " + groupedDigits(total) + " steps";
-  if (seconds > 0) {
-    line +=
+  const std::string totalText = groupedDigits(total);
+  const LineForm form = formFor(label_.size(), 2 * totalText.size() + 5 + unit_.size());
+  std::string line = "\r" + label_ + " ";
+  if (form.bar != 0) {
+    const std::size_t filled =
+        total == 0
+            ? form.bar
+            : static_cast<std::size_t>(static_cast<double>(form.bar) *
+                                       (static_cast<double>(done) / static_cast<double>(total)));
+    line += "[" + std::string(filled, '#') + std::string(form.bar - filled, '.') + "] ";
+  }
+  line += groupedDigits(done) + " of " + totalText + " " + unit_;
+  if (form.rate && seconds > 0) {
+    // A rate beyond its room (of a round timed too short to tell) is left out.
+    const std::string rate =
         ", " + stepRateText(static_cast<double>(done - stageStartDone_) / seconds) + " a second";
+    if (rate.size() <= kRateWidth) line += rate;
   }
   const std::size_t width = line.size() - 1;
   if (width < drawnWidth_) line += std::string(drawnWidth_ - width, ' ');

@@ -1,11 +1,14 @@
 #pragma once
-// The progress of a long run of steps (the cycle search of analyze and keygen) as one line on a
-// terminal drawn over itself: a bar, the steps taken of how many, and the steps per second.
+// The progress of a long run of steps (the cycle search of analyze and keygen, the iterations of
+// check, the values of plot) as one line on a terminal drawn over itself: a bar, the steps taken
+// of how many, and the steps per second.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "generator/cycle_search.h"
 
@@ -13,24 +16,44 @@ namespace morv {
 
 class StepProgress final : public CycleSearchObserver {
  public:
-  // `terminal` is the stream to draw on, or null for none.
-  explicit StepProgress(std::ostream* terminal) : terminal_(terminal) {}
+  // `terminal` is the stream to draw on, or null for none; `unit` is what the steps are called
+  // on the line ("steps", "iterations").
+  explicit StepProgress(std::ostream* terminal, std::string_view unit = "steps")
+      : terminal_(terminal), unit_(unit) {}
   ~StepProgress() override { clear(); }
 
-  // Draws at most ten times a second, and the end of a stage always.
+  // The cycle search's stages, as "stream" and "tail".
   void progress(CycleStage stage, std::uint64_t done, std::uint64_t total) override;
+  // `done` of `total` steps of the stage named `label` are taken. Draws at most ten times a
+  // second, and the end of a stage always.
+  void show(std::string_view label, std::uint64_t done, std::uint64_t total);
   // Wipes the line, so that what follows starts on a clean line.
   void clear();
 
  private:
   std::ostream* terminal_;
-  CycleStage stage_ = CycleStage::Period;
+  std::string unit_;
+  std::string label_;
   bool started_ = false;
   std::chrono::steady_clock::time_point stageStart_{};
   std::uint64_t stageStartDone_ = 0;
   std::chrono::steady_clock::time_point lastDrawn_{};
   std::size_t drawnWidth_ = 0;
 };
+
+// Takes `total` steps as calls of `run(n)` of at most kCycleReportSteps steps each (some 50 ms),
+// showing after each on `progress` how far the stage `label` has come.
+template <class Run>
+void runShowingProgress(std::uint64_t total, StepProgress& progress, std::string_view label,
+                        Run&& run) {
+  std::uint64_t done = 0;
+  while (done < total) {
+    const std::uint64_t round = std::min(kCycleReportSteps, total - done);
+    run(round);
+    done += round;
+    progress.show(label, done, total);
+  }
+}
 
 // Steps per second as the progress line shows them: "85.3 million", "912,000".
 std::string stepRateText(double stepsPerSecond);

@@ -29,10 +29,22 @@ double numberArgument(const BatchArguments& arguments, std::string_view option) 
   return entry.value;
 }
 
+// The counts a file can hold: a line a triplet, at most 32767 of them, or at most 32767 pages
+// (G + 31, rounded, over 60). Below one triplet a file would announce "0" or "-1 Triplet": the
+// menu writes such a file as it is asked to, but a script that asks for one has gone wrong.
+constexpr double kMostLines = 32767;
+constexpr double kMostPaginatedCount = 1966048;
+
 StreamRequest requestOf(const BatchArguments& arguments) {
   StreamRequest request;
   request.count = numberArgument(arguments, "--count");
   request.paginate = arguments.has("--paginate");
+  const double most = request.paginate ? kMostPaginatedCount : kMostLines;
+  if (!(request.count >= 1 && request.count <= most)) {
+    throw UsageError{"--count takes a G from 1 to " +
+                     std::string(request.paginate ? "1966048 with --paginate" : "32767") +
+                     ", not '" + arguments.value("--count") + "'"};
+  }
   if (arguments.has("--integers")) {
     const NChoice choice = chooseN(numberArgument(arguments, "--integers"));
     if (choice.answer != NAnswer::Accepted) {
@@ -44,22 +56,11 @@ StreamRequest requestOf(const BatchArguments& arguments) {
   return request;
 }
 
-// The overflows the writing would meet for this count, found before anything is written.
-StreamPlan checkedPlan(const StreamRequest& request, const std::string& countText) {
-  try {
-    const StreamPlan plan = planNumberStream(request);
-    streamLoopBound(plan);
-    return plan;
-  } catch (const Failure& failure) {
-    throw Failure("count " + countText + ": " + failure.what() + " (a file holds at most 32767 " +
-                  (request.paginate ? "pages)" : "lines)"));
-  }
-}
-
 }  // namespace
 
 int RunStreamSubcommand(const BatchArguments& arguments, BatchHost& host, Clock& clock) {
-  const StreamPlan plan = checkedPlan(requestOf(arguments), arguments.value("--count"));
+  // Within the counts taken, the plan and the writing meet no overflow.
+  const StreamPlan plan = planNumberStream(requestOf(arguments));
   const std::string& keyFile = arguments.value("--keys");
   const std::string& output = arguments.positionals[0];
 

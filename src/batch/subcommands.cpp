@@ -111,8 +111,11 @@ const std::vector<SubcommandSpec>& table() {
                                 "how many iterations: a whole number of 0 or more"}},
                    .forms = {{.options = {{"--keys", true}, {"--iterations", true}}}}},
        .summary = "runs the negative stream check for N iterations",
-       .description = "Runs the negative stream check for exactly N iterations from the warmed-up "
-                      "generator and prints the counts and the summary row as the screen shows it.",
+       .description =
+           "Runs the negative stream check for exactly N iterations from the warmed-up "
+           "generator and prints the counts and the summary row as the screen shows it. On a "
+           "terminal, standard error shows the progress, with the iterations a second; Ctrl-C "
+           "ends the run and prints nothing.",
        .example = "morvathelin check -k k.key --iterations 60000",
        .run = RunCheckSubcommand},
       {.command = {.name = "analyze",
@@ -172,12 +175,16 @@ const std::vector<SubcommandSpec>& table() {
        .summary = "draws the distribution of d1, d2 or d3 as a PNG",
        .description =
            "Draws V values of d1, d2 or d3 as the distribution view draws them, with its count "
-           "line, and writes the 640 x 350 picture as a PNG (- for standard output).",
+           "line, and writes the 640 x 350 picture as a PNG (- for standard output). On a "
+           "terminal, standard error shows the progress, with the values a second; Ctrl-C ends "
+           "the run and writes nothing.",
        .example = "morvathelin plot -k k.key --section 2 --values 20000 flips.png",
        .run = RunPlotSubcommand},
       {.command = {.name = "stream",
                    .options = {kKeys,
-                               {"--count", 0, "G", "how many triplets to write"},
+                               {"--count", 0, "G",
+                                "how many triplets to write: 1 to 32767 (to 1966048 with "
+                                "--paginate)"},
                                {"--integers", 0, "N",
                                 "whole numbers 0 to N - 1 (N from 2 to 10001), not fractions"},
                                {"--paginate", 0, "", "pages of 60 triplets (58 on the first)"},

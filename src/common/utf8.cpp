@@ -40,4 +40,16 @@ bool isWellFormedUtf8(std::string_view text) {
   return true;
 }
 
+std::string withStrayBytesReplaced(std::string_view text) {
+  std::string replaced;
+  replaced.reserve(text.size());
+  while (!text.empty()) {
+    const auto character = firstUtf8Character(text);
+    const std::size_t length = character ? character->length : 1;
+    replaced.append(character ? text.substr(0, length) : std::string_view("\xEF\xBF\xBD"));
+    text.remove_prefix(length);
+  }
+  return replaced;
+}
+
 }  // namespace morv

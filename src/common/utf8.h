@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace morv {
@@ -21,5 +22,9 @@ std::optional<Utf8Character> firstUtf8Character(std::string_view text);
 
 // Whether the whole text is well-formed UTF-8 (the empty text is).
 bool isWellFormedUtf8(std::string_view text);
+
+// The text with each byte that is not part of a well-formed character (one U+FFFD a byte, as
+// firstUtf8Character tells them apart) replaced by U+FFFD: well-formed UTF-8 whatever it held.
+std::string withStrayBytesReplaced(std::string_view text);
 
 }  // namespace morv

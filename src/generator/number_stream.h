@@ -55,8 +55,8 @@ StreamPlan planNumberStream(const StreamRequest& request);
 
 // The bound the writing converts to a 16-bit integer once the first heading (continuous) or the
 // first page (paginated) is written: the number of lines G, or the last page P (1 when P is 1 or
-// less, as no further page follows). Throws "Overflow" when it does not fit, so the batch tool can
-// refuse such a count before it writes anything. A count of 32767 is 32767 lines.
+// less, as no further page follows). Throws "Overflow" when it does not fit (the batch tool takes
+// only counts for which it fits). A count of 32767 is 32767 lines.
 std::int16_t streamLoopBound(const StreamPlan& plan);
 
 // The command's own warm-up after its dialogue: Begin + 101 steps, rounded to a 16-bit integer

@@ -27,10 +27,11 @@
 //           'it'\''s'$'\n', "\x1b[31m" is ''$'\033''[31m'.
 //
 // That is the form of GNU ls --quoting-style=shell-escape in a UTF-8 locale, with two departures:
-// the bidirectional controls are escaped (GNU shows them, and they can make a line read in an
-// order other than its bytes'), and a name holding a quote before its first escape has no stray
-// '' at its start (GNU 9.1 writes '''it'\''s'$'\n', and for some such names a word that does not
-// give the name back). The quoted form is ASCII but for the safe characters it keeps.
+// the format characters are escaped (GNU 9.1 shows them, yet the zero-width ones make a name
+// look like another and the bidirectional controls can make a line read in an order other than
+// its bytes'), and a name holding a quote before its first escape has no stray '' at its start
+// (GNU 9.1 writes '''it'\''s'$'\n', and for some such names a word that does not give the name
+// back). The quoted form is ASCII but for the safe characters it keeps.
 
 #include <string>
 #include <string_view>
@@ -39,8 +40,12 @@ namespace morv {
 
 // True for the code points a name must not bring to a terminal as they are: the C0 controls, DEL
 // and the C1 controls (U+0080 to U+009F, CSI among them), the line and paragraph separators
-// U+2028 and U+2029, and the bidirectional embeddings, overrides and isolates (U+202A to U+202E,
-// U+2066 to U+2069).
+// U+2028 and U+2029, and the format characters (Unicode's general category Cf), which show
+// nothing or change how the rest of the line shows: the zero-width space, joiners and direction
+// marks (U+200B to U+200F), the bidirectional embeddings, overrides and isolates (U+202A to
+// U+202E, U+2066 to U+2069), the word joiner and invisible operators (U+2060 to U+2064), the
+// byte order mark U+FEFF, the soft hyphen U+00AD, the tags (U+E0001, U+E0020 to U+E007F) and
+// the others.
 bool unsafeToShow(char32_t codePoint);
 
 // The name as messages show it: itself when plain, else quoted (the grammar above).

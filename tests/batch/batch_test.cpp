@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -14,7 +15,10 @@
 #include <vector>
 
 #include "batch/batch_arguments.h"
+#include "batch/batch_io.h"
 #include "batch/subcommands.h"
+#include "generator/cycle_search.h"
+#include "generator/negative_check.h"
 #include "support/batch_run.h"
 #include "support/file_probes.h"
 #include "support/key_file_builder.h"
@@ -22,6 +26,7 @@
 #include "support/pipe_writer.h"
 #include "support/temp_dir.h"
 #include "support/vectors.h"
+#include "text/number_text.h"
 
 namespace morv {
 namespace {
@@ -58,6 +63,36 @@ TEST(BatchCheck, ReportsCountsAndTheSummaryRowOfTheScreen) {
       runBatch({"check", "--iterations", "0", "--keys", kVectors + "/v2_b17_py7.key"});
   EXPECT_EQ(none.out,
             "Iterations: 0\nErrors: X 0 Y 0 Z 0\nThere Were No Errors In 0  Iterations\n");
+}
+
+// A long check shows on a terminal how far it has come, and wipes the line at its end; taken in
+// rounds, the iterations count what one run of as many counts.
+TEST(BatchCheck, OnATerminalTheProgressIsShownAndTheCountsAreThoseOfOneRun) {
+  const std::string keyFile = kVectors + "/v5_m1e15_py8.key";
+  const std::uint64_t iterations = 2 * kCycleReportSteps + 5;
+  test::BatchHostSetup terminal;
+  terminal.errIsTerminal = true;
+  const BatchRun r =
+      runBatch({"check", "--keys", keyFile, "--iterations", std::to_string(iterations)}, terminal);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("\rcheck [#"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("] 8,388,613 of 8,388,613 iterations"), std::string::npos) << r.err;
+  const std::size_t wipe = r.err.rfind('\r', r.err.size() - 2);
+  ASSERT_NE(wipe, std::string::npos);
+  EXPECT_EQ(r.err.substr(wipe + 1), std::string(r.err.size() - wipe - 2, ' ') + "\r");
+
+  const std::unique_ptr<WarmedUpKeys> loaded = loadWarmedUpKeys(keyFile);
+  NegativeStreamCounts counts;
+  checkIterations(loaded->generator, counts, iterations);
+  ASSERT_GT(counts.total(), 0);
+  std::string summary = summaryRowText(counts);
+  summary.erase(summary.find_last_not_of(' ') + 1);
+  EXPECT_EQ(r.out, "Iterations: 8388613\nErrors: X " + NumberTextBare(counts.errorsX()) + " Y " +
+                       NumberTextBare(counts.errorsY()) + " Z " + NumberTextBare(counts.errorsZ()) +
+                       "\n" + summary + "\n");
+  // Not on a terminal, standard error stays empty.
+  EXPECT_EQ(runBatch({"check", "--keys", keyFile, "--iterations", std::to_string(iterations)}).err,
+            "");
 }
 
 // The file is named, and where a key's value is the cause, the key too; the menu's own screens

@@ -258,6 +258,8 @@ TEST(InfoCommand, NamesWithControlsOrStrayBytesAreQuotedAndTheJsonGivesTheBytesB
       {"\x1b]0;owned\a.enc", "'$'\\033'']0;owned'$'\\a''.enc'", "\\u001b]0;owned\\u0007.enc"},
       {"rtl\u202egne.enc", "rtl'$'\\342\\200\\256''gne.enc'", "rtl\\u202egne.enc"},
       {"bad\xff.enc", "bad'$'\\377''.enc'", "bad\\ufffd.enc"},
+      {"zero\u200bwidth.enc", "zero'$'\\342\\200\\213''width.enc'", "zero\\u200bwidth.enc"},
+      {"back\\nslash.enc", "back\\nslash.enc", "back\\\\nslash.enc"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.jsonFile);

@@ -13,6 +13,7 @@
 #include "display/bitmap_font.h"
 #include "display/png_image.h"
 #include "generator/chaos_generator.h"
+#include "generator/cycle_search.h"
 #include "generator/distribution_view_dialogue.h"
 #include "generator/warm_up.h"
 #include "support/batch_run.h"
@@ -115,6 +116,26 @@ TEST_F(PlotBatch, ThePictureIsTheOneTheViewShowsAfterAsManyValues) {
     EXPECT_TRUE(encodePng(*picture, terminal.screensAtWait().at(3)) == run.out)
         << "section " << section;
   }
+}
+
+// A long plot shows on a terminal how far it has come, and wipes the line at its end; the
+// picture is the one drawn without it.
+TEST_F(PlotBatch, OnATerminalTheProgressIsShownAndThePictureIsTheSame) {
+  const std::string values = std::to_string(kCycleReportSteps + 7);
+  test::BatchHostSetup terminal;
+  terminal.errIsTerminal = true;
+  const BatchRun shown =
+      runBatch({"plot", "--keys", keyFile(), "--section", "2", "--values", values, "-"}, terminal);
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_NE(shown.err.find("\rplot [#"), std::string::npos) << shown.err;
+  EXPECT_NE(shown.err.find("] 4,194,304 of 4,194,311 values"), std::string::npos) << shown.err;
+  EXPECT_NE(shown.err.find("] 4,194,311 of 4,194,311 values"), std::string::npos) << shown.err;
+  const std::size_t wipe = shown.err.rfind('\r', shown.err.size() - 2);
+  ASSERT_NE(wipe, std::string::npos);
+  EXPECT_EQ(shown.err.substr(wipe + 1), std::string(shown.err.size() - wipe - 2, ' ') + "\r");
+  const BatchRun quiet = plot("2", values, "-");
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_TRUE(shown.out == quiet.out);
 }
 
 TEST_F(PlotBatch, ValuesWithoutACountAreAWarningAndTheOutputStillWritten) {

@@ -14,6 +14,8 @@
 
 #include "batch/batch.h"
 #include "batch/subcommands.h"
+#include "common/failure.h"
+#include "generator/number_stream.h"
 #include "support/batch_run.h"
 #include "support/file_probes.h"
 #include "support/fixed_host.h"
@@ -103,6 +105,24 @@ TEST(StreamBatch, BadArgumentsAreUsageErrorsAndStatus2) {
        "--count must be a number, not '12abc'"},
       {{"stream", "--keys", keys, "--count", "1e999", "-"},
        "--count must be a number, not '1e999'"},
+      // No triplet, or more than a file holds: the bounds the help gives.
+      {{"stream", "--keys", keys, "--count", "-1", "-"},
+       "--count takes a G from 1 to 32767, not '-1'"},
+      {{"stream", "--keys", keys, "--count", "0", "-"},
+       "--count takes a G from 1 to 32767, not '0'"},
+      {{"stream", "--keys", keys, "--count", "0.99", "-"},
+       "--count takes a G from 1 to 32767, not '0.99'"},
+      {{"stream", "--keys", keys, "--count", "", "-"}, "--count takes a G from 1 to 32767, not ''"},
+      {{"stream", "--keys", keys, "--count", "32767.5", "-"},
+       "--count takes a G from 1 to 32767, not '32767.5'"},
+      {{"stream", "--keys", keys, "--count", "-40000", "-"},
+       "--count takes a G from 1 to 32767, not '-40000'"},
+      {{"stream", "--keys", keys, "--count", "-5", "--paginate", "-"},
+       "--count takes a G from 1 to 1966048 with --paginate, not '-5'"},
+      {{"stream", "--keys", keys, "--count", "1966049", "--paginate", "-"},
+       "--count takes a G from 1 to 1966048 with --paginate, not '1966049'"},
+      {{"stream", "--keys", keys, "--count", "3e9", "--paginate", "-"},
+       "--count takes a G from 1 to 1966048 with --paginate, not '3e9'"},
       {{"stream", "--keys", keys, "-"}, ""},
       {{"stream", "--count", "5", "-"}, ""},
       {{"stream", "--keys", keys, "--count", "5"}, ""},
@@ -122,9 +142,8 @@ TEST(StreamBatch, BadArgumentsAreUsageErrorsAndStatus2) {
   }
 }
 
-// A count beyond what the file can hold, keys that cannot be stepped, an output that cannot be
-// written: one line naming what failed, status 1, and nothing written: an old file keeps its
-// bytes, standard output stays empty.
+// Keys that cannot be stepped, an output that cannot be written: one line naming what failed,
+// status 1, and nothing written: an old file keeps its bytes, standard output stays empty.
 TEST(StreamBatch, FailuresAreOneLineAndLeaveNoFile) {
   test::TempDir dir;
   KeySet late = test::suggestedKeys();
@@ -146,14 +165,6 @@ TEST(StreamBatch, FailuresAreOneLineAndLeaveNoFile) {
     std::string message;
     std::string ending = "";
   } cases[] = {
-      {{"--keys", good, "--count", "32767.5", old},
-       "count 32767.5: Overflow (a file holds at most 32767 lines)"},
-      {{"--keys", good, "--count", "-40000", "-"},
-       "count -40000: Overflow (a file holds at most 32767 lines)"},
-      {{"--keys", good, "--count", "1966049", "--paginate", old},
-       "count 1966049: Overflow (a file holds at most 32767 pages)"},
-      {{"--keys", good, "--count", "3e9", "--paginate", "-"},
-       "count 3e9: Overflow (a file holds at most 32767 pages)"},
       {{"--keys", lateKeys, "--count", "5", old}, lateKeys + ": ", "Overflow"},
       {{"--keys", zeroKeys, "--count", "5", "-"}, zeroKeys + ": ", "Division by zero"},
       {{"--keys", (dir.path() / "none.key").string(), "--count", "5", old},
@@ -177,6 +188,32 @@ TEST(StreamBatch, FailuresAreOneLineAndLeaveNoFile) {
     EXPECT_EQ(dir.read("old.txt"), "old");
     EXPECT_EQ(test::allNamesIn(dir.path()),
               (std::vector<std::string>{"late.key", "old.txt", "zero.key"}));
+  }
+}
+
+// The bounds --count takes are those of the file: at each the writing meets no overflow, just
+// beyond it would. The least count writes one triplet, the most continuous one 32767.
+TEST(StreamBatch, TheCountsTakenAreTheCountsAFileHolds) {
+  const struct {
+    bool paginate;
+    double most;
+  } bounds[] = {{false, 32767}, {true, 1966048}};
+  for (const auto& b : bounds) {
+    for (const double count : {1.0, b.most}) {
+      const StreamPlan plan = planNumberStream({.paginate = b.paginate, .count = count});
+      EXPECT_NO_THROW(streamLoopBound(plan)) << count;
+    }
+    const double beyond = b.most + 0.5;
+    EXPECT_THROW(streamLoopBound(planNumberStream({.paginate = b.paginate, .count = beyond})),
+                 Failure)
+        << beyond;
+  }
+  const std::string keys = kVectors + "/v1_b16_py8.key";
+  for (const std::string count : {"1", "32767"}) {
+    const BatchRun r = runBatch({"stream", "--keys", keys, "--count", count, "-"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with(" Following Are " + count + " Triplet")) << r.out.substr(0, 80);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 4 + std::stoi(count));
   }
 }
 

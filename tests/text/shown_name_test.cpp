@@ -34,6 +34,17 @@ const struct {
     {"a\u202eb", "'a'$'\\342\\200\\256''b'"},
     {"a\u2066b", "'a'$'\\342\\201\\246''b'"},
     {"a\u2028b", "'a'$'\\342\\200\\250''b'"},
+    // Format characters show nothing, or change how what follows shows: the zero-width space, the
+    // soft hyphen, the byte order mark, the word joiner, a direction mark, a tag (four bytes).
+    {"a\u200bb", "'a'$'\\342\\200\\213''b'"},
+    {"a\u00adb", "'a'$'\\302\\255''b'"},
+    {"\ufeffa", "''$'\\357\\273\\277''a'"},
+    {"a\u2060", "'a'$'\\342\\201\\240'"},
+    {"a\u200fb", "'a'$'\\342\\200\\217''b'"},
+    {"a\U000E0041", "'a'$'\\363\\240\\201\\201'"},
+    // Their neighbours are characters that show: a hair space, a hyphen, a not sign, U+2065 (no
+    // character yet), U+FFF8 (none either) before the annotation characters.
+    {"a\u200ab\u2010c\u00acd\u2065e\ufff8f", "a\u200ab\u2010c\u00acd\u2065e\ufff8f"},
     {"it's\n", "'it'\\''s'$'\\n'"},
     {"'\n", "''\\'''$'\\n'"},
     {"\n'", "''$'\\n'\\'''"},
