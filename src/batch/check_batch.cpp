@@ -34,7 +34,7 @@ int RunCheckSubcommand(const BatchArguments& arguments, BatchHost& host) {
   try {
     checkIterations(loaded->generator, counts, iterations);
   } catch (const Failure& failure) {
-    throw keyFailure(keyFile, loaded->keys, failure);
+    throw keyFailure(keyFile, failure);
   }
   std::string summary = summaryRowText(counts);
   summary.erase(summary.find_last_not_of(' ') + 1);

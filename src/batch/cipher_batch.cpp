@@ -84,7 +84,7 @@ EncryptedBytes encryptPlaintext(std::string plaintext, const EncryptAnswers& ans
     // The file is built in memory, so what fails here is the generator under these keys.
     run = encryptText(plaintext, loaded.tools(), writer, silent, draw);
   } catch (const Failure& failure) {
-    throw keyFailure(keyFile, loaded.keys, failure);
+    throw keyFailure(keyFile, failure);
   }
   return {file.take(), run.flipValuesAboveOne};
 }
@@ -159,7 +159,7 @@ std::string decryptChecked(std::string_view file, const DecryptStart& start, War
   try {
     decryptFile(file, start.position, loaded.tools(), plaintext, silent);
   } catch (const Failure& failure) {
-    throw keyFailure(keyFile, loaded.keys, failure);
+    throw keyFailure(keyFile, failure);
   }
   return plaintext.take();
 }

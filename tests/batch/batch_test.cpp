@@ -43,6 +43,10 @@ using test::runBatch;
 
 const std::string kVectors = MORV_VECTORS;
 
+const std::string kModulusBelow1 =
+    "is below 1, where the generator folds every value to 0 or -1: its stream stands still, so a "
+    "file would be scrambled by nothing or lose every bit";
+
 constexpr const char* kFlipWarning =
     "morvathelin: warning: 1 bits met a flip value above 1 (a fold of Y to M or more with these "
     "keys) and decrypt as 0\n";
@@ -60,8 +64,9 @@ TEST(BatchCheck, ReportsCountsAndTheSummaryRowOfTheScreen) {
             "Iterations: 0\nErrors: X 0 Y 0 Z 0\nThere Were No Errors In 0  Iterations\n");
 }
 
-// The file is named, and where a key's value is the cause, the key too; the menu's own screens
-// show these failures without the key.
+// The file is named, and where a key's value is the cause, the key and its line too, but not the
+// value of a secret key (Block Size is none); the menu's own screens show these failures without
+// the key.
 TEST(BatchCheck, KeyFilesThatCannotBeUsedAreOneLineNamingTheFileAndTheKey) {
   test::TempDir dir;
   const test::KeyFileBuilder suggested(test::suggestedKeys());
@@ -74,11 +79,13 @@ TEST(BatchCheck, KeyFilesThatCannotBeUsedAreOneLineNamingTheFileAndTheKey) {
     dir.write(name, test::KeyFileBuilder(keys).text());
   };
   withKeys("zero.key", [](KeySet& k) { k.M = 0; });
+  withKeys("negative.key", [](KeySet& k) { k.M = -1; });
+  withKeys("fraction.key", [](KeySet& k) { k.M = .999; });
   withKeys("big.key", [](KeySet& k) { k.BlockSize = 2000; });
   withKeys("bigger.key", [](KeySet& k) { k.BlockSize = 5000; });
   withKeys("begin.key", [](KeySet& k) { k.Begin = 40000; });
   withKeys("wild.key", [](KeySet& k) { k.D = 1e300; });
-  // Without a warm-up step M = 0 meets its first division in the check itself.
+  // Without a warm-up step M = 0 would meet its first division in the check itself.
   withKeys("late.key", [](KeySet& k) {
     k.M = 0;
     k.Begin = -100;
@@ -88,12 +95,15 @@ TEST(BatchCheck, KeyFilesThatCannotBeUsedAreOneLineNamingTheFileAndTheKey) {
     std::string message;
   } cases[] = {{"missing.key", "File not found"},
                {"huge.key", "File too large for a key file (over 65536 bytes)"},
-               {"beyond.key", "key X is 1D400: Overflow"},
-               {"zero.key", "key M is 0: Division by zero"},
-               {"late.key", "key M is 0: Division by zero"},
-               {"big.key", "Block Size 2000: Subscript out of range"},
-               {"bigger.key", "Block Size 5000: Overflow"},
-               {"begin.key", "Begin 40000: Overflow"},
+               {"beyond.key", "key X (line 7): beyond the range of a double: Overflow"},
+               {"zero.key", "key M (line 2) " + kModulusBelow1},
+               {"negative.key", "key M (line 2) " + kModulusBelow1},
+               {"fraction.key", "key M (line 2) " + kModulusBelow1},
+               {"late.key", "key M (line 2) " + kModulusBelow1},
+               {"big.key", "Block Size 2000 (line 11): Subscript out of range"},
+               {"bigger.key", "Block Size 5000 (line 11): Overflow"},
+               {"begin.key",
+                "Begin (line 10): the warm-up of Begin + 31 steps does not fit 16 bits: Overflow"},
                {"wild.key", "generator keys M, O, R, B, D, X, Y and Z: Overflow"}};
   for (const auto& c : cases) {
     const std::string keyFile = (dir.path() / c.file).string();
@@ -114,7 +124,9 @@ TEST(BatchCheck, BrokenKeyFilesSayWhereAndWhy) {
        {"1000003", "10", "28", "2.6667", ".01", "500000", "1000", "10", "1", "16", "Y", "8"}) {
     bare += std::string(value) + "\r\n";
   }
-  const std::string m = "expected a label and a value such as \"Key   M     = \",1000003";
+  const std::string m =
+      "has no label and comma before its value; expected a label and a value such as "
+      "\"Key   M     = \",1000003";
   std::string lineFeeds = suggested.text();
   for (std::size_t cr; (cr = lineFeeds.find("\r\n")) != std::string::npos;) lineFeeds.erase(cr, 1);
   // The M line in a hand's own spelling: a bare label and blanks around the value.
@@ -127,26 +139,31 @@ TEST(BatchCheck, BrokenKeyFilesSayWhereAndWhy) {
     std::string message;  // after the file's name; empty: it loads
   } cases[] = {
       {"notes.txt", "Shopping list\r\nhello\r\nbread, milk\r\n",
-       "not a key file: line 2 is 'hello', " + m},
-      {"bare.key", bare, "not a key file: line 2 is '1000003', " + m},
+       "not a key file: line 2 (key M) " + m},
+      {"bare.key", bare, "not a key file: line 2 (key M) " + m},
       {"short.key", test::KeyFileBuilder(test::suggestedKeys()).endAfter(11).text(),
-       "not a key file: line 13 is missing, expected a label and a value such as "
+       "not a key file: line 13 (Bits) is missing; expected a label and a value such as "
        "\"Bits 7/8    = \",\"8\""},
       {"word.key",
        test::KeyFileBuilder(test::suggestedKeys()).item(test::KeyLine::D, "small").text(),
-       "not a key file: line 6 is '\"Key   D     = \",small', expected a label and a value such "
-       "as \"Key   D     = \",.01"},
+       "not a key file: line 6 (key D) holds no single number as its value; expected a label and "
+       "a value such as \"Key   D     = \",.01"},
+      // The value of a secret key is not shown, however the line is spoiled.
+      {"junk.key",
+       test::KeyFileBuilder(test::suggestedKeys()).item(test::KeyLine::X, "734251;junk").text(),
+       "not a key file: line 7 (key X) holds no single number as its value; expected a label and "
+       "a value such as \"Key   X     = \",500000"},
       {"two.key",
        test::KeyFileBuilder(test::suggestedKeys())
            .item(test::KeyLine::Printable, "\"Y\",\"N\"")
            .text(),
-       "not a key file: line 12 is '\"Printable   = \",\"Y\",\"N\"', expected a label and a value "
-       "such as \"Printable   = \",\"Y\""},
+       "not a key file: line 12 (Printable) holds no single text as its value; expected a label "
+       "and a value such as \"Printable   = \",\"Y\""},
       {"longer.key", suggested.text() + "\r\nmore\r\n",
-       "not a key file: line 15 is 'more', expected nothing after the 13 lines of a key file"},
+       "not a key file: line 15 is not blank; nothing may follow the 13 lines of a key file"},
       {"empty.key", "", "not a key file: it is empty"},
       {"picture.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
-       "not a key file: line 2 is '\\x1A', " + m},
+       "not a key file: line 2 (key M) " + m},
       {"lf.key", lineFeeds, ""},
       {"spaced.key", spaced, ""},
   };
@@ -168,7 +185,7 @@ TEST(BatchCheck, BrokenKeyFilesSayWhereAndWhy) {
   {
     test::PipeWriter writer(at("pipe.key"), "hello\nworld\n");
     EXPECT_TRUE(failedWithOneLine(checked(at("pipe.key")),
-                                  at("pipe.key") + ": not a key file: line 2 is 'world', " + m));
+                                  at("pipe.key") + ": not a key file: line 2 (key M) " + m));
   }
   {
     test::PipeWriter writer(at("pipe.key"), suggested.text());

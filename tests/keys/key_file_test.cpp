@@ -150,16 +150,18 @@ TEST(KeyFile, FileOverTheLimitIsTooLarge) {
   EXPECT_FAILURE(parseKeyFile(atLimit + "x"), "File too large for a key file (over 65536 bytes)");
 }
 
+// The key and its line are named; the value only where it is no secret (Block Size).
 TEST(KeyFile, NumberBeyondTheDoubleRangeIsAFailureNamingTheKey) {
   using test::KeyLine;
   const struct {
     KeyLine line;
     const char* item;
     const char* failure;
-  } cases[] = {{KeyLine::X, "1D400", "key X is 1D400: Overflow"},
-               {KeyLine::M, "-1e999x", "key M is -1e999x: Overflow"},
-               {KeyLine::Begin, "1e999", "Begin 1e999: Overflow"},
-               {KeyLine::BlockSize, "1e999", "Block Size 1e999: Overflow"}};
+  } cases[] = {{KeyLine::X, "1D400", "key X (line 7): beyond the range of a double: Overflow"},
+               {KeyLine::M, "-1e999x", "key M (line 2): beyond the range of a double: Overflow"},
+               {KeyLine::Begin, "1e999", "Begin (line 10): beyond the range of a double: Overflow"},
+               {KeyLine::BlockSize, "1e999",
+                "Block Size 1e999 (line 11): beyond the range of a double: Overflow"}};
   for (const auto& c : cases) {
     const std::string file =
         test::KeyFileBuilder(test::suggestedKeys()).item(c.line, c.item).text();
