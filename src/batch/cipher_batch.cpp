@@ -20,6 +20,7 @@
 #include "common/failure.h"
 #include "common/wipe.h"
 #include "host/system_random.h"
+#include "text/report_numbers.h"
 #include "text/shown_name.h"
 
 namespace morv {
@@ -30,6 +31,7 @@ namespace {
 struct EncryptAnswers {
   std::string message;
   bool pad = false;
+  bool force = false;  // a file that loses bits is written all the same, with a warning
 };
 
 EncryptAnswers encryptAnswersOf(const BatchArguments& arguments) {
@@ -41,6 +43,7 @@ EncryptAnswers encryptAnswersOf(const BatchArguments& arguments) {
   }
   if (answers.message.size() > kMessageMaxLength) answers.message.resize(kMessageMaxLength);
   answers.pad = arguments.has("--pad");
+  answers.force = arguments.has("--force");
   return answers;
 }
 
@@ -62,6 +65,7 @@ void requireEncryptable(std::string_view plaintext, const std::string& name, con
 struct EncryptedBytes {
   std::string file;
   std::int64_t flipValuesAboveOne = 0;
+  std::int64_t bits = 0;  // enciphered, in all blocks
 };
 
 // The encrypted file of a plaintext that requireEncryptable let through, from the warmed-up
@@ -86,13 +90,25 @@ EncryptedBytes encryptPlaintext(std::string plaintext, const EncryptAnswers& ans
   } catch (const Failure& failure) {
     throw keyFailure(keyFile, failure);
   }
-  return {file.take(), run.flipValuesAboveOne};
+  return {file.take(), run.flipValuesAboveOne,
+          run.blocks * static_cast<std::int64_t>(loaded.keys.BitsPerBlock)};
 }
 
-std::string flipWarning(std::int64_t flipValuesAboveOne) {
-  return std::to_string(flipValuesAboveOne) +
-         " bits met a flip value above 1 (a fold of Y to M or more with these keys) and decrypt "
-         "as 0";
+// The bits of an encryption that a flip value above 1 set to 0, which no decryption gives back.
+// Without --force the file is refused (a Failure naming the input), since an encryption that
+// loses bits would pass for one that keeps them; with it, the warning to give.
+std::optional<std::string> bitsLost(const EncryptedBytes& encrypted, const std::string& input,
+                                    bool force) {
+  if (encrypted.flipValuesAboveOne == 0) return std::nullopt;
+  const std::string counts =
+      groupedDigits(static_cast<std::uint64_t>(encrypted.flipValuesAboveOne)) + " of " +
+      groupedDigits(static_cast<std::uint64_t>(encrypted.bits)) + " bits ";
+  const std::string why = " a flip value above 1 (a fold of Y to M or more with these keys)";
+  if (!force) {
+    throw Failure(counts + "would meet" + why + " and decrypt as 0 (--force encrypts it anyway)")
+        .about(input);
+  }
+  return shownName(input) + ": " + counts + "met" + why + " and decrypt as 0";
 }
 
 struct DecryptStart {
@@ -184,11 +200,10 @@ int encryptOneFile(const BatchArguments& arguments, const EncryptAnswers& answer
   };
   const EncryptedBytes encrypted =
       encryptPlaintext(plaintext.bytes, answers, *loaded, keyFile, draw);
+  const std::optional<std::string> warning = bitsLost(encrypted, inputName(input), answers.force);
   writeBatchOutput(output, encrypted.file, host.out, host.files,
                    oneFileRules(arguments, *loaded, &plaintext));
-  if (encrypted.flipValuesAboveOne > 0) {
-    host.err << "morvathelin: warning: " << flipWarning(encrypted.flipValuesAboveOne) << '\n';
-  }
+  if (warning) host.err << "morvathelin: warning: " << *warning << '\n';
   return 0;
 }
 
@@ -221,10 +236,8 @@ FinishedFile encryptFileOfMany(const EncryptAnswers& answers, const FileTask& ta
   WarmedUpKeys& keys = thread.freshKeys(run.warmed);
   const RandomDraw draw = thread.draw();
   EncryptedBytes encrypted = encryptPlaintext(plaintext.bytes, answers, keys, run.keyFile, draw);
+  finished.warning = bitsLost(encrypted, task.input, answers.force);
   finished.bytes = std::move(encrypted.file);
-  if (encrypted.flipValuesAboveOne > 0) {
-    finished.warning = shownName(task.input) + ": " + flipWarning(encrypted.flipValuesAboveOne);
-  }
   return finished;
 }
 

@@ -47,9 +47,13 @@ const std::string kModulusBelow1 =
     "is below 1, where the generator folds every value to 0 or -1: its stream stands still, so a "
     "file would be scrambled by nothing or lose every bit";
 
-constexpr const char* kFlipWarning =
-    "morvathelin: warning: 1 bits met a flip value above 1 (a fold of Y to M or more with these "
-    "keys) and decrypt as 0\n";
+// What the last vector's keys do to one bit of its plaintext.
+constexpr const char* kBitLost =
+    "1 of 32,000 bits would meet a flip value above 1 (a fold of Y to M or more with these keys) "
+    "and decrypt as 0 (--force encrypts it anyway)";
+constexpr const char* kBitLostWarning =
+    "1 of 32,000 bits met a flip value above 1 (a fold of Y to M or more with these keys) and "
+    "decrypt as 0\n";
 
 TEST(BatchCheck, ReportsCountsAndTheSummaryRowOfTheScreen) {
   const BatchRun errors =
@@ -241,8 +245,8 @@ TEST(BatchArguments, UsageErrorsOfEverySubcommandAreTwoLinesAndStatus2) {
       {{"encrypt", "-k", k, "--", "in"}, "encrypt needs INPUT OUTPUT", "encrypt"},
       {{"encrypt", "--keys", k, "in", "out", "more"}, "unknown argument 'more'", "encrypt"},
       {{"encrypt", "-k", k, "--", "--pad", "in", "out"}, "unknown argument 'out'", "encrypt"},
-      {{"encrypt", "--keys", k, "--force", "in", "out"}, "unknown argument '--force'", "encrypt"},
       {{"encrypt", "-k", k, "-pf", "in", "out"}, "unknown argument '-p'", "encrypt"},
+      {{"encrypt", "-k", k, "--force=yes", "in", "out"}, "'--force' takes no value", "encrypt"},
       {{"encrypt", "--keys", k, "--pad", "--pad", "in", "out"},
        "'--pad' is given twice",
        "encrypt"},
@@ -450,13 +454,23 @@ TEST(BatchCipher, EveryVectorToTheByteFromFilesAndStandardStreams) {
     dir.write("in.enc", v->file(".enc"));
     const std::string key = (dir.path() / "k.key").string();
     const std::string message = v->text("message");
-    // Only the last vector's keys fold Y to M or more, which loses a bit: it says so.
-    const std::string warning = v->name() == "v5_m1e15_py8" ? kFlipWarning : "";
-
     std::vector<std::string> encrypt = {"encrypt", "--keys", key};
     if (!message.empty()) encrypt.insert(encrypt.end(), {"--message", message});
+    const std::string input = (dir.path() / "in.plain").string();
+    const std::vector<std::string> files = {input, (dir.path() / "out.enc")};
+    // Only the last vector's keys fold Y to M or more, which loses a bit: the file is refused,
+    // and written with a warning given --force.
+    std::string warning;
+    if (v->name() == "v5_m1e15_py8") {
+      std::vector<std::string> unforced = encrypt;
+      unforced.insert(unforced.end(), files.begin(), files.end());
+      EXPECT_TRUE(failedWithOneLine(runBatch(unforced), input + ": " + kBitLost));
+      EXPECT_FALSE(fs::exists(dir.path() / "out.enc"));
+      encrypt.push_back("--force");
+      warning = "morvathelin: warning: " + input + ": " + kBitLostWarning;
+    }
     std::vector<std::string> toFile = encrypt;
-    toFile.insert(toFile.end(), {(dir.path() / "in.plain").string(), (dir.path() / "out.enc")});
+    toFile.insert(toFile.end(), files.begin(), files.end());
     const BatchRun file = runBatch(toFile);
     EXPECT_EQ(file.status, 0) << file.err;
     EXPECT_EQ(file.err, warning);
@@ -475,6 +489,50 @@ TEST(BatchCipher, EveryVectorToTheByteFromFilesAndStandardStreams) {
     EXPECT_TRUE(decryptedPipe.out == v->file(".dec"));
     EXPECT_EQ(allNamesIn(dir.path()),
               (std::vector<std::string>{"in.enc", "in.plain", "k.key", "out.dec", "out.enc"}));
+  }
+}
+
+// An encryption that loses bits is refused, in both forms, unless forced: it would pass for one
+// that keeps them. Keys that lose every bit never get that far (the modulus of 1 at the edge is
+// taken).
+TEST(BatchCipher, EncryptionsThatLoseBitsAreRefusedUnlessForced) {
+  test::TempDir dir;
+  const auto at = [&](const std::string& name) { return (dir.path() / name).string(); };
+  const std::string key = kVectors + "/v5_m1e15_py8.key";
+  const std::string plain = kVectors + "/v5_m1e15_py8.plain";
+  dir.write("short.txt", "a few bytes");  // too short to meet the flip value of 2
+
+  const BatchRun many =
+      runBatch({"encrypt", "-k", key, "-o", dir.path().string(), plain, at("short.txt")});
+  EXPECT_EQ(many.status, 1);
+  EXPECT_EQ(many.err, "morvathelin: " + plain + ": " + kBitLost +
+                          "\nmorvathelin: 1 of 2 files encrypted, 1 failed\n");
+  EXPECT_FALSE(fs::exists(at("v5_m1e15_py8.plain.enc")));
+  EXPECT_TRUE(fs::exists(at("short.txt.enc")));
+  const BatchRun forced =
+      runBatch({"encrypt", "-f", "-w", "-k", key, "-o", dir.path().string(), plain});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(forced.err, "morvathelin: warning: " + plain + ": " + kBitLostWarning +
+                            "morvathelin: 1 of 1 file encrypted, 0 failed\n");
+  EXPECT_TRUE(fs::exists(at("v5_m1e15_py8.plain.enc")));
+  std::ifstream plainIn(plain, std::ios::binary);
+  const std::string plaintext(std::istreambuf_iterator<char>(plainIn), {});
+  EXPECT_TRUE(failedWithOneLine(runBatch({"encrypt", "-k", key, "-", "-"}, plaintext),
+                                std::string("standard input: ") + kBitLost));
+
+  // M = -1 folds every value to 0 or -1: each flip value is 2, and every bit would be lost.
+  for (const double modulus : {-1.0, 1.0}) {
+    SCOPED_TRACE(modulus);
+    KeySet keys = test::suggestedKeys();
+    keys.M = modulus;
+    dir.write("m.key", test::KeyFileBuilder(keys).text());
+    const BatchRun r = runBatch({"encrypt", "-w", "-k", at("m.key"), at("short.txt"), at("m.enc")});
+    if (modulus < 1) {
+      EXPECT_TRUE(failedWithOneLine(r, at("m.key") + ": key M (line 2) " + kModulusBelow1));
+      EXPECT_FALSE(fs::exists(at("m.enc")));
+    } else {
+      EXPECT_EQ(r.status, 0) << r.err;
+    }
   }
 }
 
