@@ -135,8 +135,8 @@ DecryptStart checkedDecryptStart(std::string_view file, const std::string& name,
     throw Failure(*problem).about(name);
   }
   const EncryptedFileInfo info = inspectEncryptedFile(file);
-  // The one wrong key the format lets a reader see: keys of the other form of body decrypt it to
-  // noise without a word.
+  // Wrong keys the format lets a reader see: keys of the other form of body decrypt it to noise
+  // without a word.
   if (header.valid() && !force) {
     if (keys.printable() && info.form == BodyForm::Binary) {
       throw Failure(
@@ -150,6 +150,11 @@ DecryptStart checkedDecryptStart(std::string_view file, const std::string& name,
           "files (Printable N): probably the wrong key file (--force decrypts it "
           "anyway)")
           .about(name);
+    }
+    // Nor do keys whose blocks cannot make the body: they would decrypt it to noise, or to
+    // nothing, without a word.
+    if (const auto problem = wrongKeysProblem(file, keys)) {
+      throw Failure(*problem + " (--force decrypts it anyway)").about(name);
     }
   }
   // A file cut short still decrypts its complete blocks, and would pass for the whole plaintext.

@@ -76,8 +76,8 @@ const std::vector<SubcommandSpec>& table() {
       {.command = {.name = "decrypt",
                    .options = {kKeys,
                                {"--force", 'f', "",
-                                "decrypts a file without a valid header, cut short, or of the "
-                                "other Printable setting too"},
+                                "also decrypts a file without a valid header, cut short, or not "
+                                "made by these keys"},
                                {"--out-dir", 'o', "DIR",
                                 "writes each FILE into DIR with .enc taken off (or .dec added)",
                                 true},
@@ -97,8 +97,10 @@ const std::vector<SubcommandSpec>& table() {
            "Writes what the menu writes: the bytes of every complete block, with the pad text "
            "and the block completion that the encryption added. A file without a valid header "
            "is refused unless --force is given, as are a file whose end line is missing (it may "
-           "be cut short) and keys whose Printable setting does not fit the body. INPUT, "
-           "OUTPUT, --overwrite and --out-dir work as they do for encrypt.",
+           "be cut short) and keys that cannot have made the file: their Printable setting "
+           "does not fit the body, or their blocks cannot make its length. Other wrong keys "
+           "decrypt to noise without a word: the format has no check value. INPUT, OUTPUT, "
+           "--overwrite and --out-dir work as they do for encrypt.",
        .example = "morvathelin decrypt -k k.key letter.enc letter.dec",
        .run = RunDecryptSubcommand},
       {.command = {.name = "info",

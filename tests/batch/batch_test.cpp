@@ -22,6 +22,7 @@
 #include "support/pipe_writer.h"
 #include "support/temp_dir.h"
 #include "support/vectors.h"
+#include "text/report_numbers.h"
 
 namespace morv {
 namespace {
@@ -751,6 +752,52 @@ TEST(BatchOutputs, AnExistingFileIsReplacedOnlyWithOverwrite) {
   ASSERT_EQ(runBatch({"encrypt", "-w", "--keys", key, at("self.txt"), at("self.txt")}).status, 0);
   ASSERT_EQ(runBatch({"decrypt", "--keys", key, at("self.txt"), at("back.txt")}).status, 0);
   EXPECT_EQ(dir.read("back.txt").substr(0, 10), "plain text");
+}
+
+// Keys whose blocks cannot make the body decrypted it to noise, or to nothing, with status 0:
+// refused, unless forced. Wrong keys whose blocks could make it are not told.
+TEST(BatchDecrypt, KeysWhoseBlocksCannotMakeTheBodyAreRefusedUnlessForced) {
+  test::TempDir dir;
+  const auto at = [&](const std::string& name) { return (dir.path() / name).string(); };
+  const auto fileOf = [](const std::string& name) {
+    std::ifstream in(kVectors + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const struct {
+    const char* vector;  // whose file and keys, with another Block Size
+    int blockSize;
+    bool refused;
+  } cases[] = {
+      {"v1_b16_py8", 1000, true},  // 256 digits, fewer than one block of 1,000 bytes holds
+      {"v3_b100_pn8", 16, true},   // 300 bytes, no whole number of 16-byte blocks
+      {"v3_b100_pn8", 50, false},  // but of 50-byte ones
+      {"v1_b16_py8", 32, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.vector << " with blocks of " << c.blockSize);
+    std::string keys = fileOf(std::string(c.vector) + ".key");
+    const std::string label = "\"Block Size  = \",";
+    const std::size_t value = keys.find(label) + label.size();
+    keys.replace(value, keys.find("\r\n", value) - value, std::to_string(c.blockSize));
+    dir.write("other.key", keys);
+    dir.write("in.enc", fileOf(std::string(c.vector) + ".enc"));
+    const BatchRun r = runBatch({"decrypt", "-k", at("other.key"), at("in.enc"), at("out")});
+    if (c.refused) {
+      EXPECT_TRUE(failedWithOneLine(
+          r, at("in.enc") + ": these keys make blocks of " +
+                 groupedDigits(static_cast<std::uint64_t>(c.blockSize)) +
+                 " bytes; this file's body is not made of such blocks: wrong key file? (--force "
+                 "decrypts it anyway)"));
+      EXPECT_FALSE(fs::exists(at("out")));
+      const BatchRun forced =
+          runBatch({"decrypt", "-f", "-k", at("other.key"), at("in.enc"), at("out")});
+      EXPECT_EQ(forced.status, 0) << forced.err;
+    } else {
+      EXPECT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_TRUE(fs::exists(at("out")));
+    fs::remove(at("out"));
+  }
 }
 
 // Keys of the other form of body are the one wrong key a reader can see: refused, unless forced.
