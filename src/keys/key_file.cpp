@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/wipe.h"
 #include "text/entry_parse.h"
 #include "text/number_text.h"
 
@@ -101,6 +102,7 @@ std::string savedText(std::string_view text) {
 std::string keyText(double value) {
   std::string text = NumberTextBare(value);
   if (ParseNumberEntry(text).outcome == EntryOutcome::Value) return text;
+  wipeString(text);
   char digits[32];
   const auto written =
       std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific);
@@ -273,15 +275,21 @@ std::string keyNamed(std::string_view key, std::string_view valueText) {
   return named;
 }
 
-std::string formatKeyFile(std::string_view comment, const KeySet& keys) {
-  std::string file(comment);
+SecretText formatKeyFile(std::string_view comment, const KeySet& keys) {
+  SecretText file(comment);
   file += kLineEnd;
   for (const NumberLine& line : kNumberLines) {
-    file += quoted(line.label) + "," + keyText(keys.*line.field);
+    file += quoted(line.label);
+    file += ',';
+    std::string value = keyText(keys.*line.field);
+    file += value;
+    wipeString(value);
     file += kLineEnd;
   }
   for (const TextLine& line : kTextLines) {
-    file += quoted(line.label) + "," + savedText(keys.*line.field);
+    file += quoted(line.label);
+    file += ',';
+    file += savedText(keys.*line.field);
     file += kLineEnd;
   }
   return file;

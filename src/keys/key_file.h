@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/secret_text.h"
 #include "keys/key_set.h"
 
 namespace morv {
@@ -33,7 +34,7 @@ std::string keyNamed(std::string_view key, std::string_view valueText = {});
 // The file's bytes for a comment and a key set. Numbers are written as their number text, except
 // where that would not read back as the same double (next to the largest one, whose 15-digit
 // rounding is beyond the range): there as the shortest digits that give the key back exactly.
-std::string formatKeyFile(std::string_view comment, const KeySet& keys);
+SecretText formatKeyFile(std::string_view comment, const KeySet& keys);
 
 // Reads a key file the way the program always has: labels are skipped without being compared, a
 // number item that does not start with a number gives 0, characters after a number's leading

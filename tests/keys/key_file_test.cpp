@@ -28,7 +28,7 @@ TEST(KeyFile, WritesTheThirteenLinesToTheByte) {
   k.M = -0.25;
   k.X = 1e15;
   k.Printable = "N";
-  const std::string file = formatKeyFile("", k);
+  const std::string file(formatKeyFile("", k).view());
   EXPECT_EQ(file.substr(0, 2), "\r\n");
   EXPECT_NE(file.find("\"Key   M     = \",-.25\r\n"), std::string::npos);
   EXPECT_NE(file.find("\"Key   X     = \",1D+15\r\n"), std::string::npos);
@@ -95,7 +95,7 @@ TEST(KeyFile, KeysNextToTheLargestDoubleLoadBack) {
   KeySet k = test::suggestedKeys();
   for (const auto& c : cases) {
     k.X = c.value;
-    const std::string file = formatKeyFile("", k);
+    const std::string file(formatKeyFile("", k).view());
     EXPECT_NE(file.find("\"Key   X     = \"," + c.text + "\r\n"), std::string::npos) << file;
     EXPECT_EQ(parseKeyFile(file).keys.X, c.value) << c.text;
   }
