@@ -62,7 +62,7 @@ void BM_CheckCommandAgainstBareLoop(benchmark::State& state) {
   state.SetLabel(morv::stepPathName(path));
   const morv::KeySet keys = errorKeys();
   const morv::test::TempDir folder;
-  folder.write("k.key", morv::formatKeyFile("", keys));
+  folder.write("k.key", std::string(morv::formatKeyFile("", keys).view()));
   const std::string command = std::string("MORV_STEP_PATH=") + morv::stepPathName(path) + " " +
                               quoted(MORV_BINARY) + " check --keys " +
                               quoted((folder.path() / "k.key").string()) + " --iterations " +

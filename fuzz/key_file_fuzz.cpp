@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(std::isfinite(value), "a key read is finite");
   }
 
-  const std::string saved = morv::formatKeyFile(read.comment, read.keys);
+  const std::string saved(morv::formatKeyFile(read.comment, read.keys).view());
   check(!morv::keyFileLayoutProblem(saved).has_value(), "a saved key file is laid out as one",
         saved);
   std::optional<morv::KeyFileContents> reloaded;

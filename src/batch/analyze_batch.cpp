@@ -195,7 +195,7 @@ int RunAnalyzeSubcommand(const BatchArguments& arguments, BatchHost& host) {
     try {
       analysis = analyzeStream(loaded->generator, loaded->keys, steps, &progress);
     } catch (const Failure& failure) {
-      throw keyFailure(keyFile, loaded->keys, failure);
+      throw keyFailure(keyFile, failure);
     }
   }
   host.out << (arguments.has("--json")

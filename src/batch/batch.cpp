@@ -9,11 +9,14 @@
 #include "batch/path_files.h"
 #include "batch/subcommands.h"
 #include "common/failure.h"
+#include "common/wipe.h"
 #include "host/host_charset.h"
 
 namespace morv {
 
-int RunBatch(const std::vector<std::string>& args, BatchHost& host) {
+namespace {
+
+int runSubcommand(const std::vector<std::string>& args, BatchHost& host) {
   std::string_view helpOf;  // the subcommand whose help a usage error points to
   try {
     if (args.empty()) throw UsageError{"no subcommand", UsageError::Help::OfTheProgram};
@@ -37,6 +40,16 @@ int RunBatch(const std::vector<std::string>& args, BatchHost& host) {
     host.err << "morvathelin: " << failureLine(failure) << '\n';
     return 1;
   }
+}
+
+}  // namespace
+
+int RunBatch(const std::vector<std::string>& args, BatchHost& host) {
+  const int status = runSubcommand(args, host);
+  // The plaintexts and key texts that passed through the run's locals stay on the stack below
+  // this frame until the process ends.
+  wipeStackBelow();
+  return status;
 }
 
 int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,

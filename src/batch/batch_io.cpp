@@ -33,16 +33,12 @@ void loadingStep(const std::string& keyFile, Step&& step, Cause&& cause) {
 
 }  // namespace
 
-std::string keyFailureText(const KeySet& keys, const Failure& failure) {
-  const std::string what = failure.what();
-  if (failure.kind() == FailureKind::DivisionByZero && keys.M == 0) {
-    return keyValueName("M", "0") + ": " + what;
-  }
-  return "generator keys M, O, R, B, D, X, Y and Z: " + what;
+std::string keyFailureText(const Failure& failure) {
+  return "generator keys M, O, R, B, D, X, Y and Z: " + std::string(failure.what());
 }
 
-Failure keyFailure(const std::string& keyFile, const KeySet& keys, const Failure& failure) {
-  return failure.retold(keyFailureText(keys, failure)).about(keyFile);
+Failure keyFailure(const std::string& keyFile, const Failure& failure) {
+  return failure.retold(keyFailureText(failure)).about(keyFile);
 }
 
 std::string failureLine(const Failure& failure) {
@@ -59,25 +55,31 @@ std::unique_ptr<WarmedUpKeys> loadWarmedUpKeys(const std::string& keyFile) {
       keyFile,
       [&] {
         InputFile file = readAnyFile(keyFile, kKeyFileReadBytes);
+        const WipeOnExit wipeKeyText(file.bytes);
         loaded->keyFile = file.identity;
         keys = parseLaidOutKeyFile(file.bytes).keys;
-        wipeString(file.bytes);
       },
       [](const Failure& failure) { return std::string(failure.what()); });
-  // The menu shows these failures without naming the key; here each names the key it came from.
+  // The menu takes such keys as the file gives them; here they are refused before any step.
+  if (const auto problem = modulusProblem(keys.M)) {
+    throw Failure(keyNamed("M") + " " + *problem).about(keyFile);
+  }
+  // The menu shows these failures without naming the key; here each names the key it came from,
+  // and the value where it is no secret.
   loadingStep(
       keyFile, [&] { loaded->accept(); },
       [&](const Failure& failure) {
-        return keyValueName("Block Size", NumberTextBare(keys.BlockSize)) + ": " + failure.what();
+        return keyNamed("Block Size", NumberTextBare(keys.BlockSize)) + ": " + failure.what();
       });
   loadingStep(
       keyFile, [&] { warmUpCount(keys); },
       [&](const Failure& failure) {
-        return keyValueName("Begin", NumberTextBare(keys.Begin)) + ": " + failure.what();
+        return keyNamed("Begin") +
+               ": the warm-up of Begin + 31 steps does not fit 16 bits: " + failure.what();
       });
   loadingStep(
       keyFile, [&] { loaded->warmUp(); },
-      [&](const Failure& failure) { return keyFailureText(keys, failure); });
+      [&](const Failure& failure) { return keyFailureText(failure); });
   return loaded;
 }
 

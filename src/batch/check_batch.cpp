@@ -38,7 +38,7 @@ int RunCheckSubcommand(const BatchArguments& arguments, BatchHost& host) {
       checkIterations(loaded->generator, counts, round);
     });
   } catch (const Failure& failure) {
-    throw keyFailure(keyFile, loaded->keys, failure);
+    throw keyFailure(keyFile, failure);
   }
   std::string summary = summaryRowText(counts);
   summary.erase(summary.find_last_not_of(' ') + 1);

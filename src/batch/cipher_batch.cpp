@@ -20,6 +20,7 @@
 #include "common/failure.h"
 #include "common/wipe.h"
 #include "host/system_random.h"
+#include "text/report_numbers.h"
 #include "text/shown_name.h"
 
 namespace morv {
@@ -30,6 +31,7 @@ namespace {
 struct EncryptAnswers {
   std::string message;
   bool pad = false;
+  bool force = false;  // a file that loses bits is written all the same, with a warning
 };
 
 EncryptAnswers encryptAnswersOf(const BatchArguments& arguments) {
@@ -41,6 +43,7 @@ EncryptAnswers encryptAnswersOf(const BatchArguments& arguments) {
   }
   if (answers.message.size() > kMessageMaxLength) answers.message.resize(kMessageMaxLength);
   answers.pad = arguments.has("--pad");
+  answers.force = arguments.has("--force");
   return answers;
 }
 
@@ -62,6 +65,7 @@ void requireEncryptable(std::string_view plaintext, const std::string& name, con
 struct EncryptedBytes {
   std::string file;
   std::int64_t flipValuesAboveOne = 0;
+  std::int64_t bits = 0;  // enciphered, in all blocks
 };
 
 // The encrypted file of a plaintext that requireEncryptable let through, from the warmed-up
@@ -84,15 +88,27 @@ EncryptedBytes encryptPlaintext(std::string plaintext, const EncryptAnswers& ans
     // The file is built in memory, so what fails here is the generator under these keys.
     run = encryptText(plaintext, loaded.tools(), writer, silent, draw);
   } catch (const Failure& failure) {
-    throw keyFailure(keyFile, loaded.keys, failure);
+    throw keyFailure(keyFile, failure);
   }
-  return {file.take(), run.flipValuesAboveOne};
+  return {file.take(), run.flipValuesAboveOne,
+          run.blocks * static_cast<std::int64_t>(loaded.keys.BitsPerBlock)};
 }
 
-std::string flipWarning(std::int64_t flipValuesAboveOne) {
-  return std::to_string(flipValuesAboveOne) +
-         " bits met a flip value above 1 (a fold of Y to M or more with these keys) and decrypt "
-         "as 0";
+// The bits of an encryption that a flip value above 1 set to 0, which no decryption gives back.
+// Without --force the file is refused (a Failure naming the input), since an encryption that
+// loses bits would pass for one that keeps them; with it, the warning to give.
+std::optional<std::string> bitsLost(const EncryptedBytes& encrypted, const std::string& input,
+                                    bool force) {
+  if (encrypted.flipValuesAboveOne == 0) return std::nullopt;
+  const std::string counts =
+      groupedDigits(static_cast<std::uint64_t>(encrypted.flipValuesAboveOne)) + " of " +
+      groupedDigits(static_cast<std::uint64_t>(encrypted.bits)) + " bits ";
+  const std::string why = " a flip value above 1 (a fold of Y to M or more with these keys)";
+  if (!force) {
+    throw Failure(counts + "would meet" + why + " and decrypt as 0 (--force encrypts it anyway)")
+        .about(input);
+  }
+  return shownName(input) + ": " + counts + "met" + why + " and decrypt as 0";
 }
 
 struct DecryptStart {
@@ -119,8 +135,8 @@ DecryptStart checkedDecryptStart(std::string_view file, const std::string& name,
     throw Failure(*problem).about(name);
   }
   const EncryptedFileInfo info = inspectEncryptedFile(file);
-  // The one wrong key the format lets a reader see: keys of the other form of body decrypt it to
-  // noise without a word.
+  // Wrong keys the format lets a reader see: keys of the other form of body decrypt it to noise
+  // without a word.
   if (header.valid() && !force) {
     if (keys.printable() && info.form == BodyForm::Binary) {
       throw Failure(
@@ -134,6 +150,11 @@ DecryptStart checkedDecryptStart(std::string_view file, const std::string& name,
           "files (Printable N): probably the wrong key file (--force decrypts it "
           "anyway)")
           .about(name);
+    }
+    // Nor do keys whose blocks cannot make the body: they would decrypt it to noise, or to
+    // nothing, without a word.
+    if (const auto problem = wrongKeysProblem(file, keys)) {
+      throw Failure(*problem + " (--force decrypts it anyway)").about(name);
     }
   }
   // A file cut short still decrypts its complete blocks, and would pass for the whole plaintext.
@@ -159,7 +180,7 @@ std::string decryptChecked(std::string_view file, const DecryptStart& start, War
   try {
     decryptFile(file, start.position, loaded.tools(), plaintext, silent);
   } catch (const Failure& failure) {
-    throw keyFailure(keyFile, loaded.keys, failure);
+    throw keyFailure(keyFile, failure);
   }
   return plaintext.take();
 }
@@ -184,10 +205,9 @@ int encryptOneFile(const BatchArguments& arguments, const EncryptAnswers& answer
   };
   const EncryptedBytes encrypted =
       encryptPlaintext(plaintext.bytes, answers, *loaded, keyFile, draw);
+  const std::optional<std::string> warning = bitsLost(encrypted, inputName(input), answers.force);
   writeBatchOutput(output, encrypted.file, host, oneFileRules(arguments, *loaded, &plaintext));
-  if (encrypted.flipValuesAboveOne > 0) {
-    host.err << "morvathelin: warning: " << flipWarning(encrypted.flipValuesAboveOne) << '\n';
-  }
+  if (warning) host.err << "morvathelin: warning: " << *warning << '\n';
   return 0;
 }
 
@@ -221,10 +241,8 @@ FinishedFile encryptFileOfMany(const EncryptAnswers& answers, const FileTask& ta
   WarmedUpKeys& keys = thread.freshKeys(run.warmed);
   const RandomDraw draw = thread.draw();
   EncryptedBytes encrypted = encryptPlaintext(plaintext.bytes, answers, keys, run.keyFile, draw);
+  finished.warning = bitsLost(encrypted, task.input, answers.force);
   finished.bytes = std::move(encrypted.file);
-  if (encrypted.flipValuesAboveOne > 0) {
-    finished.warning = shownName(task.input) + ": " + flipWarning(encrypted.flipValuesAboveOne);
-  }
   return finished;
 }
 

@@ -1,6 +1,7 @@
 #include "batch/keygen_batch.h"
 
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "batch/batch_io.h"
 #include "batch/step_progress.h"
 #include "common/failure.h"
+#include "common/secret_text.h"
 #include "common/wipe.h"
 #include "generator/chaos_generator.h"
 #include "generator/key_analysis.h"
@@ -90,6 +92,13 @@ void wipeKeys(KeySet& keys) {
   }
 }
 
+// The count of digits of a whole number, counted without writing them: they are a key's.
+int digitsOf(double whole) {
+  int digits = 1;
+  for (double rest = whole; rest >= 10; rest = std::floor(rest / 10)) ++digits;
+  return digits;
+}
+
 }  // namespace
 
 int RunKeygenSubcommand(const BatchArguments& arguments, BatchHost& host, RandomSource& random) {
@@ -109,14 +118,14 @@ int RunKeygenSubcommand(const BatchArguments& arguments, BatchHost& host, Random
   const UniformDraw draw = [&random] { return random.next(); };
   std::map<std::string, int> rejected;
   std::optional<StreamAnalysis> kept;
-  std::string bytes;
-  const WipeOnExit wipe(bytes);
+  SecretText bytes;
   KeySet keys;
   int draws = 0;
   while (!kept && draws < kKeygenDraws) {
     ++draws;
-    wipeString(bytes);
-    bytes = formatKeyFile(comment, drawKeySet(choices, draw));
+    KeySet drawn = drawKeySet(choices, draw);
+    bytes = formatKeyFile(comment, drawn);
+    wipeKeys(drawn);
     // The keys analysed are the file's, read back as every reader will read them.
     keys = parseKeyFile(bytes).keys;
     ChaosGenerator generator;
@@ -159,8 +168,8 @@ int RunKeygenSubcommand(const BatchArguments& arguments, BatchHost& host, Random
   std::ostream& err = host.err;
   err << "keygen: " << (output == "-" ? std::string("standard output") : shownName(output))
       << ": keys drawn for blocks of " << keys.BlockSize << " bytes, " << keys.Bits << " bits, "
-      << (keys.printable() ? "printable" : "binary") << ", M a prime of "
-      << std::to_string(static_cast<std::uint64_t>(keys.M)).size() << " digits\n";
+      << (keys.printable() ? "printable" : "binary") << ", M a prime of " << digitsOf(keys.M)
+      << " digits\n";
   err << "keygen: analysis of " << groupedDigits(kept->steps) << " steps: no cycle, no negative "
       << "stream errors, " << takes("d1", kept->d1) << ", " << takes("d3", kept->d3) << "\n";
   if (!redrawn.empty()) err << "keygen: drawn again for " << redrawn << "\n";

@@ -32,31 +32,39 @@ int runHelp(const BatchArguments& arguments, BatchHost& host);
 // The table itself, built on first use.
 const std::vector<SubcommandSpec>& table() {
   static const std::vector<SubcommandSpec> subcommands = {
-      {.command =
-           {.name = "encrypt",
-            .options = {kKeys,
-                        {"--message", 0, "TEXT",
-                         "one line (cut to 78 characters) shown in clear at the top"},
-                        {"--pad", 0, "", "puts random pad text around the plaintext"},
-                        {"--out-dir", 'o', "DIR",
-                         "writes each FILE into DIR under its name with .enc added", true},
-                        kJobs,
-                        kOverwrite},
-            .forms = {{.options = {{"--keys", true}, {"--message"}, {"--pad"}, {"--overwrite"}},
-                       .positionals = "INPUT OUTPUT"},
-                      {.options = {{"--keys", true},
-                                   {"--message"},
-                                   {"--pad"},
-                                   {"--out-dir", true},
-                                   {"--jobs"},
-                                   {"--overwrite"}},
-                       .positionals = "FILE...",
-                       .chosenBy = "--out-dir"}}},
+      {.command = {.name = "encrypt",
+                   .options = {kKeys,
+                               {"--message", 0, "TEXT",
+                                "one line (cut to 78 characters) shown in clear at the top"},
+                               {"--pad", 0, "", "puts random pad text around the plaintext"},
+                               {"--force", 'f', "",
+                                "writes the file even when these keys lose bits of it"},
+                               {"--out-dir", 'o', "DIR",
+                                "writes each FILE into DIR under its name with .enc added", true},
+                               kJobs,
+                               kOverwrite},
+                   .forms = {{.options = {{"--keys", true},
+                                          {"--message"},
+                                          {"--pad"},
+                                          {"--force"},
+                                          {"--overwrite"}},
+                              .positionals = "INPUT OUTPUT"},
+                             {.options = {{"--keys", true},
+                                          {"--message"},
+                                          {"--pad"},
+                                          {"--force"},
+                                          {"--out-dir", true},
+                                          {"--jobs"},
+                                          {"--overwrite"}},
+                              .positionals = "FILE...",
+                              .chosenBy = "--out-dir"}}},
        .summary = "encrypts a file, or with --out-dir many files",
        .description =
            "Writes the encrypted file that the menu writes for the same answers: the message "
            "line in clear at its top, and with --pad the random pad text around the "
-           "plaintext (at most 10,000 bytes). INPUT and OUTPUT may be - for standard input or "
+           "plaintext (at most 10,000 bytes). Keys that fold Y to M or more set a bit to 0 "
+           "now and then, which no decryption gives back: such a file is refused unless --force "
+           "is given. INPUT and OUTPUT may be - for standard input or "
            "output; an OUTPUT file that exists is kept (the run fails) unless --overwrite is "
            "given, while devices and FIFOs are written in place. With --out-dir every FILE is "
            "encrypted on its own from the same warmed-up state; a file already under an "
@@ -68,8 +76,8 @@ const std::vector<SubcommandSpec>& table() {
       {.command = {.name = "decrypt",
                    .options = {kKeys,
                                {"--force", 'f', "",
-                                "decrypts a file without a valid header, cut short, or of the "
-                                "other Printable setting too"},
+                                "also decrypts a file without a valid header, cut short, or not "
+                                "made by these keys"},
                                {"--out-dir", 'o', "DIR",
                                 "writes each FILE into DIR with .enc taken off (or .dec added)",
                                 true},
@@ -89,8 +97,10 @@ const std::vector<SubcommandSpec>& table() {
            "Writes what the menu writes: the bytes of every complete block, with the pad text "
            "and the block completion that the encryption added. A file without a valid header "
            "is refused unless --force is given, as are a file whose end line is missing (it may "
-           "be cut short) and keys whose Printable setting does not fit the body. INPUT, "
-           "OUTPUT, --overwrite and --out-dir work as they do for encrypt.",
+           "be cut short) and keys that cannot have made the file: their Printable setting "
+           "does not fit the body, or their blocks cannot make its length. Other wrong keys "
+           "decrypt to noise without a word: the format has no check value. INPUT, OUTPUT, "
+           "--overwrite and --out-dir work as they do for encrypt.",
        .example = "morvathelin decrypt -k k.key letter.enc letter.dec",
        .run = RunDecryptSubcommand},
       {.command = {.name = "info",

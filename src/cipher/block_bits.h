@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cipher/scramble_table.h"
+#include "common/secret_text.h"
 
 namespace morv {
 
@@ -68,8 +69,9 @@ class BlockBits final {
   int width_;
   int count_;
   int bitCount_;
-  // Positions 0 (unused) to bitCount, then 0 up to the end of the last group of four.
-  std::vector<std::uint32_t> cells_;
+  // Positions 0 (unused) to bitCount, then 0 up to the end of the last group of four. They are
+  // the bits of a plaintext block, wiped when the room is given back.
+  std::vector<std::uint32_t, WipingAllocator<std::uint32_t>> cells_;
   std::vector<std::uint32_t> flipCodes_;  // 0, 1, or 2 for a value that writes 0; as cells_
   std::vector<std::int16_t> first_;
   std::vector<std::int16_t> second_;

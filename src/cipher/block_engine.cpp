@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/failure.h"
+#include "common/wipe.h"
 
 namespace morv {
 
@@ -24,6 +25,8 @@ BlockEngine::BlockEngine(const KeySet& keys, ScrambleTable& table)
   if (table_.lastPosition() < bitCount_) failSubscript();
   packed_.reserve(static_cast<std::size_t>(blockSize_));
 }
+
+BlockEngine::~BlockEngine() { wipeString(packed_); }
 
 void BlockEngine::drawTable(ChaosGenerator& generator) {
   auto* const rows = &table_[0];

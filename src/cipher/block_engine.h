@@ -32,6 +32,7 @@ class BlockEngine final {
   // Throws a Failure with cipherBlockSizeProblem's message for such keys, and "Subscript out of
   // range" when the table has fewer positions than a block has bits.
   BlockEngine(const KeySet& keys, ScrambleTable& table);
+  ~BlockEngine();
   BlockEngine(const BlockEngine&) = delete;
   BlockEngine& operator=(const BlockEngine&) = delete;
 
@@ -71,7 +72,7 @@ class BlockEngine final {
   bool printable_;
   std::int64_t flipValuesAboveOne_ = 0;
   BlockBits bits_;
-  std::string packed_;
+  std::string packed_;  // the last block's bytes: a plaintext's, and wiped
 };
 
 }  // namespace morv

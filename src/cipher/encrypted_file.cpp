@@ -114,6 +114,13 @@ HeaderCheck checkHeader(std::string_view file) {
   return header;
 }
 
+bool headerAsWritten(std::string_view file, const HeaderCheck& header) {
+  if (!header.valid()) return false;
+  // The marker line's blank stands before the marker.
+  const std::string_view fromMarker = kHeaderLines.substr(1);
+  return file.substr(static_cast<std::size_t>(header.marker - 1)).starts_with(fromMarker);
+}
+
 std::int64_t scanStart(const HeaderCheck& header, const KeySet& keys) {
   if (header.valid()) return header.marker + kScanDistance;
   return keys.printable() ? 1 : -2;

@@ -95,6 +95,11 @@ struct HeaderCheck {
 
 HeaderCheck checkHeader(std::string_view file);
 
+// Whether the valid header the check found stands as the writer writes it: the marker line, the
+// identification line and the body's leading blank, in that order. A message that holds the
+// marker with the name 8 after it passes the check and is not one.
+bool headerAsWritten(std::string_view file, const HeaderCheck& header);
+
 // Where the scan of the body starts: the marker + 18 for a valid header; for a file read without
 // one (the user's choice), 1 in printable form and -2 in binary form. The binary scan begins 4
 // after it, the printable scan at it.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "cipher/cipher_block_size.h"
+#include "text/report_numbers.h"
+
 namespace morv {
 
 namespace {
@@ -13,6 +16,9 @@ constexpr std::string_view kEndItem = " \r\n";
 constexpr std::size_t kMarkerToBody = 22;
 
 bool isUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// The tail fill completes a printable body's last line of digits.
+constexpr std::size_t kDigitsPerLine = 64;
 
 bool keptInPrintableForm(char c) {
   return isUpperHexDigit(c) || c == ' ' || c == '\r' || c == '\n';
@@ -48,6 +54,28 @@ EncryptedFileInfo inspectEncryptedFile(std::string_view file) {
     info.form = BodyForm::Binary;
   }
   return info;
+}
+
+std::optional<std::string> wrongKeysProblem(std::string_view file, const KeySet& keys) {
+  if (cipherBlockSizeProblem(keys)) return std::nullopt;
+  const auto blockSize = static_cast<std::size_t>(keys.BlockSize);
+  const EncryptedFileInfo info = inspectEncryptedFile(file);
+  if (!headerAsWritten(file, info.header) || !info.endPresent) return std::nullopt;
+  bool written = false;
+  if (!keys.printable()) {
+    written = info.bodyBytes % blockSize == 0;
+  } else if (info.form == BodyForm::Binary) {
+    return std::nullopt;
+  } else {
+    // The most blocks the digits hold; the fill after them must end on this line of 64.
+    const std::size_t digits = info.hexDigits;
+    const std::size_t blocks = digits / (2 * blockSize);
+    written = digits == 0 || (digits % kDigitsPerLine == 0 && blocks > 0 &&
+                              2 * blockSize * blocks + kDigitsPerLine > digits);
+  }
+  if (written) return std::nullopt;
+  return "these keys make blocks of " + groupedDigits(blockSize) +
+         " bytes; this file's body is not made of such blocks: wrong key file?";
 }
 
 }  // namespace morv

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/wipe.h"
+
 namespace morv {
 
 void runOnThreads(std::size_t count, std::size_t jobs,
@@ -24,6 +26,8 @@ void runOnThreads(std::size_t count, std::size_t jobs,
         if (!first) first = std::current_exception();
       }
     }
+    // The items may be secrets, and the C library keeps a thread's stack for the next thread.
+    wipeStackBelow();
   };
   const std::size_t wanted = std::max<std::size_t>(1, std::min(jobs, count));
   // Joined however this ends: an exception while threads are being started cannot leave one

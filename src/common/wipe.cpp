@@ -14,4 +14,10 @@ void wipeString(std::string& text) noexcept {
   text.clear();
 }
 
+// Not inlined, so that its room lies below the caller's frame, where the returned calls were.
+[[gnu::noinline]] void wipeStackBelow() noexcept {
+  unsigned char room[kWipedStackBytes];
+  wipeBytes(room, sizeof room);
+}
+
 }  // namespace morv

@@ -16,6 +16,15 @@ void wipeBytes(void* data, std::size_t size) noexcept;
 // it last grew were freed as they were: reserve the room first where that matters.
 void wipeString(std::string& text) noexcept;
 
+// How much of the stack wipeStackBelow clears: some three times what the deepest calls of a batch
+// run take (a default stack holds 8 MiB).
+inline constexpr std::size_t kWipedStackBytes = 128 * 1024;
+
+// Zeros kWipedStackBytes of the stack below the caller's frame, where the calls it has made
+// (and that have returned) left their locals: the parts of a plaintext or a key text that passed
+// through them. Call it once the work with secrets is done, in the thread that did it.
+void wipeStackBelow() noexcept;
+
 // Wipes a string (wipeString) when the scope ends, however it ends. The string must outlive the
 // guard. A string moved from is empty and its bytes went with the move: guard the one that holds
 // them.

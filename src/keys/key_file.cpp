@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdio>
 #include <optional>
 #include <system_error>
 #include <vector>
 
 #include "common/failure.h"
+#include "common/wipe.h"
 #include "text/entry_parse.h"
 #include "text/number_text.h"
 
@@ -20,7 +20,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 struct NumberLine {
   std::string_view label;
-  std::string_view key;  // as keyValueName names it
+  std::string_view key;  // as keyNamed takes it
   double KeySet::*field;
   // The value the key entry screen's hints suggest, shown in the example of a line that is wrong:
   // M large, odd and prime; O, R small integers; B a small real; D small and fractional; X large,
@@ -43,17 +43,49 @@ constexpr std::array<NumberLine, 10> kNumberLines = {{
 
 struct TextLine {
   std::string_view label;
+  std::string_view key;
   std::string KeySet::*field;
   std::string_view suggested;  // as the file holds it
 };
 
 constexpr std::array<TextLine, 2> kTextLines = {{
-    {"Printable   = ", &KeySet::Printable, "\"Y\""},
-    {"Bits 7/8    = ", &KeySet::Bits, "\"8\""},
+    {"Printable   = ", "Printable", &KeySet::Printable, "\"Y\""},
+    {"Bits 7/8    = ", "Bits", &KeySet::Bits, "\"8\""},
 }};
 
 // Lines 2 to 11 hold numbers, 12 and 13 texts.
 constexpr std::size_t kKeyFileLines = 1 + kNumberLines.size() + kTextLines.size();
+
+// The keys whose values a message may show: they shape every encrypted file, which shows them to
+// whoever holds one. The others are the secret a key file keeps.
+constexpr std::array<std::string_view, 3> kFormatKeys = {"Block Size", "Printable", "Bits"};
+
+// The key of a line (2 to 13) and the key's line, as the file lays them out.
+std::string_view keyOfLine(std::size_t line) {
+  if (line < 2 || line > kKeyFileLines) return {};
+  if (line - 2 < kNumberLines.size()) return kNumberLines[line - 2].key;
+  return kTextLines[line - 2 - kNumberLines.size()].key;
+}
+
+std::size_t lineOfKey(std::string_view key) {
+  for (std::size_t line = 2; line <= kKeyFileLines; ++line) {
+    if (keyOfLine(line) == key) return line;
+  }
+  return 0;
+}
+
+// A key as messages call it: "key M" for the generator keys, the others by their names.
+std::string keyWord(std::string_view key) {
+  return (key.size() == 1 ? "key " : "") + std::string(key);
+}
+
+// "line 2 (key M)": a line by its number and the key it holds, never by its text, which may
+// hold a key's value (the lines of a file laid out otherwise hold anything).
+std::string lineNamed(std::size_t line) {
+  const std::string_view key = keyOfLine(line);
+  const std::string number = "line " + std::to_string(line);
+  return key.empty() ? number : number + " (" + keyWord(key) + ")";
+}
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -70,6 +102,7 @@ std::string savedText(std::string_view text) {
 std::string keyText(double value) {
   std::string text = NumberTextBare(value);
   if (ParseNumberEntry(text).outcome == EntryOutcome::Value) return text;
+  wipeString(text);
   char digits[32];
   const auto written =
       std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific);
@@ -124,7 +157,8 @@ class ItemReader final {
     try {
       value = ParseLeadingNumber(item);
     } catch (const Failure& failure) {
-      throw Failure(keyValueName(key, item) + ": " + failure.what());
+      throw failure.retold(keyNamed(key, item) +
+                           ": beyond the range of a double: " + failure.what());
     }
     skipToNextItem();
     return value;
@@ -162,26 +196,7 @@ class ItemReader final {
 
 // --- The layout as the file is written, for the readers that refuse anything else ---
 
-constexpr std::size_t kShownLineBytes = 40;
-
 bool isBlankRun(std::string_view text) { return text.find_first_not_of(' ') == text.npos; }
-
-// A line as a message quotes it: at most kShownLineBytes, bytes outside printable ASCII as \xNN.
-std::string shownLine(std::string_view line) {
-  std::string shown;
-  for (std::size_t i = 0; i < line.size() && i < kShownLineBytes; ++i) {
-    const auto byte = static_cast<unsigned char>(line[i]);
-    if (byte >= 0x20 && byte < 0x7F) {
-      shown += static_cast<char>(byte);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      shown += escaped;
-    }
-  }
-  if (line.size() > kShownLineBytes) shown += "...";
-  return shown;
-}
 
 // The lines of the bytes without their ends (CR LF or LF); a last line without an end counts.
 std::vector<std::string_view> linesOf(std::string_view bytes) {
@@ -240,22 +255,41 @@ std::string expectedLine(std::string_view label, std::string_view value) {
          std::string(value);
 }
 
-}  // namespace
-
-std::string keyValueName(std::string_view key, std::string_view valueText) {
-  if (key.size() == 1) return "key " + std::string(key) + " is " + std::string(valueText);
-  return std::string(key) + " " + std::string(valueText);
+// What is wrong with an item line that keyFileLayoutProblem refuses, in words that quote nothing
+// of it.
+std::string lineProblem(std::string_view line, bool number) {
+  if (!valueAfterLabel(line)) return "has no label and comma before its value";
+  return number ? "holds no single number as its value" : "holds no single text as its value";
 }
 
-std::string formatKeyFile(std::string_view comment, const KeySet& keys) {
-  std::string file(comment);
+}  // namespace
+
+std::string keyNamed(std::string_view key, std::string_view valueText) {
+  std::string named = keyWord(key);
+  if (std::find(kFormatKeys.begin(), kFormatKeys.end(), key) != kFormatKeys.end()) {
+    named += " " + std::string(valueText);
+  }
+  if (const std::size_t line = lineOfKey(key); line != 0) {
+    named += " (line " + std::to_string(line) + ")";
+  }
+  return named;
+}
+
+SecretText formatKeyFile(std::string_view comment, const KeySet& keys) {
+  SecretText file(comment);
   file += kLineEnd;
   for (const NumberLine& line : kNumberLines) {
-    file += quoted(line.label) + "," + keyText(keys.*line.field);
+    file += quoted(line.label);
+    file += ',';
+    std::string value = keyText(keys.*line.field);
+    file += value;
+    wipeString(value);
     file += kLineEnd;
   }
   for (const TextLine& line : kTextLines) {
-    file += quoted(line.label) + "," + savedText(keys.*line.field);
+    file += quoted(line.label);
+    file += ',';
+    file += savedText(keys.*line.field);
     file += kLineEnd;
   }
   return file;
@@ -281,18 +315,16 @@ std::optional<std::string> keyFileLayoutProblem(std::string_view bytes) {
         numbers ? expectedLine(kNumberLines[i - 1].label, kNumberLines[i - 1].suggested)
                 : expectedLine(kTextLines[i - 1 - kNumberLines.size()].label,
                                kTextLines[i - 1 - kNumberLines.size()].suggested);
-    const std::string number = std::to_string(i + 1);
-    if (i >= lines.size()) return "line " + number + " is missing, " + expected;
+    if (i >= lines.size()) return lineNamed(i + 1) + " is missing; " + expected;
     const std::optional<std::string_view> value = valueAfterLabel(lines[i]);
     if (!value || !(numbers ? isNumberValue(*value) : isTextValue(*value))) {
-      return "line " + number + " is '" + shownLine(lines[i]) + "', " + expected;
+      return lineNamed(i + 1) + " " + lineProblem(lines[i], numbers) + "; " + expected;
     }
   }
   for (std::size_t i = kKeyFileLines; i < lines.size(); ++i) {
     if (!isBlankRun(lines[i])) {
-      return "line " + std::to_string(i + 1) + " is '" + shownLine(lines[i]) +
-             "', expected nothing after the " + std::to_string(kKeyFileLines) +
-             " lines of a key file";
+      return lineNamed(i + 1) + " is not blank; nothing may follow the " +
+             std::to_string(kKeyFileLines) + " lines of a key file";
     }
   }
   return std::nullopt;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/secret_text.h"
 #include "keys/key_set.h"
 
 namespace morv {
@@ -23,25 +24,31 @@ struct KeyFileContents {
   KeySet keys;  // BitsPerBlock is not stored: it is derived when the keys are accepted
 };
 
-// How a failure caused by one key's value names it: a generator key M to Z as "key M is 0", Begin
-// and Block Size by their label ("Begin 40000", "Block Size 2000").
-std::string keyValueName(std::string_view key, std::string_view valueText);
+// How a message names a key of a key file ("M" to "Z", "Begin", "Block Size", "Printable",
+// "Bits"): by the key and its line, "key M (line 2)", "Begin (line 10)"; Block Size, Printable and
+// Bits with `valueText` too, "Block Size 2000 (line 11)". The values of the generator keys and of
+// Begin are the secret a key file keeps, and no message shows them; Block Size, Printable and Bits
+// shape every encrypted file, which shows them to whoever holds one.
+std::string keyNamed(std::string_view key, std::string_view valueText = {});
 
 // The file's bytes for a comment and a key set. Numbers are written as their number text, except
 // where that would not read back as the same double (next to the largest one, whose 15-digit
 // rounding is beyond the range): there as the shortest digits that give the key back exactly.
-std::string formatKeyFile(std::string_view comment, const KeySet& keys);
+SecretText formatKeyFile(std::string_view comment, const KeySet& keys);
 
 // Reads a key file the way the program always has: labels are skipped without being compared, a
 // number item that does not start with a number gives 0, characters after a number's leading
 // part are ignored, and texts are taken as they stand. Throws a Failure when there are more than
 // kKeyFileMaxBytes bytes, when they end before every item has been read, or when a number is
-// beyond the range of a double (naming the key: "key X is 1D400: Overflow").
+// beyond the range of a double (naming the key as keyNamed does: "key X (line 7): beyond the
+// range of a double: Overflow").
 KeyFileContents parseKeyFile(std::string_view bytes);
 
 // What keeps the bytes from being a key file laid out as the program writes one, in words for
-// the user: "line 2 is 'hello', expected a label and a value such as "Key   M     = ",1000003",
-// "line 13 is missing, ...", "it is empty". Nothing when they are laid out so: a comment line,
+// the user that name the line and what it should hold but quote nothing of the file, which may
+// hold keys anywhere: "line 2 (key M) has no label and comma before its value; expected a label
+// and a value such as "Key   M     = ",1000003", "line 13 (Bits) is missing; ...", "it is
+// empty". Nothing when they are laid out so: a comment line,
 // then on each of the next twelve lines a label (quoted, or bare up to the comma; not compared
 // with the labels the program writes), a comma and one value, a number on lines 2 to 11 and a
 // text on lines 12 and 13, with blanks around them; then nothing but blank lines. Lines end in

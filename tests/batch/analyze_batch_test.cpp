@@ -123,7 +123,8 @@ TEST_F(AnalyzeBatch, BadStepsAreUsageErrorsAndBadKeysOneLine) {
   const BatchRun r = runBatch({"analyze", "-k", zeroKeys, "--steps", "10"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "morvathelin: " + zeroKeys + ": key M is 0: Division by zero\n");
+  EXPECT_EQ(r.err.rfind("morvathelin: " + zeroKeys + ": key M (line 2) is below 1, ", 0), 0)
+      << r.err;
 }
 
 }  // namespace

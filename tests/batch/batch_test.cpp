@@ -27,6 +27,7 @@
 #include "support/temp_dir.h"
 #include "support/vectors.h"
 #include "text/number_text.h"
+#include "text/report_numbers.h"
 
 namespace morv {
 namespace {
@@ -48,9 +49,17 @@ using test::runBatch;
 
 const std::string kVectors = MORV_VECTORS;
 
-constexpr const char* kFlipWarning =
-    "morvathelin: warning: 1 bits met a flip value above 1 (a fold of Y to M or more with these "
-    "keys) and decrypt as 0\n";
+const std::string kModulusBelow1 =
+    "is below 1, where the generator folds every value to 0 or -1: its stream stands still, so a "
+    "file would be scrambled by nothing or lose every bit";
+
+// What the last vector's keys do to one bit of its plaintext.
+constexpr const char* kBitLost =
+    "1 of 32,000 bits would meet a flip value above 1 (a fold of Y to M or more with these keys) "
+    "and decrypt as 0 (--force encrypts it anyway)";
+constexpr const char* kBitLostWarning =
+    "1 of 32,000 bits met a flip value above 1 (a fold of Y to M or more with these keys) and "
+    "decrypt as 0\n";
 
 TEST(BatchCheck, ReportsCountsAndTheSummaryRowOfTheScreen) {
   const BatchRun errors =
@@ -95,8 +104,9 @@ TEST(BatchCheck, OnATerminalTheProgressIsShownAndTheCountsAreThoseOfOneRun) {
             "");
 }
 
-// The file is named, and where a key's value is the cause, the key too; the menu's own screens
-// show these failures without the key.
+// The file is named, and where a key's value is the cause, the key and its line too, but not the
+// value of a secret key (Block Size is none); the menu's own screens show these failures without
+// the key.
 TEST(BatchCheck, KeyFilesThatCannotBeUsedAreOneLineNamingTheFileAndTheKey) {
   test::TempDir dir;
   const test::KeyFileBuilder suggested(test::suggestedKeys());
@@ -109,11 +119,13 @@ TEST(BatchCheck, KeyFilesThatCannotBeUsedAreOneLineNamingTheFileAndTheKey) {
     dir.write(name, test::KeyFileBuilder(keys).text());
   };
   withKeys("zero.key", [](KeySet& k) { k.M = 0; });
+  withKeys("negative.key", [](KeySet& k) { k.M = -1; });
+  withKeys("fraction.key", [](KeySet& k) { k.M = .999; });
   withKeys("big.key", [](KeySet& k) { k.BlockSize = 2000; });
   withKeys("bigger.key", [](KeySet& k) { k.BlockSize = 5000; });
   withKeys("begin.key", [](KeySet& k) { k.Begin = 40000; });
   withKeys("wild.key", [](KeySet& k) { k.D = 1e300; });
-  // Without a warm-up step M = 0 meets its first division in the check itself.
+  // Without a warm-up step M = 0 would meet its first division in the check itself.
   withKeys("late.key", [](KeySet& k) {
     k.M = 0;
     k.Begin = -100;
@@ -123,12 +135,15 @@ TEST(BatchCheck, KeyFilesThatCannotBeUsedAreOneLineNamingTheFileAndTheKey) {
     std::string message;
   } cases[] = {{"missing.key", "File not found"},
                {"huge.key", "File too large for a key file (over 65536 bytes)"},
-               {"beyond.key", "key X is 1D400: Overflow"},
-               {"zero.key", "key M is 0: Division by zero"},
-               {"late.key", "key M is 0: Division by zero"},
-               {"big.key", "Block Size 2000: Subscript out of range"},
-               {"bigger.key", "Block Size 5000: Overflow"},
-               {"begin.key", "Begin 40000: Overflow"},
+               {"beyond.key", "key X (line 7): beyond the range of a double: Overflow"},
+               {"zero.key", "key M (line 2) " + kModulusBelow1},
+               {"negative.key", "key M (line 2) " + kModulusBelow1},
+               {"fraction.key", "key M (line 2) " + kModulusBelow1},
+               {"late.key", "key M (line 2) " + kModulusBelow1},
+               {"big.key", "Block Size 2000 (line 11): Subscript out of range"},
+               {"bigger.key", "Block Size 5000 (line 11): Overflow"},
+               {"begin.key",
+                "Begin (line 10): the warm-up of Begin + 31 steps does not fit 16 bits: Overflow"},
                {"wild.key", "generator keys M, O, R, B, D, X, Y and Z: Overflow"}};
   for (const auto& c : cases) {
     const std::string keyFile = (dir.path() / c.file).string();
@@ -149,7 +164,9 @@ TEST(BatchCheck, BrokenKeyFilesSayWhereAndWhy) {
        {"1000003", "10", "28", "2.6667", ".01", "500000", "1000", "10", "1", "16", "Y", "8"}) {
     bare += std::string(value) + "\r\n";
   }
-  const std::string m = "expected a label and a value such as \"Key   M     = \",1000003";
+  const std::string m =
+      "has no label and comma before its value; expected a label and a value such as "
+      "\"Key   M     = \",1000003";
   std::string lineFeeds = suggested.text();
   for (std::size_t cr; (cr = lineFeeds.find("\r\n")) != std::string::npos;) lineFeeds.erase(cr, 1);
   // The M line in a hand's own spelling: a bare label and blanks around the value.
@@ -162,26 +179,31 @@ TEST(BatchCheck, BrokenKeyFilesSayWhereAndWhy) {
     std::string message;  // after the file's name; empty: it loads
   } cases[] = {
       {"notes.txt", "Shopping list\r\nhello\r\nbread, milk\r\n",
-       "not a key file: line 2 is 'hello', " + m},
-      {"bare.key", bare, "not a key file: line 2 is '1000003', " + m},
+       "not a key file: line 2 (key M) " + m},
+      {"bare.key", bare, "not a key file: line 2 (key M) " + m},
       {"short.key", test::KeyFileBuilder(test::suggestedKeys()).endAfter(11).text(),
-       "not a key file: line 13 is missing, expected a label and a value such as "
+       "not a key file: line 13 (Bits) is missing; expected a label and a value such as "
        "\"Bits 7/8    = \",\"8\""},
       {"word.key",
        test::KeyFileBuilder(test::suggestedKeys()).item(test::KeyLine::D, "small").text(),
-       "not a key file: line 6 is '\"Key   D     = \",small', expected a label and a value such "
-       "as \"Key   D     = \",.01"},
+       "not a key file: line 6 (key D) holds no single number as its value; expected a label and "
+       "a value such as \"Key   D     = \",.01"},
+      // The value of a secret key is not shown, however the line is spoiled.
+      {"junk.key",
+       test::KeyFileBuilder(test::suggestedKeys()).item(test::KeyLine::X, "734251;junk").text(),
+       "not a key file: line 7 (key X) holds no single number as its value; expected a label and "
+       "a value such as \"Key   X     = \",500000"},
       {"two.key",
        test::KeyFileBuilder(test::suggestedKeys())
            .item(test::KeyLine::Printable, "\"Y\",\"N\"")
            .text(),
-       "not a key file: line 12 is '\"Printable   = \",\"Y\",\"N\"', expected a label and a value "
-       "such as \"Printable   = \",\"Y\""},
+       "not a key file: line 12 (Printable) holds no single text as its value; expected a label "
+       "and a value such as \"Printable   = \",\"Y\""},
       {"longer.key", suggested.text() + "\r\nmore\r\n",
-       "not a key file: line 15 is 'more', expected nothing after the 13 lines of a key file"},
+       "not a key file: line 15 is not blank; nothing may follow the 13 lines of a key file"},
       {"empty.key", "", "not a key file: it is empty"},
       {"picture.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
-       "not a key file: line 2 is '\\x1A', " + m},
+       "not a key file: line 2 (key M) " + m},
       {"lf.key", lineFeeds, ""},
       {"spaced.key", spaced, ""},
   };
@@ -203,7 +225,7 @@ TEST(BatchCheck, BrokenKeyFilesSayWhereAndWhy) {
   {
     test::PipeWriter writer(at("pipe.key"), "hello\nworld\n");
     EXPECT_TRUE(failedWithOneLine(checked(at("pipe.key")),
-                                  at("pipe.key") + ": not a key file: line 2 is 'world', " + m));
+                                  at("pipe.key") + ": not a key file: line 2 (key M) " + m));
   }
   {
     test::PipeWriter writer(at("pipe.key"), suggested.text());
@@ -259,8 +281,8 @@ TEST(BatchArguments, UsageErrorsOfEverySubcommandAreTwoLinesAndStatus2) {
       {{"encrypt", "-k", k, "--", "in"}, "encrypt needs INPUT OUTPUT", "encrypt"},
       {{"encrypt", "--keys", k, "in", "out", "more"}, "unknown argument 'more'", "encrypt"},
       {{"encrypt", "-k", k, "--", "--pad", "in", "out"}, "unknown argument 'out'", "encrypt"},
-      {{"encrypt", "--keys", k, "--force", "in", "out"}, "unknown argument '--force'", "encrypt"},
       {{"encrypt", "-k", k, "-pf", "in", "out"}, "unknown argument '-p'", "encrypt"},
+      {{"encrypt", "-k", k, "--force=yes", "in", "out"}, "'--force' takes no value", "encrypt"},
       {{"encrypt", "--keys", k, "--pad", "--pad", "in", "out"},
        "'--pad' is given twice",
        "encrypt"},
@@ -468,13 +490,23 @@ TEST(BatchCipher, EveryVectorToTheByteFromFilesAndStandardStreams) {
     dir.write("in.enc", v->file(".enc"));
     const std::string key = (dir.path() / "k.key").string();
     const std::string message = v->text("message");
-    // Only the last vector's keys fold Y to M or more, which loses a bit: it says so.
-    const std::string warning = v->name() == "v5_m1e15_py8" ? kFlipWarning : "";
-
     std::vector<std::string> encrypt = {"encrypt", "--keys", key};
     if (!message.empty()) encrypt.insert(encrypt.end(), {"--message", message});
+    const std::string input = (dir.path() / "in.plain").string();
+    const std::vector<std::string> files = {input, (dir.path() / "out.enc")};
+    // Only the last vector's keys fold Y to M or more, which loses a bit: the file is refused,
+    // and written with a warning given --force.
+    std::string warning;
+    if (v->name() == "v5_m1e15_py8") {
+      std::vector<std::string> unforced = encrypt;
+      unforced.insert(unforced.end(), files.begin(), files.end());
+      EXPECT_TRUE(failedWithOneLine(runBatch(unforced), input + ": " + kBitLost));
+      EXPECT_FALSE(fs::exists(dir.path() / "out.enc"));
+      encrypt.push_back("--force");
+      warning = "morvathelin: warning: " + input + ": " + kBitLostWarning;
+    }
     std::vector<std::string> toFile = encrypt;
-    toFile.insert(toFile.end(), {(dir.path() / "in.plain").string(), (dir.path() / "out.enc")});
+    toFile.insert(toFile.end(), files.begin(), files.end());
     const BatchRun file = runBatch(toFile);
     EXPECT_EQ(file.status, 0) << file.err;
     EXPECT_EQ(file.err, warning);
@@ -493,6 +525,50 @@ TEST(BatchCipher, EveryVectorToTheByteFromFilesAndStandardStreams) {
     EXPECT_TRUE(decryptedPipe.out == v->file(".dec"));
     EXPECT_EQ(allNamesIn(dir.path()),
               (std::vector<std::string>{"in.enc", "in.plain", "k.key", "out.dec", "out.enc"}));
+  }
+}
+
+// An encryption that loses bits is refused, in both forms, unless forced: it would pass for one
+// that keeps them. Keys that lose every bit never get that far (the modulus of 1 at the edge is
+// taken).
+TEST(BatchCipher, EncryptionsThatLoseBitsAreRefusedUnlessForced) {
+  test::TempDir dir;
+  const auto at = [&](const std::string& name) { return (dir.path() / name).string(); };
+  const std::string key = kVectors + "/v5_m1e15_py8.key";
+  const std::string plain = kVectors + "/v5_m1e15_py8.plain";
+  dir.write("short.txt", "a few bytes");  // too short to meet the flip value of 2
+
+  const BatchRun many =
+      runBatch({"encrypt", "-k", key, "-o", dir.path().string(), plain, at("short.txt")});
+  EXPECT_EQ(many.status, 1);
+  EXPECT_EQ(many.err, "morvathelin: " + plain + ": " + kBitLost +
+                          "\nmorvathelin: 1 of 2 files encrypted, 1 failed\n");
+  EXPECT_FALSE(fs::exists(at("v5_m1e15_py8.plain.enc")));
+  EXPECT_TRUE(fs::exists(at("short.txt.enc")));
+  const BatchRun forced =
+      runBatch({"encrypt", "-f", "-w", "-k", key, "-o", dir.path().string(), plain});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(forced.err, "morvathelin: warning: " + plain + ": " + kBitLostWarning +
+                            "morvathelin: 1 of 1 file encrypted, 0 failed\n");
+  EXPECT_TRUE(fs::exists(at("v5_m1e15_py8.plain.enc")));
+  std::ifstream plainIn(plain, std::ios::binary);
+  const std::string plaintext(std::istreambuf_iterator<char>(plainIn), {});
+  EXPECT_TRUE(failedWithOneLine(runBatch({"encrypt", "-k", key, "-", "-"}, plaintext),
+                                std::string("standard input: ") + kBitLost));
+
+  // M = -1 folds every value to 0 or -1: each flip value is 2, and every bit would be lost.
+  for (const double modulus : {-1.0, 1.0}) {
+    SCOPED_TRACE(modulus);
+    KeySet keys = test::suggestedKeys();
+    keys.M = modulus;
+    dir.write("m.key", test::KeyFileBuilder(keys).text());
+    const BatchRun r = runBatch({"encrypt", "-w", "-k", at("m.key"), at("short.txt"), at("m.enc")});
+    if (modulus < 1) {
+      EXPECT_TRUE(failedWithOneLine(r, at("m.key") + ": key M (line 2) " + kModulusBelow1));
+      EXPECT_FALSE(fs::exists(at("m.enc")));
+    } else {
+      EXPECT_EQ(r.status, 0) << r.err;
+    }
   }
 }
 
@@ -711,6 +787,52 @@ TEST(BatchOutputs, AnExistingFileIsReplacedOnlyWithOverwrite) {
   ASSERT_EQ(runBatch({"encrypt", "-w", "--keys", key, at("self.txt"), at("self.txt")}).status, 0);
   ASSERT_EQ(runBatch({"decrypt", "--keys", key, at("self.txt"), at("back.txt")}).status, 0);
   EXPECT_EQ(dir.read("back.txt").substr(0, 10), "plain text");
+}
+
+// Keys whose blocks cannot make the body decrypted it to noise, or to nothing, with status 0:
+// refused, unless forced. Wrong keys whose blocks could make it are not told.
+TEST(BatchDecrypt, KeysWhoseBlocksCannotMakeTheBodyAreRefusedUnlessForced) {
+  test::TempDir dir;
+  const auto at = [&](const std::string& name) { return (dir.path() / name).string(); };
+  const auto fileOf = [](const std::string& name) {
+    std::ifstream in(kVectors + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const struct {
+    const char* vector;  // whose file and keys, with another Block Size
+    int blockSize;
+    bool refused;
+  } cases[] = {
+      {"v1_b16_py8", 1000, true},  // 256 digits, fewer than one block of 1,000 bytes holds
+      {"v3_b100_pn8", 16, true},   // 300 bytes, no whole number of 16-byte blocks
+      {"v3_b100_pn8", 50, false},  // but of 50-byte ones
+      {"v1_b16_py8", 32, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.vector << " with blocks of " << c.blockSize);
+    std::string keys = fileOf(std::string(c.vector) + ".key");
+    const std::string label = "\"Block Size  = \",";
+    const std::size_t value = keys.find(label) + label.size();
+    keys.replace(value, keys.find("\r\n", value) - value, std::to_string(c.blockSize));
+    dir.write("other.key", keys);
+    dir.write("in.enc", fileOf(std::string(c.vector) + ".enc"));
+    const BatchRun r = runBatch({"decrypt", "-k", at("other.key"), at("in.enc"), at("out")});
+    if (c.refused) {
+      EXPECT_TRUE(failedWithOneLine(
+          r, at("in.enc") + ": these keys make blocks of " +
+                 groupedDigits(static_cast<std::uint64_t>(c.blockSize)) +
+                 " bytes; this file's body is not made of such blocks: wrong key file? (--force "
+                 "decrypts it anyway)"));
+      EXPECT_FALSE(fs::exists(at("out")));
+      const BatchRun forced =
+          runBatch({"decrypt", "-f", "-k", at("other.key"), at("in.enc"), at("out")});
+      EXPECT_EQ(forced.status, 0) << forced.err;
+    } else {
+      EXPECT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_TRUE(fs::exists(at("out")));
+    fs::remove(at("out"));
+  }
 }
 
 // Keys of the other form of body are the one wrong key a reader can see: refused, unless forced.

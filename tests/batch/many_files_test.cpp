@@ -100,9 +100,11 @@ TEST(ManyFiles, EachFileIsWhatTheOneFileFormWritesForIt) {
     for (const char* folder : {"one", "single", "many", "one.dec", "many.dec"}) {
       fs::create_directory(dir.path() / folder);
     }
+    // The keys of a vector that loses a bit are taken with --force, which warns of it.
     const std::vector<std::string> encrypt =
-        message.empty() ? std::vector<std::string>{"encrypt", "--keys", k}
-                        : std::vector<std::string>{"encrypt", "--keys", k, "--message", message};
+        message.empty()
+            ? std::vector<std::string>{"encrypt", "--force", "--keys", k}
+            : std::vector<std::string>{"encrypt", "--force", "--keys", k, "--message", message};
 
     std::string warnings;
     std::vector<std::string> encrypted;
@@ -110,10 +112,7 @@ TEST(ManyFiles, EachFileIsWhatTheOneFileFormWritesForIt) {
       const std::string name = fs::path(input).filename().string() + ".enc";
       const BatchRun single = run(with(encrypt, {input, (dir.path() / "single" / name).string()}));
       ASSERT_EQ(single.status, 0) << single.err;
-      if (!single.err.empty()) {
-        warnings += "morvathelin: warning: " + input + ": " +
-                    single.err.substr(std::string("morvathelin: warning: ").size());
-      }
+      warnings += single.err;
       encrypted.push_back((dir.path() / "one" / name).string());
     }
     const BatchRun one = run(with(

@@ -166,7 +166,9 @@ TEST(StreamBatch, FailuresAreOneLineAndLeaveNoFile) {
     std::string ending = "";
   } cases[] = {
       {{"--keys", lateKeys, "--count", "5", old}, lateKeys + ": ", "Overflow"},
-      {{"--keys", zeroKeys, "--count", "5", "-"}, zeroKeys + ": ", "Division by zero"},
+      {{"--keys", zeroKeys, "--count", "5", "-"},
+       zeroKeys + ": key M (line 2) is below 1",
+       "every bit"},
       {{"--keys", (dir.path() / "none.key").string(), "--count", "5", old},
        (dir.path() / "none.key").string() + ": ",
        "File not found"},

@@ -28,7 +28,7 @@ TEST(KeyFile, WritesTheThirteenLinesToTheByte) {
   k.M = -0.25;
   k.X = 1e15;
   k.Printable = "N";
-  const std::string file = formatKeyFile("", k);
+  const std::string file(formatKeyFile("", k).view());
   EXPECT_EQ(file.substr(0, 2), "\r\n");
   EXPECT_NE(file.find("\"Key   M     = \",-.25\r\n"), std::string::npos);
   EXPECT_NE(file.find("\"Key   X     = \",1D+15\r\n"), std::string::npos);
@@ -95,7 +95,7 @@ TEST(KeyFile, KeysNextToTheLargestDoubleLoadBack) {
   KeySet k = test::suggestedKeys();
   for (const auto& c : cases) {
     k.X = c.value;
-    const std::string file = formatKeyFile("", k);
+    const std::string file(formatKeyFile("", k).view());
     EXPECT_NE(file.find("\"Key   X     = \"," + c.text + "\r\n"), std::string::npos) << file;
     EXPECT_EQ(parseKeyFile(file).keys.X, c.value) << c.text;
   }
@@ -150,16 +150,18 @@ TEST(KeyFile, FileOverTheLimitIsTooLarge) {
   EXPECT_FAILURE(parseKeyFile(atLimit + "x"), "File too large for a key file (over 65536 bytes)");
 }
 
+// The key and its line are named; the value only where it is no secret (Block Size).
 TEST(KeyFile, NumberBeyondTheDoubleRangeIsAFailureNamingTheKey) {
   using test::KeyLine;
   const struct {
     KeyLine line;
     const char* item;
     const char* failure;
-  } cases[] = {{KeyLine::X, "1D400", "key X is 1D400: Overflow"},
-               {KeyLine::M, "-1e999x", "key M is -1e999x: Overflow"},
-               {KeyLine::Begin, "1e999", "Begin 1e999: Overflow"},
-               {KeyLine::BlockSize, "1e999", "Block Size 1e999: Overflow"}};
+  } cases[] = {{KeyLine::X, "1D400", "key X (line 7): beyond the range of a double: Overflow"},
+               {KeyLine::M, "-1e999x", "key M (line 2): beyond the range of a double: Overflow"},
+               {KeyLine::Begin, "1e999", "Begin (line 10): beyond the range of a double: Overflow"},
+               {KeyLine::BlockSize, "1e999",
+                "Block Size 1e999 (line 11): beyond the range of a double: Overflow"}};
   for (const auto& c : cases) {
     const std::string file =
         test::KeyFileBuilder(test::suggestedKeys()).item(c.line, c.item).text();
