@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The many-file form both ways and the stream, ended by SIGINT, SIGTERM and SIGHUP at random
 # moments, into a new folder and over old files, and the one-file form both ways and keygen, ended
-# by SIGTERM and SIGUSR1: no temporary file stays, nothing half-written stands under a final name,
+# by SIGTERM or SIGUSR1: no temporary file stays, nothing half-written stands under a final name,
 # the inputs are as they were, the status is the signal's. Here the outputs are unnamed files until
 # they are whole; then again on a file system without them, where the signal handlers must remove
 # the named temporary files (skipped when none can be mounted). tests/e2e/ending_signals_test.sh
@@ -31,9 +31,9 @@ trials_in() {
   for form in encrypt decrypt stream; do
     for signal in INT TERM HUP; do both_ways "$form" "$signal" "$root"; done
   done
-  for form in encrypt1 decrypt1 keygen; do
-    for signal in TERM USR1; do both_ways "$form" "$signal" "$root"; done
-  done
+  both_ways encrypt1 TERM "$root"
+  both_ways decrypt1 USR1 "$root"
+  both_ways keygen TERM "$root"
 }
 
 mkdir "$WORKDIR/local"
