@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -71,6 +73,18 @@ class ReadRoom final {
 // size of 0.
 std::size_t roomFor(const struct stat& status) {
   return std::max(static_cast<std::size_t>(status.st_size) + 1, kFirstReadBytes);
+}
+
+// EFBIG, which a file of this program meets only beyond the limit on file sizes the process was
+// given (`ulimit -f`): the message says what the limit is, since nothing else shows it.
+std::string fileTooLargeText() {
+  std::string text = "File error: File too large";
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    text += " (files may hold at most " + std::to_string(limit.rlim_cur) +
+            " bytes here: see ulimit -f)";
+  }
+  return text;
 }
 
 // A wait as the user reads it: "10 seconds", "50 ms".
@@ -156,6 +170,7 @@ void failWithErrno(int error, FailureKind missing) {
     case ENAMETOOLONG: throw Failure(FailureKind::BadFileName);
     case ENOSPC:
     case EDQUOT: throw Failure(FailureKind::DiskFull);
+    case EFBIG: throw Failure(FailureKind::FileError, fileTooLargeText());
     default:
       throw Failure(FailureKind::FileError,
                     "File error: " + std::generic_category().message(error));

@@ -5,9 +5,12 @@
 // one is registered from just before it is created until it is renamed or removed.
 
 #include <csignal>
+#include <cstddef>
 #include <string_view>
 
 namespace morv {
+
+struct TemporaryNameSlot;  // the table's entry for a name (temporary_names.cpp)
 
 // A registered name; releases it when destroyed. The folder descriptor must stay open while the
 // name is registered (the writer holds its folder for as long).
@@ -18,10 +21,10 @@ namespace morv {
 // handler has already passed.
 class TemporaryName final {
  public:
-  // Registers `name` in the folder open as `folderFd`. Names longer than kMaxName bytes, or more
-  // names than the table holds at once, are not registered: the writer then removes its file on
-  // every way out but a signal (the writers keep their names short and their count far below it).
-  TemporaryName(int folderFd, std::string_view name) noexcept;
+  // Registers `name` in the folder open as `folderFd`. The table grows with the names, so every
+  // name is registered or none is: throws std::bad_alloc when it cannot grow, and
+  // std::invalid_argument for a name longer than kMaxName bytes, and then no file may be made.
+  TemporaryName(int folderFd, std::string_view name);
   // The file is made under the name, or its making failed.
   void made() noexcept;
   ~TemporaryName();
@@ -29,21 +32,24 @@ class TemporaryName final {
   TemporaryName& operator=(const TemporaryName&) = delete;
 
   static constexpr std::size_t kMaxName = 63;
-  static constexpr std::size_t kSlots = 4096;
 
  private:
-  int slot_;  // -1 when not registered
+  TemporaryNameSlot* slot_;
   bool making_;
 };
 
-// Installs, once for the process, handlers for SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE that
-// remove every registered name and then end the program by the same signal, so that its exit
-// status stays 128 + the signal. A signal ignored from the start (nohup, a parent that ignores
-// SIGPIPE) stays ignored. The interactive program's terminal takes these signals over with
-// handlers of its own, which call removeTemporaryNames() where they end the program at once.
+// Installs, once for the process, a handler for every signal whose default ends the program
+// (host/ending_signals.h) that removes every registered name and then ends the program by the
+// same signal, so that its exit status stays 128 + the signal; a fault is then handed to what
+// handled it before (a sanitizer's report), if anything did. A signal ignored from the start
+// (nohup, a parent that ignores SIGPIPE) stays ignored. SIGXFSZ is ignored, so that a write
+// beyond the limit on file sizes fails and is cleaned up like any other. The interactive
+// program's terminal takes the same signals over with handlers of its own, which call
+// removeTemporaryNames() where they end the program at once.
 void installTemporaryNameCleanup();
 
-// Removes every registered file. Async-signal-safe: only unlinkat(2) and atomics.
+// Removes every registered file. Async-signal-safe: only atomics, clock_gettime(2), poll(2) (as
+// a pause) and unlinkat(2).
 void removeTemporaryNames() noexcept;
 
 }  // namespace morv

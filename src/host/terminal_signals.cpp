@@ -10,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "host/ending_signals.h"
 #include "host/temporary_names.h"
 #include "host/terminal.h"
 
@@ -18,13 +19,10 @@ namespace {
 
 // --- Process-wide state: the signal handlers can reach nothing else. ---
 
-constexpr std::array kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-// The drawing library installs its own handlers for these (suspend and resume, resize); they are
-// put back with ours.
+// The signals are those of host/ending_signals.h: a request to end sets the stop flag, a fault
+// ends the program at once. The drawing library installs its own handlers for these (suspend and
+// resume, resize); they are put back with ours.
 constexpr std::array kLibrarySignals = {SIGTSTP, SIGWINCH};
-constexpr std::size_t kHandledSignals =
-    kStopSignals.size() + kCrashSignals.size() + kLibrarySignals.size();
 
 volatile std::sig_atomic_t gStopSignal = 0;
 
@@ -42,7 +40,8 @@ struct EmergencyReset {
 static_assert(std::atomic<std::size_t>::is_always_lock_free);
 EmergencyReset gReset;
 
-std::array<struct sigaction, kHandledSignals> gPreviousActions{};
+// What each signal the terminal takes had before, by its number.
+std::array<struct sigaction, NSIG> gPreviousActions{};
 bool gInstalled = false;
 
 // A stack overflow must still reach the crash handler.
@@ -75,24 +74,34 @@ void onStopRequest(int signal) {
   gStopSignal = signal;
 }
 
-void installHandler(int signal, void (*handler)(int), int flags, struct sigaction* previous) {
+void installHandler(int signal, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
   sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, previous);
+  sigaction(signal, &action, nullptr);
+}
+
+// Calls `f` with every signal the terminal takes over, ending signals and library signals alike.
+template <typename F>
+void forEachTakenSignal(F&& f) {
+  forEachEndRequest(f);
+  for (const int signal : kFaultSignals) f(signal);
+  f(kFileSizeSignal);
+  for (const int signal : kLibrarySignals) f(signal);
 }
 
 void installHandlers() {
-  std::size_t slot = 0;
+  forEachTakenSignal([](int signal) {
+    sigaction(signal, nullptr, &gPreviousActions[static_cast<std::size_t>(signal)]);
+  });
   // SA_RESTART keeps the drawing library's reads and writes whole; poll() is interrupted all the
   // same, which is what ends a key wait promptly.
-  for (const int signal : kStopSignals) {
-    struct sigaction& previous = gPreviousActions[slot++];
-    installHandler(signal, onStopRequest, SA_RESTART, &previous);
+  forEachEndRequest([](int signal) {
     // A signal ignored from the start (nohup, a background job) stays ignored.
-    if (previous.sa_handler == SIG_IGN) sigaction(signal, &previous, nullptr);
-  }
+    if (gPreviousActions[static_cast<std::size_t>(signal)].sa_handler == SIG_IGN) return;
+    installHandler(signal, onStopRequest, SA_RESTART);
+  });
   stack_t current{};
   if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
     stack_t alternate{};
@@ -100,18 +109,20 @@ void installHandlers() {
     alternate.ss_size = gAlternateStack.size();
     sigaltstack(&alternate, nullptr);
   }
-  for (const int signal : kCrashSignals) {
-    installHandler(signal, onCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK,
-                   &gPreviousActions[slot++]);
+  for (const int signal : kFaultSignals) {
+    installHandler(signal, onCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
   }
-  for (const int signal : kLibrarySignals) sigaction(signal, nullptr, &gPreviousActions[slot++]);
+  // A save beyond the limit on file sizes fails with "File too large", on its error screen.
+  struct sigaction ignored {};
+  ignored.sa_handler = SIG_IGN;
+  sigemptyset(&ignored.sa_mask);
+  sigaction(kFileSizeSignal, &ignored, nullptr);
 }
 
 void restoreHandlers() {
-  std::size_t slot = 0;
-  for (const int signal : kStopSignals) sigaction(signal, &gPreviousActions[slot++], nullptr);
-  for (const int signal : kCrashSignals) sigaction(signal, &gPreviousActions[slot++], nullptr);
-  for (const int signal : kLibrarySignals) sigaction(signal, &gPreviousActions[slot++], nullptr);
+  forEachTakenSignal([](int signal) {
+    sigaction(signal, &gPreviousActions[static_cast<std::size_t>(signal)], nullptr);
+  });
 }
 
 }  // namespace

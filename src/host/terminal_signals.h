@@ -1,8 +1,11 @@
 #pragma once
-// The signals that must not leave the terminal in a state the user's shell cannot use. A request
-// to end (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT) only sets a flag that the terminal looks at on its
-// next key check; a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), or a second request to end
-// before the first was seen, gives the terminal back on the spot and ends by that signal.
+// The signals that must not leave the terminal in a state the user's shell cannot use: every one
+// whose default ends the program (host/ending_signals.h). A request to end (Ctrl-C, SIGTERM,
+// SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1...) only sets a flag that the terminal looks at on its next
+// key check; a fault (SIGSEGV, SIGBUS, SIGABRT...), or a second request to end before the first
+// was seen, gives the terminal back on the spot, removes the temporary files and ends by that
+// signal. SIGXFSZ is ignored while the handlers are in place, so that a save beyond the limit on
+// file sizes fails like any other.
 // Suspending (Ctrl-Z) and resizing are handled by the drawing library, which installs its own
 // handlers for them; their previous handlers are put back with ours.
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Every way out restores the terminal: SIGTERM, SIGHUP and a crash end the program by their
-# signal, and the shell that started it gets its terminal back in canonical mode with echo.
+# Every way out restores the terminal: SIGTERM, SIGHUP, SIGUSR1 (as every signal whose default
+# ends a program) and a crash end the program by their signal, and the shell that started it
+# gets its terminal back in canonical mode with echo.
 source "$(dirname "$0")/lib.sh"
 
 expect_restored() {
@@ -14,7 +15,7 @@ expect_restored() {
 cleared() { [ "$(screen | sed '/^ *$/d')" = '$' ]; }
 
 start_pane 25
-for signal in TERM HUP SEGV; do
+for signal in TERM HUP USR1 SEGV; do
   send "$BIN" Enter
   wait_for 'Do You Have A Color Monitor'
   # The program is the child of this pane's shell: other tests may run the same binary.
@@ -25,6 +26,7 @@ for signal in TERM HUP SEGV; do
   case $signal in
     TERM) wait_for 'STATUS=143' ;;
     HUP) wait_for 'STATUS=129' ;;
+    USR1) wait_for 'STATUS=138' ;;
     SEGV) wait_for 'STATUS=139' ;;
   esac
   expect_restored

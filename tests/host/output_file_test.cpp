@@ -487,15 +487,17 @@ TEST_F(ReplacingFileTest, FailedRenameLeavesTheTargetAndNoTemporaryFile) {
 // latest in close().
 TEST_F(ReplacingFileTest, FailedWriteLeavesTheTargetAndNoTemporaryFile) {
   folder.write("KEYS.TXT", "old keys");
+  constexpr const char* kTooLarge =
+      "File error: File too large (files may hold at most 1000 bytes here: see ulimit -f)";
   {
     const ScopedFileSizeCap cap(1000);
     const auto big = createReplacingFile(target(), FileAccess::Shared);
-    EXPECT_FAILURE(big->write(std::string(200'000, 'x')), "File error: File too large");
+    EXPECT_FAILURE(big->write(std::string(200'000, 'x')), kTooLarge);
     EXPECT_EQ(allNamesIn(folder.path()), std::vector<std::string>{"KEYS.TXT"});
     EXPECT_FAILURE(big->write("x"), kFileAlreadyClosed);
     const auto small = createReplacingFile(target(), FileAccess::Shared);
     small->write(std::string(2000, 'x'));
-    EXPECT_FAILURE(small->close(), "File error: File too large");
+    EXPECT_FAILURE(small->close(), kTooLarge);
   }
   EXPECT_EQ(folder.read("KEYS.TXT"), "old keys");
   EXPECT_EQ(allNamesIn(folder.path()), std::vector<std::string>{"KEYS.TXT"});

@@ -7,14 +7,19 @@
 #include <array>
 #include <csignal>
 #include <stdexcept>
+#include <vector>
 
 #include "host/terminal.h"
 
 namespace morv {
 namespace {
 
-constexpr std::array kSignals = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,
-                                 SIGFPE, SIGILL,  SIGABRT, SIGTSTP, SIGWINCH};
+// Every signal the terminal takes over: those that end the program, SIGXFSZ, and the drawing
+// library's.
+const std::vector<int> kSignals = {
+    SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,  SIGALRM,  SIGUSR1, SIGUSR2, SIGVTALRM,
+    SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGRTMIN, SIGRTMAX, SIGSEGV, SIGBUS,  SIGFPE,
+    SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGXFSZ,  SIGTSTP,  SIGWINCH};
 
 using Handler = void (*)(int);
 
@@ -28,7 +33,8 @@ volatile std::sig_atomic_t gSeen = 0;
 void noteSignal(int signal) { gSeen = signal; }
 
 TEST(TerminalSignals, ARequestToEndIsHeldUntilTheNextKeyCheck) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+                           SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX}) {
     TerminalSignals signals(STDERR_FILENO);
     EXPECT_EQ(signals.stopRequested(), 0);
     EXPECT_NO_THROW(signals.throwIfStopRequested());
@@ -44,7 +50,7 @@ TEST(TerminalSignals, ARequestToEndIsHeldUntilTheNextKeyCheck) {
 }
 
 TEST(TerminalSignals, EveryHandlerIsPutBackAndOnlyOneOwnerAtATime) {
-  std::array<Handler, kSignals.size()> before{};
+  std::vector<Handler> before(kSignals.size());
   for (std::size_t i = 0; i < kSignals.size(); ++i) before[i] = handlerOf(kSignals[i]);
   std::signal(SIGTERM, noteSignal);
   {
@@ -82,7 +88,7 @@ TEST(TerminalSignals, ASignalIgnoredFromTheStartStaysIgnored) {
 using TerminalSignalsDeathTest = ::testing::Test;
 
 TEST_F(TerminalSignalsDeathTest, ACrashGivesTheTerminalBackAndEndsByItsSignal) {
-  for (const int signal : {SIGSEGV, SIGABRT, SIGFPE}) {
+  for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
     EXPECT_EXIT(
         {
           TerminalSignals signals(STDERR_FILENO);
@@ -92,6 +98,17 @@ TEST_F(TerminalSignalsDeathTest, ACrashGivesTheTerminalBackAndEndsByItsSignal) {
         ::testing::KilledBySignal(signal), "\\[terminal given back\\]")
         << "signal " << signal;
   }
+}
+
+// Beyond the limit on file sizes a save fails, on its error screen, instead of ending the program.
+TEST_F(TerminalSignalsDeathTest, TheFileSizeSignalIsIgnored) {
+  EXPECT_EXIT(
+      {
+        TerminalSignals signals(STDERR_FILENO);
+        std::raise(SIGXFSZ);
+        ::_exit(signals.stopRequested() == 0 ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(TerminalSignalsDeathTest, ASecondRequestBeforeAKeyCheckEndsAtOnce) {
