@@ -5,6 +5,7 @@
 # descriptor ends with the new bytes; a plaintext decrypted from standard input is as private as
 # its source; one pipe named twice is refused before it can be split.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/race_trials_lib.sh"
 
 cd "$WORKDIR"
 cp "$VECTORS/v1_b16_py8.key" kk.key
@@ -12,23 +13,8 @@ cp "$VECTORS/v1_b16_py8.plain" p.txt
 cp kk.key kk.saved
 "$BIN" encrypt -k kk.key p.txt expected.enc
 
-key_intact() { cmp -s kk.key kk.saved || fail "$1: the key file was written"; }
-expect_refused() {
-  local what=$1
-  shift
-  set +e; "$@" 2>err.txt; local got=$?; set -e
-  [ "$got" -eq 1 ] || fail "$what exited $got, not 1: $(cat err.txt)"
-  grep -q 'is the key file' err.txt || fail "$what: $(cat err.txt)"
-  key_intact "$what"
-}
-
-# Descriptors and standard output.
-expect_refused '/proc/self/fd/3 3>>kk.key' "$BIN" encrypt -k kk.key p.txt /proc/self/fd/3 3>>kk.key
-expect_refused '/dev/fd/3 3<>kk.key' "$BIN" encrypt -k kk.key p.txt /dev/fd/3 3<>kk.key
-expect_refused '- 1<>kk.key' "$BIN" encrypt -k kk.key p.txt - 1<>kk.key
-expect_refused 'stream - 1>>kk.key' "$BIN" stream -k kk.key --count 3 - 1>>kk.key
-ln -s kk.key key-link
-expect_refused 'plot - 1<>key-link' "$BIN" plot -k kk.key --section 1 --values 10 - 1<>key-link
+# Every descriptor form and redirection that reaches the key file.
+descriptor_trials "$WORKDIR/kk.key" kk.saved p.txt err.txt >forms.txt || fail "$(tail -2 forms.txt)"
 head -c 20000 /dev/zero | tr '\0' x >longer.txt
 "$BIN" encrypt -k kk.key p.txt - 1<>longer.txt
 cmp -s longer.txt expected.enc || fail "a file opened by 1<> kept stale bytes after the new ones"
@@ -70,32 +56,9 @@ set -e
 # A name swapped in a loop between a device node and a link to the key file, against runs of
 # both forms; the key file survives every one.
 if [ "$(id -u)" -eq 0 ]; then
-  mkdir race race/od
-  mknod race/null c 1 3
-  cp p.txt race/p.txt
-  swap() {
-    # Hard links of one device node, and links to the key file, renamed over the name in turn.
-    exec perl -e '
-      my ($dir, $name, $key) = @ARGV;
-      while (1) {
-        link("$dir/null", "$dir/next"); rename("$dir/next", $name);
-        symlink($key, "$dir/next"); rename("$dir/next", $name);
-      }' "$WORKDIR/race" "$1" "$WORKDIR/kk.key"
-  }
-  swap "$WORKDIR/race/out" &
-  swapper=$!
-  for ((run = 0; run < 200; run++)); do
-    "$BIN" encrypt -k kk.key race/p.txt race/out 2>/dev/null || true
+  for form in one-file many-file; do
+    race_trial "$form" 200 "$WORKDIR/race" "$WORKDIR/kk.key" kk.saved >race.txt || fail "$(cat race.txt)"
   done
-  kill "$swapper"; wait "$swapper" 2>/dev/null || true
-  key_intact "the one-file form against a swapped name"
-  swap "$WORKDIR/race/od/p.txt.enc" &
-  swapper=$!
-  for ((run = 0; run < 200; run++)); do
-    "$BIN" encrypt -k kk.key -o race/od -w race/p.txt 2>/dev/null || true
-  done
-  kill "$swapper"; wait "$swapper" 2>/dev/null || true
-  key_intact "the many-file form against a swapped name"
 fi
 ls -a . race 2>/dev/null | grep -q '\.tmp$' && fail "a temporary file was left behind"
 echo ok
