@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#if defined(MORV_STEP_PATH_X86) && __has_include(<sys/platform/x86.h>)
+// clang takes the header's C type _Bool for an unknown name in C++, so its builds (the fuzz
+// targets) ask libgcc instead.
+#if defined(MORV_STEP_PATH_X86) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #define MORV_CPU_FROM_LOADER 1
 #endif
