@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
-// clang takes the header's C type _Bool for an unknown name in C++, so its builds (the fuzz
-// targets) ask libgcc instead.
+// clang rejects the header's C type _Bool in C++, so a clang build (the fuzz targets) asks the
+// compiler's runtime instead.
 #if defined(MORV_STEP_PATH_X86) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #define MORV_CPU_FROM_LOADER 1
