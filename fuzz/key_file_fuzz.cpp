@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cipher/scramble_table.h"
 #include "common/failure.h"
@@ -65,6 +67,71 @@ void checkNumberKept(double read, double reloaded) {
   check(morv::NumberTextBare(reloaded) == text, "a saved key shows as the key read", text);
 }
 
+constexpr double morv::KeySet::*kNumberKeys[] = {
+    &morv::KeySet::M,     &morv::KeySet::O,        &morv::KeySet::R, &morv::KeySet::B,
+    &morv::KeySet::D,     &morv::KeySet::X,        &morv::KeySet::Y, &morv::KeySet::Z,
+    &morv::KeySet::Begin, &morv::KeySet::BlockSize};
+
+// The lines as the layout check takes them: ended by LF, with one CR before it dropped.
+std::vector<std::string_view> linesOf(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  while (!bytes.empty()) {
+    const std::size_t end = bytes.find('\n');
+    std::string_view line = bytes.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    bytes.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+// What the layout check lets through is read line by line: each of its first 13 lines, set among
+// the lines of a sound key file in its place, gives the item it gave in the whole file and moves
+// none of the others (a line that the reader ends early, or runs on from, would shift them).
+void checkReadInPlace(std::string_view bytes, const morv::KeyFileContents& read) {
+  morv::KeySet sound;
+  sound.M = 1000003;
+  sound.O = 10;
+  sound.R = 28;
+  sound.B = 2.6667;
+  sound.D = .01;
+  sound.X = 500000;
+  sound.Y = 1000;
+  sound.Z = 10;
+  sound.Begin = 1;
+  sound.BlockSize = 16;
+  sound.Printable = "Y";
+  sound.Bits = "8";
+  const std::string soundFile(morv::formatKeyFile("sound", sound).view());
+  const std::vector<std::string_view> soundLines = linesOf(soundFile);
+  const std::vector<std::string_view> lines = linesOf(bytes);
+  for (std::size_t i = 0; i < soundLines.size(); ++i) {
+    std::string file;
+    for (std::size_t j = 0; j < soundLines.size(); ++j) {
+      file += j == i ? lines[i] : soundLines[j];
+      file += "\r\n";
+    }
+    morv::KeyFileContents one;
+    try {
+      one = morv::parseKeyFile(file);
+    } catch (const morv::Failure& failure) {
+      check(false, "a line of a laid-out file reads in a sound file", failure.what());
+    }
+    check(one.comment == (i == 0 ? read.comment : "sound"), "a laid-out line keeps the comment",
+          lines[i]);
+    for (std::size_t k = 0; k < std::size(kNumberKeys); ++k) {
+      const auto key = kNumberKeys[k];
+      check(sameBits(one.keys.*key, (i == k + 1 ? read.keys : sound).*key),
+            "a laid-out line keeps the keys in their places", lines[i]);
+    }
+    check(one.keys.Printable == (i == 11 ? read.keys : sound).Printable,
+          "a laid-out line keeps Printable in its place", lines[i]);
+    check(one.keys.Bits == (i == 12 ? read.keys : sound).Bits,
+          "a laid-out line keeps Bits in its place", lines[i]);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -79,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "a file laid out as a key file has every item", what);
     return 0;
   }
+  if (laidOut) checkReadInPlace(bytes, read);
   for (const double value :
        {read.keys.M, read.keys.O, read.keys.R, read.keys.B, read.keys.D, read.keys.X, read.keys.Y,
         read.keys.Z, read.keys.Begin, read.keys.BlockSize}) {
@@ -86,8 +154,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::string saved(morv::formatKeyFile(read.comment, read.keys).view());
-  check(!morv::keyFileLayoutProblem(saved).has_value(), "a saved key file is laid out as one",
-        saved);
+  // A quoted text runs to its closing quote, over line ends too, and is saved as read, so that it
+  // loads back the same; a text holding a line end cannot be laid out on its one line, though, and
+  // the readers that take only the layout refuse such a file by the line that is not.
+  const auto holdsLineEnd = [](const std::string& text) {
+    return text.find('\n') != std::string::npos;
+  };
+  if (!holdsLineEnd(read.keys.Printable) && !holdsLineEnd(read.keys.Bits)) {
+    check(!morv::keyFileLayoutProblem(saved).has_value(), "a saved key file is laid out as one",
+          saved);
+  }
   std::optional<morv::KeyFileContents> reloaded;
   try {
     reloaded = morv::parseKeyFile(saved);

@@ -14,6 +14,7 @@
 
 #include "common/failure.h"
 #include "common/ieee_double.h"
+#include "common/whole_number.h"
 #include "generator/step_path.h"
 #include "keys/key_set.h"
 
@@ -135,7 +136,7 @@ class ChaosGenerator final {
   // The floor of a is taken before the test is known, so the division's latency leaves the chain.
   [[gnu::always_inline]] double floorOfQuotient(double v) const {
     const double a = v * inverseM_;
-    const double d = std::fabs(a - __builtin_roundeven(a));
+    const double d = std::fabs(a - roundHalfEvenSse41(a));
     const double margin = std::fabs(a) * 0x1p-50 + 0x1p-968;
     if (__builtin_expect(d > margin, 1)) return std::floor(a);
     return std::floor(v / M_);

@@ -5,7 +5,11 @@ namespace morv {
 namespace {
 
 [[gnu::always_inline]] inline bool sameState(const ChaosGenerator& a, const ChaosGenerator& b) {
-  return (a.X() == b.X()) & (a.Y() == b.Y()) & (a.Z() == b.Z());
+  // One branch for the three compares, as the step does for its finite tests.
+  const bool sameX = a.X() == b.X();
+  const bool sameY = a.Y() == b.Y();
+  const bool sameZ = a.Z() == b.Z();
+  return sameX & sameY & sameZ;
 }
 
 // Steps both copies together, at most `bound` times, until their states meet; returns the steps

@@ -58,8 +58,10 @@ struct BrentSearch {
   [[gnu::always_inline]] bool meets(const ChaosGenerator& stepped) {
     ++distance;
     // One branch for the three compares, as the step does for its finite tests.
-    const bool same = (stepped.X() == X) & (stepped.Y() == Y) & (stepped.Z() == Z);
-    if (same) return found = true;
+    const bool sameX = stepped.X() == X;
+    const bool sameY = stepped.Y() == Y;
+    const bool sameZ = stepped.Z() == Z;
+    if (sameX & sameY & sameZ) return found = true;
     if (distance == power) {
       X = stepped.X();
       Y = stepped.Y();

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#if defined(MORV_STEP_PATH_X86) && __has_include(<sys/platform/x86.h>)
+// clang rejects the header's C type _Bool in C++, so a clang build (the fuzz targets) asks the
+// compiler's runtime instead.
+#if defined(MORV_STEP_PATH_X86) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #define MORV_CPU_FROM_LOADER 1
 #endif

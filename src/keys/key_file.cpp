@@ -227,6 +227,8 @@ std::optional<std::string_view> valueAfterLabel(std::string_view line) {
   } else {
     comma = line.find(',', start);
     if (comma == std::string_view::npos || comma == start) return std::nullopt;
+    // The reader ends a bare item at a CR as at a line end.
+    if (line.substr(start, comma - start).find('\r') != std::string_view::npos) return std::nullopt;
   }
   const std::string_view value = line.substr(comma + 1);
   return value.substr(std::min(value.find_first_not_of(' '), value.size()));
@@ -241,13 +243,13 @@ bool isNumberValue(std::string_view value) {
 }
 
 // A text value: a quoted text closed on its line with only blanks after it, or a bare text
-// without a comma (the reader would end it there).
+// without a comma or a CR (the reader would end it there).
 bool isTextValue(std::string_view value) {
   if (value.starts_with('"')) {
     const std::size_t close = value.find('"', 1);
     return close != std::string_view::npos && isBlankRun(value.substr(close + 1));
   }
-  return value.find(',') == std::string_view::npos;
+  return value.find_first_of(",\r") == std::string_view::npos;
 }
 
 std::string expectedLine(std::string_view label, std::string_view value) {
@@ -309,6 +311,8 @@ void requireKeyFileSize(std::string_view bytes) {
 std::optional<std::string> keyFileLayoutProblem(std::string_view bytes) {
   const std::vector<std::string_view> lines = linesOf(bytes);
   if (lines.empty()) return "it is empty";
+  // The reader ends the comment at a CR, and would read the rest of its line as the next one.
+  if (lines[0].find('\r') != std::string_view::npos) return "line 1 holds a CR before its end";
   for (std::size_t i = 1; i < kKeyFileLines; ++i) {
     const bool numbers = i <= kNumberLines.size();
     const std::string expected =
@@ -317,7 +321,9 @@ std::optional<std::string> keyFileLayoutProblem(std::string_view bytes) {
                                kTextLines[i - 1 - kNumberLines.size()].suggested);
     if (i >= lines.size()) return lineNamed(i + 1) + " is missing; " + expected;
     const std::optional<std::string_view> value = valueAfterLabel(lines[i]);
-    if (!value || !(numbers ? isNumberValue(*value) : isTextValue(*value))) {
+    // An empty value with nothing after it, not even a line end, is no item to the reader.
+    const bool cutOff = value && value->data() == bytes.data() + bytes.size();
+    if (!value || cutOff || !(numbers ? isNumberValue(*value) : isTextValue(*value))) {
       return lineNamed(i + 1) + " " + lineProblem(lines[i], numbers) + "; " + expected;
     }
   }

@@ -52,7 +52,8 @@ KeyFileContents parseKeyFile(std::string_view bytes);
 // then on each of the next twelve lines a label (quoted, or bare up to the comma; not compared
 // with the labels the program writes), a comma and one value, a number on lines 2 to 11 and a
 // text on lines 12 and 13, with blanks around them; then nothing but blank lines. Lines end in
-// CR LF or LF.
+// CR LF or LF; a CR anywhere else stands only in a quoted text, since the reader ends the
+// other items and the comment at one.
 std::optional<std::string> keyFileLayoutProblem(std::string_view bytes);
 
 // Reads a key file as parseKeyFile does after refusing, with a Failure "not a key file: " and the

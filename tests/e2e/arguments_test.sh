@@ -52,11 +52,20 @@ done
 # A key file from a shell's pipe, and from a named one a writer opens after the program.
 expected=$'Iterations: 60\nErrors: X 0 Y 0 Z 0\nThere Were No Errors In 60  Iterations'
 [ "$("$BIN" check -k <(cat "$KEY") --iterations 60)" = "$expected" ] || fail "a key file from <(...)"
+# The writer opens the pipe only once the program has it open: an open for writing that does not
+# wait fails while a pipe has no reader.
 mkfifo "$WORKDIR/keys.pipe"
-(sleep 0.5; cat "$KEY" >"$WORKDIR/keys.pipe") &
+(
+  deadline=$((SECONDS + 60))
+  until dd if="$KEY" of="$WORKDIR/keys.pipe" oflag=nonblock status=none 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || exit 1
+    sleep 0.05
+  done
+) &
+writer=$!
 [ "$("$BIN" check --keys="$WORKDIR/keys.pipe" --iterations 60)" = "$expected" ] ||
   fail "a key file from a named pipe"
-wait
+wait "$writer" || fail "the named pipe never had a reader"
 
 # info writes glyphs beyond ASCII in UTF-8 only where the locale's character set is UTF-8.
 printf 'caf\x82\r\n ({*})\r\n Morvathelin\r\n  \r\n' >"$WORKDIR/note.enc"

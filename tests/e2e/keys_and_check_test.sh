@@ -3,6 +3,8 @@
 # check from the menu, and the batch check on the saved file.
 source "$(dirname "$0")/lib.sh"
 
+redone_twice() { [ "$(screen | grep -c '^Redo from start$')" -eq 2 ]; }
+
 start_pane 25
 start_program n
 send 1
@@ -16,7 +18,9 @@ send F1 Up C-a
 type_line "12abc"
 wait_for 'Redo from start'
 type_line "$(printf 'x%.0s' {1..300})"
-wait_for '^     Key   M     = \? ?$'
+# Asked again under the x's: the prompt asked again after 12abc stood above them all along.
+wait_until 10 redone_twice
+expect_row 20 "     Key   M     = ?"
 expect_row 11 "     Key   M     = ? 12abc"
 expect_row 13 "Redo from start"
 type_line 1000003

@@ -72,12 +72,12 @@ wait_for_prompt() { wait_until 10 prompt_shown; }
 send_ignored() { send "$@"; }
 
 # The screen compared whole with the expected one, from FILE or standard input (a heredoc): rows
-# without their trailing blanks, the blank rows below the last shown one left out. Waits a moment
-# for the screen to settle on it, since the pane may still be drawing what a wait saw begin.
+# without their trailing blanks, the blank rows below the last shown one left out. Waits up to
+# 10 s for the screen to settle on it, since the pane may still be drawing what a wait saw begin.
 expect_screen() {
   local expected shown i
   expected=$(cat "${1:-/dev/stdin}")
-  for ((i = 0; i < 40; i++)); do
+  for ((i = 0; i < 200; i++)); do
     shown=$(screen | sed 's/ *$//')
     [ "$shown" = "$expected" ] && return 0
     sleep 0.05

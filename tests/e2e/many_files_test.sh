@@ -28,6 +28,9 @@ start_pane 25
 tm pipe-pane -t e2e -o "cat >$WORKDIR/pane.raw"
 send "$BIN encrypt --keys keys.key --out-dir out letters/* missing.txt; echo EXIT=\$?" Enter
 wait_for 'EXIT=1' 60
+# tmux passes the pane's output on to the pipe after it has shown it, and drops what it still holds
+# when the pipe is closed: the pipe stays open until its reader has written the end of the run.
+wait_until 10 grep -q 'EXIT=1' pane.raw
 tm pipe-pane -t e2e
 grep -q $'\r\[#' pane.raw || fail "no progress line was drawn"
 screen | grep -qx 'morvathelin: missing.txt: File not found' || fail "the failure line is not on a line of its own"

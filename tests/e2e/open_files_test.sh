@@ -52,17 +52,27 @@ stop_and_fail() {
   fail "$@"
 }
 limit_field() { awk -v what="^$1 " -v field="$2" '$0 ~ what { print $field }' "/proc/$pid/limits"; }
-# The limits change once the program has started: before, they are the shell's. A machine busy
-# with the rest of the tests can take seconds to get there.
-for ((i = 0; i < 300; i++)); do
-  [ "$(limit_field 'Max core file size' 5)" = 0 ] && break
-  sleep 0.1
+# Before its exec the subshell's limits are the shell's, whose soft core limit may be 0 too, and the
+# program sets its own only once it runs: so both limits are read once the process is the program
+# itself and has set them, which a machine busy with the rest of the tests can take seconds to do.
+program=$(readlink -f "$BIN")
+limits_set() {
+  [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ] &&
+    [ "$(limit_field 'Max core file size' 5)" = 0 ] &&
+    [ "$(limit_field 'Max open files' 4)" = "$hard" ] &&
+    [ "$(limit_field 'Max open files' 5)" = "$hard" ]
+}
+# A run that has ended but is not yet waited for is a zombie, which kill -0 still finds.
+ended() { ! kill -0 "$pid" 2>/dev/null || grep -q '^State:[[:space:]]*Z' "/proc/$pid/status"; }
+deadline=$((SECONDS + 60))
+until limits_set; do
+  ended && fail "the run ended before the FIFO had a reader: $(cat err.txt)"
+  [ "$SECONDS" -lt "$deadline" ] ||
+    stop_and_fail "the program's limits, no core files and the hard limit $hard of open files:" \
+      "$(readlink "/proc/$pid/exe"):" "$(grep -E 'core|open files' "/proc/$pid/limits")"
+  sleep 0.05
 done
-[ "$(limit_field 'Max core file size' 5)" = 0 ] || stop_and_fail "core files: $(grep core "/proc/$pid/limits")"
-[ "$(limit_field 'Max open files' 4)" = "$hard" ] && [ "$(limit_field 'Max open files' 5)" = "$hard" ] ||
-  stop_and_fail "open files, the hard limit $hard: $(grep 'open files' "/proc/$pid/limits")"
-kill -0 "$pid" 2>/dev/null || fail "the run ended before the FIFO had a reader: $(cat err.txt)"
-timeout 10 cat plain.fifo >got.txt || stop_and_fail "the FIFO's reader got no end"
+timeout 60 cat plain.fifo >got.txt || stop_and_fail "the FIFO's reader got no end"
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "decrypting into the FIFO exits $status: $(cat err.txt)"
