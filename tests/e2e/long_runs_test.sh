@@ -14,8 +14,11 @@ names() { ls -A | grep -v '^\.bash' | tr '\n' ' '; }
 start_pane 25
 for run in "check --keys keys.key --iterations $most" \
   "plot --keys keys.key --section 1 --values $most out.png"; do
+  # The line of this run's own count: the one before may still stand until `clear` has run.
+  counted=iterations
+  [[ $run == plot* ]] && counted=values
   send "clear; $BIN $run" Enter
-  wait_for ' of 18,446,744,073,709,551,615 (iterations|values)' 30
+  wait_for " of 18,446,744,073,709,551,615 $counted" 30
   # One row: the line does not wrap, so every drawing covers the one before.
   [ "$(screen | grep -c ' of 18,446,744,073,709,551,615')" -eq 1 ] ||
     fail "the progress line takes more than one row"
