@@ -113,7 +113,8 @@ const std::vector<SubcommandSpec>& table() {
        .summary = "runs the negative stream check for N iterations",
        .description =
            "Runs the negative stream check for exactly N iterations from the warmed-up "
-           "generator and prints the counts and the summary row as the screen shows it. On a "
+           "generator and prints the counts, their digits grouped (Iterations: 1,000,000), and "
+           "the summary row as the screen shows it. On a "
            "terminal, standard error shows the progress, with the iterations a second; Ctrl-C "
            "ends the run and prints nothing.",
        .example = "morvathelin check -k k.key --iterations 60000",

@@ -52,12 +52,13 @@ constexpr const char* kFlipWarning =
     "morvathelin: warning: 1 bits met a flip value above 1 (a fold of Y to M or more with these "
     "keys) and decrypt as 0\n";
 
+// The counts are grouped for the eye; the summary row below them is the screen's, to the blank.
 TEST(BatchCheck, ReportsCountsAndTheSummaryRowOfTheScreen) {
   const BatchRun errors =
       runBatch({"check", "--keys", kVectors + "/v5_m1e15_py8.key", "--iterations", "60000"});
   EXPECT_EQ(errors.status, 0) << errors.err;
   EXPECT_EQ(errors.out,
-            "Iterations: 60000\nErrors: X 0 Y 3 Z 6\n"
+            "Iterations: 60,000\nErrors: X 0 Y 3 Z 6\n"
             "There Were 9  In 60000  Iterations, Or 0.0150%\n");
   const BatchRun none =
       runBatch({"check", "--iterations", "0", "--keys", kVectors + "/v2_b17_py7.key"});
@@ -87,7 +88,7 @@ TEST(BatchCheck, OnATerminalTheProgressIsShownAndTheCountsAreThoseOfOneRun) {
   ASSERT_GT(counts.total(), 0);
   std::string summary = summaryRowText(counts);
   summary.erase(summary.find_last_not_of(' ') + 1);
-  EXPECT_EQ(r.out, "Iterations: 8388613\nErrors: X " + NumberTextBare(counts.errorsX()) + " Y " +
+  EXPECT_EQ(r.out, "Iterations: 8,388,613\nErrors: X " + NumberTextBare(counts.errorsX()) + " Y " +
                        NumberTextBare(counts.errorsY()) + " Z " + NumberTextBare(counts.errorsZ()) +
                        "\n" + summary + "\n");
   // Not on a terminal, standard error stays empty.
