@@ -24,6 +24,11 @@ constexpr OptionSpec kKeys{"--keys", 'k', "KEYFILE", "the key file (a path of th
 constexpr OptionSpec kJobs{"--jobs", 'j', "N",
                            "N files at a time, 1 to 1024 (default: one per core)"};
 constexpr OptionSpec kOverwrite{"--overwrite", 'w', "", "replaces an output file that exists"};
+constexpr OptionSpec kQuiet{"--quiet", 'q', "",
+                            "tells only of the files that fail, and warnings: no progress line "
+                            "and no counts"};
+constexpr OptionSpec kVerbose{"--verbose", 'v', "",
+                              "ends with the counts even when every file was done"};
 constexpr OptionSpec kSteps{"--steps", 0, "N",
                             "how many steps the cycle search may take (default 1,000,000,000)"};
 
@@ -41,7 +46,9 @@ const std::vector<SubcommandSpec>& table() {
                         {"--out-dir", 'o', "DIR",
                          "writes each FILE into DIR under its name with .enc added", true},
                         kJobs,
-                        kOverwrite},
+                        kOverwrite,
+                        kQuiet,
+                        kVerbose},
             .forms = {{.options = {{"--keys", true}, {"--message"}, {"--pad"}, {"--overwrite"}},
                        .positionals = "INPUT OUTPUT"},
                       {.options = {{"--keys", true},
@@ -49,7 +56,9 @@ const std::vector<SubcommandSpec>& table() {
                                    {"--pad"},
                                    {"--out-dir", true},
                                    {"--jobs"},
-                                   {"--overwrite"}},
+                                   {"--overwrite"},
+                                   {"--quiet"},
+                                   {"--verbose"}},
                        .positionals = "FILE...",
                        .chosenBy = "--out-dir"}}},
        .summary = "encrypts a file, or with --out-dir many files",
@@ -61,8 +70,9 @@ const std::vector<SubcommandSpec>& table() {
            "given, while devices and FIFOs are written in place. With --out-dir every FILE is "
            "encrypted on its own from the same warmed-up state; a file already under an "
            "output's name is kept (that file fails) unless --overwrite is given. A file that "
-           "fails is one line on standard error and leaves nothing behind, the others go on, "
-           "and a last line gives the counts.",
+           "fails is one line on standard error and leaves nothing behind, and the others go "
+           "on; a last line gives the counts when a file failed, on a terminal (after the "
+           "progress line) or with --verbose, never with --quiet.",
        .example = "morvathelin encrypt -k k.key --message 'Notes of May' letter.txt letter.enc",
        .run = RunEncryptSubcommand},
       {.command = {.name = "decrypt",
@@ -74,14 +84,18 @@ const std::vector<SubcommandSpec>& table() {
                                 "writes each FILE into DIR with .enc taken off (or .dec added)",
                                 true},
                                kJobs,
-                               kOverwrite},
+                               kOverwrite,
+                               kQuiet,
+                               kVerbose},
                    .forms = {{.options = {{"--keys", true}, {"--force"}, {"--overwrite"}},
                               .positionals = "INPUT OUTPUT"},
                              {.options = {{"--keys", true},
                                           {"--force"},
                                           {"--out-dir", true},
                                           {"--jobs"},
-                                          {"--overwrite"}},
+                                          {"--overwrite"},
+                                          {"--quiet"},
+                                          {"--verbose"}},
                               .positionals = "FILE...",
                               .chosenBy = "--out-dir"}}},
        .summary = "decrypts a file, or with --out-dir many files",
@@ -90,7 +104,8 @@ const std::vector<SubcommandSpec>& table() {
            "and the block completion that the encryption added. A file without a valid header "
            "is refused unless --force is given, as are a file whose end line is missing (it may "
            "be cut short) and keys whose Printable setting does not fit the body. INPUT, "
-           "OUTPUT, --overwrite and --out-dir work as they do for encrypt.",
+           "OUTPUT, --overwrite, --out-dir, --quiet and --verbose work as they do for "
+           "encrypt.",
        .example = "morvathelin decrypt -k k.key letter.enc letter.dec",
        .run = RunDecryptSubcommand},
       {.command = {.name = "info",
