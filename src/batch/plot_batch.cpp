@@ -89,6 +89,8 @@ int RunPlotSubcommand(const BatchArguments& arguments, BatchHost& host) {
   const std::uint64_t values = valuesArgument(arguments.value("--values"));
   const std::string& keyFile = arguments.value("--keys");
   const std::string& output = arguments.positionals[0];
+  // A picture is never anything to read on a screen: there is no forcing it.
+  if (writesToTerminal(output, host)) throw binaryOnTerminal(false);
 
   const std::unique_ptr<WarmedUpKeys> loaded = loadWarmedUpKeys(keyFile);
   const Plot plot = failingAbout(keyFile, [&] {

@@ -40,6 +40,8 @@ const std::vector<SubcommandSpec>& table() {
       {.command =
            {.name = "encrypt",
             .options = {kKeys,
+                        {"--force", 'f', "",
+                         "writes a binary encrypted file (keys of Printable N) to a terminal too"},
                         {"--message", 0, "TEXT",
                          "one line (cut to 78 characters) shown in clear at the top"},
                         {"--pad", 0, "", "puts random pad text around the plaintext"},
@@ -49,25 +51,28 @@ const std::vector<SubcommandSpec>& table() {
                         kOverwrite,
                         kQuiet,
                         kVerbose},
-            .forms = {{.options = {{"--keys", true}, {"--message"}, {"--pad"}, {"--overwrite"}},
-                       .positionals = "INPUT OUTPUT"},
-                      {.options = {{"--keys", true},
-                                   {"--message"},
-                                   {"--pad"},
-                                   {"--out-dir", true},
-                                   {"--jobs"},
-                                   {"--overwrite"},
-                                   {"--quiet"},
-                                   {"--verbose"}},
-                       .positionals = "FILE...",
-                       .chosenBy = "--out-dir"}}},
+            .forms =
+                {{.options =
+                      {{"--keys", true}, {"--force"}, {"--message"}, {"--pad"}, {"--overwrite"}},
+                  .positionals = "INPUT OUTPUT"},
+                 {.options = {{"--keys", true},
+                              {"--message"},
+                              {"--pad"},
+                              {"--out-dir", true},
+                              {"--jobs"},
+                              {"--overwrite"},
+                              {"--quiet"},
+                              {"--verbose"}},
+                  .positionals = "FILE...",
+                  .chosenBy = "--out-dir"}}},
        .summary = "encrypts a file, or with --out-dir many files",
        .description =
            "Writes the encrypted file that the menu writes for the same answers: the message "
            "line in clear at its top, and with --pad the random pad text around the "
            "plaintext (at most 10,000 bytes). INPUT and OUTPUT may be - for standard input or "
-           "output; an OUTPUT file that exists is kept (the run fails) unless --overwrite is "
-           "given, while devices and FIFOs are written in place. With --out-dir every FILE is "
+           "output, but a binary encrypted file is not written to a terminal without --force; "
+           "an OUTPUT file that exists is kept (the run fails) unless --overwrite is given, "
+           "while devices and FIFOs are written in place. With --out-dir every FILE is "
            "encrypted on its own from the same warmed-up state; a file already under an "
            "output's name is kept (that file fails) unless --overwrite is given. A file that "
            "fails is one line on standard error and leaves nothing behind, and the others go "
@@ -191,7 +196,8 @@ const std::vector<SubcommandSpec>& table() {
        .summary = "draws the distribution of d1, d2 or d3 as a PNG",
        .description =
            "Draws V values of d1, d2 or d3 as the distribution view draws them, with its count "
-           "line, and writes the 640 x 350 picture as a PNG (- for standard output). On a "
+           "line, and writes the 640 x 350 picture as a PNG (- for standard output, but never "
+           "to a terminal). On a "
            "terminal, standard error shows the progress, with the values a second; Ctrl-C ends "
            "the run and writes nothing.",
        .example = "morvathelin plot -k k.key --section 2 --values 20000 flips.png",

@@ -260,7 +260,7 @@ TEST(BatchArguments, UsageErrorsOfEverySubcommandAreTwoLinesAndStatus2) {
       {{"encrypt", "-k", k, "--", "in"}, "encrypt needs INPUT OUTPUT", "encrypt"},
       {{"encrypt", "--keys", k, "in", "out", "more"}, "unknown argument 'more'", "encrypt"},
       {{"encrypt", "-k", k, "--", "--pad", "in", "out"}, "unknown argument 'out'", "encrypt"},
-      {{"encrypt", "--keys", k, "--force", "in", "out"}, "unknown argument '--force'", "encrypt"},
+      {{"encrypt", "--keys", k, "--strict", "in", "out"}, "unknown argument '--strict'", "encrypt"},
       {{"encrypt", "-k", k, "-pf", "in", "out"}, "unknown argument '-p'", "encrypt"},
       {{"encrypt", "--keys", k, "--pad", "--pad", "in", "out"},
        "'--pad' is given twice",
@@ -450,6 +450,54 @@ TEST(BatchOutput, StandardOutputThatCannotBeWrittenIsStatus1ForEverySubcommand) 
     EXPECT_EQ(RunBatch(args, in, out, err), 1) << args[0];
     EXPECT_EQ(err.str(), "morvathelin: standard output: write error\n") << args[0];
   }
+}
+
+// Binary bytes bound for a terminal would land raw on the user's screen, escape codes and all: a
+// binary encrypted file is refused there unless forced, a picture always. What the terminal would
+// not show (a file, a pipe) is written as ever, and so is the hexadecimal text of printable keys
+// and a decrypted plaintext, the text the user asked to see.
+TEST(BatchOutput, BinaryDataIsNotWrittenToATerminal) {
+  const std::string binary = kVectors + "/v3_b100_pn8.key";
+  const std::string printable = kVectors + "/v1_b16_py8.key";
+  // 300 bytes fill the blocks of 100: no random character, so every run writes the same bytes.
+  const std::string plaintext = kVectors + "/v3_b100_pn8.plain";
+  const std::string refusal =
+      "refusing to write binary data to a terminal; give an output file or a redirection";
+  test::TempDir dir;
+  const std::string file = (dir.path() / "sealed.enc").string();
+  test::BatchHostSetup terminal;
+  terminal.outIsTerminal = true;
+  terminal.input = "plaintext typed at the terminal";
+
+  const BatchRun refused = runBatch({"encrypt", "-k", binary, plaintext, "-"}, terminal);
+  EXPECT_TRUE(failedWithOneLine(refused, refusal + " (--force writes it anyway)"));
+  EXPECT_TRUE(failedWithOneLine(runBatch({"encrypt", "-k", binary, "-", "-"}, terminal),
+                                refusal + " (--force writes it anyway)"));
+  const BatchRun piped = runBatch({"encrypt", "-k", binary, plaintext, "-"});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  const BatchRun forced = runBatch({"encrypt", "-fk", binary, plaintext, "-"}, terminal);
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_TRUE(forced.out == piped.out);
+  const BatchRun toFile = runBatch({"encrypt", "-k", binary, plaintext, file}, terminal);
+  EXPECT_EQ(toFile.status, 0) << toFile.err;
+  EXPECT_TRUE(dir.read("sealed.enc") == piped.out);
+  const std::vector<std::string> hexadecimal = {"encrypt", "-k", printable,
+                                                kVectors + "/v1_b16_py8.plain", "-"};
+  const BatchRun text = runBatch(hexadecimal, terminal);
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out, runBatch(hexadecimal).out);
+  const BatchRun decrypted = runBatch({"decrypt", "-k", binary, file, "-"}, terminal);
+  EXPECT_EQ(decrypted.status, 0) << decrypted.err;
+  EXPECT_EQ(decrypted.out.size(), 300u);
+
+  const BatchRun picture =
+      runBatch({"plot", "-k", printable, "--section", "1", "--values", "10", "-"}, terminal);
+  EXPECT_TRUE(failedWithOneLine(picture, refusal));
+  const BatchRun forcedPicture = runBatch(
+      {"plot", "-k", printable, "--section", "1", "--values", "10", "--force", "-"}, terminal);
+  EXPECT_EQ(forcedPicture.status, 2);
+  EXPECT_TRUE(runBatch({"plot", "-k", printable, "--section", "1", "--values", "10", "-"})
+                  .out.starts_with("\x89PNG"));
 }
 
 // Every known answer, between files and through standard input and output: the encrypted file
