@@ -11,7 +11,7 @@ _morvathelin_options() {
     check) echo "--keys --iterations" ;;
     analyze) echo "--keys --steps --json" ;;
     keygen) echo "--block-size --bits --printable --comment --steps --overwrite" ;;
-    plot) echo "--keys --section --values --overwrite" ;;
+    plot) echo "--keys --section --values --fit --overwrite" ;;
     stream) echo "--keys --count --integers --paginate --overwrite" ;;
     "") echo "--drive --help --version" ;;
   esac

@@ -187,20 +187,26 @@ const std::vector<SubcommandSpec>& table() {
                    .options = {kKeys,
                                {"--section", 0, "1|2|3", "which values: d1, d2 (the flips) or d3"},
                                {"--values", 0, "V", "how many values: a whole number of 1 or more"},
+                               {"--fit", 0, "",
+                                "scales the tallest column to the picture's height (below "
+                                "its caption) in place of the view's scale"},
                                kOverwrite},
                    .forms = {{.options = {{"--keys", true},
                                           {"--section", true},
                                           {"--values", true},
+                                          {"--fit"},
                                           {"--overwrite"}},
                               .positionals = "OUTPUT.png"}}},
        .summary = "draws the distribution of d1, d2 or d3 as a PNG",
        .description =
            "Draws V values of d1, d2 or d3 as the distribution view draws them, with its count "
            "line, and writes the 640 x 350 picture as a PNG (- for standard output, but never "
-           "to a terminal). On a "
-           "terminal, standard error shows the progress, with the values a second; Ctrl-C ends "
-           "the run and writes nothing.",
-       .example = "morvathelin plot -k k.key --section 2 --values 20000 flips.png",
+           "to a terminal). The view's scale reaches a count of 500 (10,000 for d2), so a "
+           "column taller is cut at the top, with a warning; --fit scales the tallest column "
+           "to the picture and says so below the count line. On a terminal, standard error "
+           "shows the progress, with the values a second; Ctrl-C ends the run and writes "
+           "nothing.",
+       .example = "morvathelin plot -k k.key --section 1 --values 20000 --fit d1.png",
        .run = RunPlotSubcommand},
       {.command = {.name = "stream",
                    .options = {kKeys,
