@@ -49,6 +49,7 @@ wait_until 10 prompt_shown
 tm pipe-pane -t e2e -o "cat >$WORKDIR/quiet.raw"
 send "\$b encrypt -qk keys.key -o out -w letters/* missing.txt; echo EXIT=\$?" Enter
 wait_for 'EXIT=1' 60
+wait_for_prompt
 tm pipe-pane -t e2e
 grep -q $'\r\[' quiet.raw && fail "--quiet drew a progress line"
 [ "$(screen | sed '/^ *$/d')" = "\$ \$b encrypt -qk keys.key -o out -w letters/* missing.txt; echo EXIT=\$?

@@ -21,6 +21,7 @@ run_shown() {
   runs=$((runs + 1))
   send "clear; $1; echo EXIT$runs=\$?" Enter
   wait_for "EXIT$runs=" 30
+  wait_for_prompt
   shown=$(screen | sed '/^ *$/d' | sed '$d' | tr -d '\n' | sed "s/EXIT$runs=/EXIT=/")
 }
 
@@ -38,8 +39,10 @@ run_shown '$b plot -k printable.key --section 1 --values 100 -'
 # Through a pipe, each is written; printable keys write text, which the terminal shows.
 run_shown '$b encrypt -k binary.key letter.txt - | cmp - <($b encrypt -k binary.key - - <letter.txt)'
 [ "$shown" = "EXIT=0" ] || fail "a binary encryption was not written to a pipe"
-run_shown '$b plot -k printable.key --section 1 --values 100 - | head -c 4 | od -An -c'
-[[ $shown =~ ^\ *211\ +P\ +N\ +GEXIT=0$ ]] || fail "the picture was not written to a pipe"
+# The pipe's reader takes every byte: one that left early would make the writer's end fail.
+run_shown '$b plot -k printable.key --section 1 --values 100 - | cat >piped.png'
+[ "$shown" = "EXIT=0" ] && [ "$(head -c 4 piped.png | od -An -c | tr -s ' ')" = " 211 P N G" ] ||
+  fail "the picture was not written to a pipe: $shown"
 run_shown '$b encrypt -k printable.key letter.txt -'
 [[ $shown =~ Morvathelin.*EXIT=0$ ]] || fail "the printable encryption was not shown"
 echo ok
