@@ -52,10 +52,16 @@ stop_and_fail() {
   fail "$@"
 }
 limit_field() { awk -v what="^$1 " -v field="$2" '$0 ~ what { print $field }' "/proc/$pid/limits"; }
-# The limits change once the program has started: before, they are the shell's. A machine busy
-# with the rest of the tests can take seconds to get there.
+# The limits change once the program has started: before, they are the shell's, whose core limit
+# may well be 0 already, until the subshell raises it just before the program replaces it (and a
+# sanitizer's run-time may clear it before the program's own code runs). So the wait is for the
+# program, then for both limits. A machine busy with the rest of the tests can take seconds to get
+# there.
+program=$(readlink -f "$BIN")
 for ((i = 0; i < 300; i++)); do
-  [ "$(limit_field 'Max core file size' 5)" = 0 ] && break
+  [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ] &&
+    [ "$(limit_field 'Max core file size' 5)" = 0 ] &&
+    [ "$(limit_field 'Max open files' 4)" = "$hard" ] && break
   sleep 0.1
 done
 [ "$(limit_field 'Max core file size' 5)" = 0 ] || stop_and_fail "core files: $(grep core "/proc/$pid/limits")"
