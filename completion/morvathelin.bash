@@ -5,13 +5,13 @@
 # The options of each subcommand ("" for the program without one).
 _morvathelin_options() {
   case $1 in
-    encrypt) echo "--keys --message --pad --force --out-dir --jobs --overwrite" ;;
-    decrypt) echo "--keys --force --out-dir --jobs --overwrite" ;;
+    encrypt) echo "--keys --force --message --pad --out-dir --jobs --overwrite --quiet --verbose" ;;
+    decrypt) echo "--keys --force --out-dir --jobs --overwrite --quiet --verbose" ;;
     info) echo "--json --strict" ;;
     check) echo "--keys --iterations" ;;
     analyze) echo "--keys --steps --json" ;;
     keygen) echo "--block-size --bits --printable --comment --steps --overwrite" ;;
-    plot) echo "--keys --section --values --overwrite" ;;
+    plot) echo "--keys --section --values --fit --overwrite" ;;
     stream) echo "--keys --count --integers --paginate --overwrite" ;;
     "") echo "--drive --help --version" ;;
   esac
@@ -27,6 +27,8 @@ _morvathelin_long() {
     -j) echo --jobs ;;
     -f) echo --force ;;
     -w) echo --overwrite ;;
+    -q) echo --quiet ;;
+    -v) echo --verbose ;;
     *) echo "${1%%=*}" ;;
   esac
 }

@@ -135,6 +135,17 @@ OutputRules oneFileRules(const BatchArguments& arguments, const WarmedUpKeys& ke
   return rules;
 }
 
+bool writesToTerminal(const std::string& name, const BatchHost& host) {
+  return name == kStandardStream && host.outIsTerminal;
+}
+
+Failure binaryOnTerminal(bool forcible) {
+  std::string text =
+      "refusing to write binary data to a terminal; give an output file or a redirection";
+  if (forcible) text += " (--force writes it anyway)";
+  return Failure(text);
+}
+
 void flushStandardOutput(std::ostream& out) {
   out.flush();
   if (!out) throw Failure("standard output: write error");

@@ -80,6 +80,14 @@ OutputRules oneFileRules(const BatchArguments& arguments, const WarmedUpKeys& ke
 // The words of an output that would replace the key file.
 inline constexpr const char* kIsTheKeyFile = "is the key file, which no output replaces";
 
+// Whether the output named `name` is standard output ("-") shown on a terminal, where bytes land
+// raw on the user's screen, escape codes and all.
+bool writesToTerminal(const std::string& name, const BatchHost& host);
+
+// The failure of binary data bound for a terminal, as writesToTerminal tells; `forcible` when
+// --force writes it anyway.
+Failure binaryOnTerminal(bool forcible);
+
 // Flushes `out` (standard output); throws Failure ("standard output: write error") when it could
 // not take all that was written to it.
 void flushStandardOutput(std::ostream& out);

@@ -10,7 +10,7 @@
 #include "batch/step_progress.h"
 #include "common/failure.h"
 #include "generator/negative_check.h"
-#include "text/number_text.h"
+#include "text/report_numbers.h"
 
 namespace morv {
 
@@ -40,12 +40,18 @@ int RunCheckSubcommand(const BatchArguments& arguments, BatchHost& host) {
   } catch (const Failure& failure) {
     throw keyFailure(keyFile, failure);
   }
+  // The summary row is the screen's own text, numbers and all; the counts above it are the batch
+  // report's, grouped for the eye as the progress line groups them.
   std::string summary = summaryRowText(counts);
   summary.erase(summary.find_last_not_of(' ') + 1);
+  // Each count is a whole number of at most `iterations`, so it converts exactly.
+  const auto grouped = [](double count) {
+    return groupedDigits(static_cast<std::uint64_t>(count));
+  };
   std::ostream& out = host.out;
-  out << "Iterations: " << iterations << '\n'
-      << "Errors: X " << NumberTextBare(counts.errorsX()) << " Y "
-      << NumberTextBare(counts.errorsY()) << " Z " << NumberTextBare(counts.errorsZ()) << '\n'
+  out << "Iterations: " << groupedDigits(iterations) << '\n'
+      << "Errors: X " << grouped(counts.errorsX()) << " Y " << grouped(counts.errorsY()) << " Z "
+      << grouped(counts.errorsZ()) << '\n'
       << summary << '\n';
   flushStandardOutput(out);
   return 0;

@@ -194,6 +194,10 @@ int encryptOneFile(const BatchArguments& arguments, const EncryptAnswers& answer
   const std::string& output = arguments.positionals[1];
   const std::unique_ptr<WarmedUpKeys> loaded = loadWarmedUpKeys(keyFile);
   requireCipherKeys(*loaded, keyFile);
+  // Told before the plaintext is read, which may be typed at the same terminal.
+  if (!loaded->keys.printable() && !arguments.has("--force") && writesToTerminal(output, host)) {
+    throw binaryOnTerminal(true);
+  }
   InputFile plaintext = readBatchInput(input, host, kPlaintextMaxBytes + 1);
   const WipeOnExit wipePlaintext(plaintext.bytes);
   requireEncryptable(plaintext.bytes, inputName(input), loaded->keys);

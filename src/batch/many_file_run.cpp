@@ -119,6 +119,9 @@ void requireFolder(const std::string& folder) {
 int runManyFiles(CipherDirection direction, const BatchArguments& arguments, BatchHost& host,
                  const KeyCheck& requireKeys, const FileJob& job) {
   const std::size_t jobs = std::min(jobsOf(arguments), jobsTheOpenFilesAllow());
+  const bool quiet = arguments.has("--quiet");
+  const bool verbose = arguments.has("--verbose");
+  if (quiet && verbose) throw UsageError{"--quiet and --verbose cannot be given together"};
   for (const std::string& name : arguments.positionals) {
     if (name == "-") throw UsageError{"standard input cannot be one of the files of --out-dir"};
   }
@@ -143,7 +146,8 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
   run.rules.protectedFiles = protectedFilesOf(*loaded, inputFiles);
   std::vector<FileOutcome> outcomes(tasks.size());
   std::vector<ThreadState> threads(std::min(jobs, tasks.size()));
-  ProgressLine progress(host.errIsTerminal ? &host.err : nullptr, tasks.size());
+  const bool showProgress = host.errIsTerminal && !quiet;
+  ProgressLine progress(showProgress ? &host.err : nullptr, tasks.size());
   // Each thread writes its own outputs: they are synced only once, after the last, so writing
   // one is a copy into the file system's cache and a writer thread of its own would only add a
   // hand-over and a wake-up per file.
@@ -194,10 +198,14 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
       host.err << "morvathelin: warning: " << *outcome.warning << '\n';
     }
   }
-  host.err << "morvathelin: " << groupedDigits(tasks.size() - failed) << " of "
-           << countOf(tasks.size(), "file")
-           << (direction == CipherDirection::Encrypt ? " encrypted, " : " decrypted, ")
-           << groupedDigits(failed) << " failed\n";
+  // Silent when all went well, as a Unix tool is; the counts stand for what a progress line that
+  // has just been wiped showed, and sum up the failures above them.
+  if (!quiet && (failed > 0 || verbose || showProgress)) {
+    host.err << "morvathelin: " << groupedDigits(tasks.size() - failed) << " of "
+             << countOf(tasks.size(), "file")
+             << (direction == CipherDirection::Encrypt ? " encrypted, " : " decrypted, ")
+             << groupedDigits(failed) << " failed\n";
+  }
   // The files stand whole under their names, but a power cut could still take the names.
   if (folderFailure) host.err << "morvathelin: " << *folderFailure << '\n';
   host.err.flush();

@@ -75,11 +75,13 @@ std::unique_ptr<OutputFile> createOutput(const ManyFileRun& run, const FileTask&
 // Refuses keys the jobs cannot use (a Failure naming the key file), before any file is read.
 using KeyCheck = std::function<void(const WarmedUpKeys& keys, const std::string& keyFile)>;
 
-// The many-file form of `arguments` (--keys, --out-dir, --jobs, --overwrite, FILE...): every FILE
-// done by `job`, at most --jobs (and as many as the limit of open files allows) at a time. Reports
-// each file that fails as one line on host.err, then the counts; returns 1 when any failed, or
-// when the outputs' folder could not be synced at the end, else 0. Throws UsageError and, before
-// any file, Failure for keys or an out folder that cannot be used.
+// The many-file form of `arguments` (--keys, --out-dir, --jobs, --overwrite, --quiet, --verbose,
+// FILE...): every FILE done by `job`, at most --jobs (and as many as the limit of open files
+// allows) at a time. Reports each file that fails, and each warning, as one line on host.err, then
+// the counts when a file failed, with --verbose, or after the progress line of a terminal; never
+// with --quiet, which draws no progress line either. Returns 1 when any file failed, or when the
+// outputs' folder could not be synced at the end, else 0. Throws UsageError and, before any file,
+// Failure for keys or an out folder that cannot be used.
 int runManyFiles(CipherDirection direction, const BatchArguments& arguments, BatchHost& host,
                  const KeyCheck& requireKeys, const FileJob& job);
 

@@ -24,6 +24,11 @@ constexpr OptionSpec kKeys{"--keys", 'k', "KEYFILE", "the key file (a path of th
 constexpr OptionSpec kJobs{"--jobs", 'j', "N",
                            "N files at a time, 1 to 1024 (default: one per core)"};
 constexpr OptionSpec kOverwrite{"--overwrite", 'w', "", "replaces an output file that exists"};
+constexpr OptionSpec kQuiet{"--quiet", 'q', "",
+                            "tells only of the files that fail, and warnings: no progress line "
+                            "and no counts"};
+constexpr OptionSpec kVerbose{"--verbose", 'v', "",
+                              "ends with the counts even when every file was done"};
 constexpr OptionSpec kSteps{"--steps", 0, "N",
                             "how many steps the cycle search may take (default 1,000,000,000)"};
 
@@ -32,45 +37,51 @@ int runHelp(const BatchArguments& arguments, BatchHost& host);
 // The table itself, built on first use.
 const std::vector<SubcommandSpec>& table() {
   static const std::vector<SubcommandSpec> subcommands = {
-      {.command = {.name = "encrypt",
-                   .options = {kKeys,
-                               {"--message", 0, "TEXT",
-                                "one line (cut to 78 characters) shown in clear at the top"},
-                               {"--pad", 0, "", "puts random pad text around the plaintext"},
-                               {"--force", 'f', "",
-                                "writes the file even when these keys lose bits of it"},
-                               {"--out-dir", 'o', "DIR",
-                                "writes each FILE into DIR under its name with .enc added", true},
-                               kJobs,
-                               kOverwrite},
-                   .forms = {{.options = {{"--keys", true},
-                                          {"--message"},
-                                          {"--pad"},
-                                          {"--force"},
-                                          {"--overwrite"}},
-                              .positionals = "INPUT OUTPUT"},
-                             {.options = {{"--keys", true},
-                                          {"--message"},
-                                          {"--pad"},
-                                          {"--force"},
-                                          {"--out-dir", true},
-                                          {"--jobs"},
-                                          {"--overwrite"}},
-                              .positionals = "FILE...",
-                              .chosenBy = "--out-dir"}}},
+      {.command =
+           {.name = "encrypt",
+            .options = {kKeys,
+                        {"--force", 'f', "",
+                         "writes the file even when these keys lose bits of it, and a binary "
+                         "encrypted file (keys of Printable N) to a terminal"},
+                        {"--message", 0, "TEXT",
+                         "one line (cut to 78 characters) shown in clear at the top"},
+                        {"--pad", 0, "", "puts random pad text around the plaintext"},
+                        {"--out-dir", 'o', "DIR",
+                         "writes each FILE into DIR under its name with .enc added", true},
+                        kJobs,
+                        kOverwrite,
+                        kQuiet,
+                        kVerbose},
+            .forms =
+                {{.options =
+                      {{"--keys", true}, {"--force"}, {"--message"}, {"--pad"}, {"--overwrite"}},
+                  .positionals = "INPUT OUTPUT"},
+                 {.options = {{"--keys", true},
+                              {"--force"},
+                              {"--message"},
+                              {"--pad"},
+                              {"--out-dir", true},
+                              {"--jobs"},
+                              {"--overwrite"},
+                              {"--quiet"},
+                              {"--verbose"}},
+                  .positionals = "FILE...",
+                  .chosenBy = "--out-dir"}}},
        .summary = "encrypts a file, or with --out-dir many files",
        .description =
            "Writes the encrypted file that the menu writes for the same answers: the message "
            "line in clear at its top, and with --pad the random pad text around the "
            "plaintext (at most 10,000 bytes). Keys that fold Y to M or more set a bit to 0 "
            "now and then, which no decryption gives back: such a file is refused unless --force "
-           "is given. INPUT and OUTPUT may be - for standard input or "
-           "output; an OUTPUT file that exists is kept (the run fails) unless --overwrite is "
-           "given, while devices and FIFOs are written in place. With --out-dir every FILE is "
+           "is given. INPUT and OUTPUT may be - for standard input or output, but a binary "
+           "encrypted file is not written to a terminal without --force; an OUTPUT file that "
+           "exists is kept (the run fails) unless --overwrite is given, while devices and FIFOs "
+           "are written in place. With --out-dir every FILE is "
            "encrypted on its own from the same warmed-up state; a file already under an "
            "output's name is kept (that file fails) unless --overwrite is given. A file that "
-           "fails is one line on standard error and leaves nothing behind, the others go on, "
-           "and a last line gives the counts.",
+           "fails is one line on standard error and leaves nothing behind, and the others go "
+           "on; a last line gives the counts when a file failed, on a terminal (after the "
+           "progress line) or with --verbose, never with --quiet.",
        .example = "morvathelin encrypt -k k.key --message 'Notes of May' letter.txt letter.enc",
        .run = RunEncryptSubcommand},
       {.command = {.name = "decrypt",
@@ -82,14 +93,18 @@ const std::vector<SubcommandSpec>& table() {
                                 "writes each FILE into DIR with .enc taken off (or .dec added)",
                                 true},
                                kJobs,
-                               kOverwrite},
+                               kOverwrite,
+                               kQuiet,
+                               kVerbose},
                    .forms = {{.options = {{"--keys", true}, {"--force"}, {"--overwrite"}},
                               .positionals = "INPUT OUTPUT"},
                              {.options = {{"--keys", true},
                                           {"--force"},
                                           {"--out-dir", true},
                                           {"--jobs"},
-                                          {"--overwrite"}},
+                                          {"--overwrite"},
+                                          {"--quiet"},
+                                          {"--verbose"}},
                               .positionals = "FILE...",
                               .chosenBy = "--out-dir"}}},
        .summary = "decrypts a file, or with --out-dir many files",
@@ -100,7 +115,7 @@ const std::vector<SubcommandSpec>& table() {
            "be cut short) and keys that cannot have made the file: their Printable setting "
            "does not fit the body, or their blocks cannot make its length. Other wrong keys "
            "decrypt to noise without a word: the format has no check value. INPUT, OUTPUT, "
-           "--overwrite and --out-dir work as they do for encrypt.",
+           "--overwrite, --out-dir, --quiet and --verbose work as they do for encrypt.",
        .example = "morvathelin decrypt -k k.key letter.enc letter.dec",
        .run = RunDecryptSubcommand},
       {.command = {.name = "info",
@@ -123,7 +138,8 @@ const std::vector<SubcommandSpec>& table() {
        .summary = "runs the negative stream check for N iterations",
        .description =
            "Runs the negative stream check for exactly N iterations from the warmed-up "
-           "generator and prints the counts and the summary row as the screen shows it. On a "
+           "generator and prints the counts, their digits grouped (Iterations: 1,000,000), and "
+           "the summary row as the screen shows it. On a "
            "terminal, standard error shows the progress, with the iterations a second; Ctrl-C "
            "ends the run and prints nothing.",
        .example = "morvathelin check -k k.key --iterations 60000",
@@ -176,19 +192,26 @@ const std::vector<SubcommandSpec>& table() {
                    .options = {kKeys,
                                {"--section", 0, "1|2|3", "which values: d1, d2 (the flips) or d3"},
                                {"--values", 0, "V", "how many values: a whole number of 1 or more"},
+                               {"--fit", 0, "",
+                                "scales the tallest column to the picture's height (below "
+                                "its caption) in place of the view's scale"},
                                kOverwrite},
                    .forms = {{.options = {{"--keys", true},
                                           {"--section", true},
                                           {"--values", true},
+                                          {"--fit"},
                                           {"--overwrite"}},
                               .positionals = "OUTPUT.png"}}},
        .summary = "draws the distribution of d1, d2 or d3 as a PNG",
        .description =
            "Draws V values of d1, d2 or d3 as the distribution view draws them, with its count "
-           "line, and writes the 640 x 350 picture as a PNG (- for standard output). On a "
-           "terminal, standard error shows the progress, with the values a second; Ctrl-C ends "
-           "the run and writes nothing.",
-       .example = "morvathelin plot -k k.key --section 2 --values 20000 flips.png",
+           "line, and writes the 640 x 350 picture as a PNG (- for standard output, but never "
+           "to a terminal). The view's scale reaches a count of 500 (10,000 for d2), so a "
+           "column taller is cut at the top, with a warning; --fit scales the tallest column "
+           "to the picture and says so below the count line. On a terminal, standard error "
+           "shows the progress, with the values a second; Ctrl-C ends the run and writes "
+           "nothing.",
+       .example = "morvathelin plot -k k.key --section 1 --values 20000 --fit d1.png",
        .run = RunPlotSubcommand},
       {.command = {.name = "stream",
                    .options = {kKeys,

@@ -1,11 +1,11 @@
 #include "generator/distribution_view.h"
 
+#include <algorithm>
+
 #include "common/failure.h"
 #include "text/number_text.h"
 
 namespace morv {
-
-namespace {
 
 int lastValueFor(double blockSize) {
   const double last = roundHalfEven(blockSize);
@@ -13,8 +13,6 @@ int lastValueFor(double blockSize) {
     throw Failure(FailureKind::SubscriptOutOfRange);
   return static_cast<int>(last);
 }
-
-}  // namespace
 
 ValueCounts::ValueCounts(double blockSize) : lastValue_(lastValueFor(blockSize)) {
   for (std::vector<std::int16_t>& list : lists_) {
@@ -25,6 +23,10 @@ ValueCounts::ValueCounts(double blockSize) : lastValue_(lastValueFor(blockSize))
 std::int16_t ValueCounts::count(ViewSection section, int value) const {
   if (value < 0 || value > lastValue_) return 0;
   return lists_[listOf(section)][static_cast<std::size_t>(value)];
+}
+
+std::uint64_t ColumnHeights::tallest() const {
+  return *std::max_element(heights_.begin(), heights_.end());
 }
 
 ViewWindow sectionWindow(ViewSection section, double blockSize) {

@@ -40,6 +40,29 @@ struct ViewMark {
   bool operator==(const ViewMark&) const = default;
 };
 
+// The last value with a column (and a count) for a BlockSize: BlockSize rounded to a whole number,
+// halves to even. Throws a "Subscript out of range" Failure when that is below 0 or above
+// ValueCounts::kMaxLastValue.
+int lastValueFor(double blockSize);
+
+// The column of a value: the value rounded to a whole number, halves to even; nullopt when that
+// lies outside 0 to lastValue, where a value has no column and no count.
+inline std::optional<std::size_t> columnOf(double value, int lastValue) {
+  const double index = roundHalfEven(value);
+  if (!(index >= 0 && index <= lastValue)) return std::nullopt;
+  return static_cast<std::size_t>(index);
+}
+
+// The value of the section that the step just taken gave.
+inline double sectionValue(ViewSection section, const ChaosGenerator& stepped) {
+  switch (section) {
+    case ViewSection::FirstPartner: return stepped.d1();
+    case ViewSection::FlipValue: return stepped.d2();
+    case ViewSection::SecondPartner: return stepped.d3();
+  }
+  return stepped.d1();
+}
+
 // The counts of the values 0 to lastValue() of each of d1, d2 and d3: three lists of 16-bit
 // counts, all 0 when made, kept across the section runs of one visit of the view.
 class ValueCounts final {
@@ -65,9 +88,9 @@ class ValueCounts final {
   // above BlockSize from a fold that reached M), and so does a BlockSize that is not whole
   // (16.4 has lists up to 16 but a d1 of up to 17). A count at kMaxCount stays there.
   std::optional<std::int16_t> raise(ViewSection section, double value) {
-    const double index = roundHalfEven(value);
-    if (!(index >= 0 && index <= lastValue_)) return std::nullopt;
-    std::int16_t& c = lists_[listOf(section)][static_cast<std::size_t>(index)];
+    const std::optional<std::size_t> column = columnOf(value, lastValue_);
+    if (!column) return std::nullopt;
+    std::int16_t& c = lists_[listOf(section)][*column];
     if (c < kMaxCount) ++c;
     return c;
   }
@@ -79,10 +102,57 @@ class ValueCounts final {
   std::array<std::vector<std::int16_t>, 3> lists_;
 };
 
+// How tall each column of one section grows over a run, counted in 64 bits. The view's 16-bit
+// counts stop at ValueCounts::kMaxCount, far above the top of its windows; a picture scaled to its
+// tallest column needs their true heights.
+class ColumnHeights final {
+ public:
+  // Throws as lastValueFor does.
+  ColumnHeights(ViewSection section, double blockSize)
+      : section_(section),
+        lastValue_(lastValueFor(blockSize)),
+        heights_(static_cast<std::size_t>(lastValue_) + 1, 0) {}
+
+  // Counts the value the step just taken gave in its column; a value without a column (as
+  // ValueCounts::raise tells) counts as outside.
+  void raise(const ChaosGenerator& stepped) {
+    const std::optional<std::size_t> column = columnOf(sectionValue(section_, stepped), lastValue_);
+    if (column) {
+      ++heights_[*column];
+    } else {
+      ++outside_;
+    }
+  }
+
+  int lastValue() const { return lastValue_; }
+  // The height of the column of a value from 0 to lastValue().
+  std::uint64_t height(int value) const { return heights_.at(static_cast<std::size_t>(value)); }
+  std::uint64_t tallest() const;
+  // How many values had no column.
+  std::uint64_t outside() const { return outside_; }
+
+ private:
+  ViewSection section_;
+  int lastValue_;
+  std::vector<std::uint64_t> heights_;
+  std::uint64_t outside_ = 0;
+};
+
 // The window of a section: (0, 0)-(BlockSize + 1, 500) for the partners, so that the values 1 to
 // BlockSize stand at x = 1 to BlockSize and a count of 500 reaches the top; (-1, 0)-(20, 10000)
 // for the flip value, whose two columns stand near the left edge.
 ViewWindow sectionWindow(ViewSection section, double blockSize);
+
+// The mark of a value of the section whose count has reached `count`: a point at (value, count),
+// or in the flip value section a short dash centred there.
+inline ViewMark markOf(ViewSection section, double value, float count) {
+  if (section != ViewSection::FlipValue) {
+    const auto x = static_cast<float>(value);
+    return ViewMark{ViewMark::Kind::Point, x, count, x, count};
+  }
+  return ViewMark{ViewMark::Kind::Dash, static_cast<float>(value - 0.25), count,
+                  static_cast<float>(value + 0.25), count};
+}
 
 // One section run: the values drawn from the generator one step at a time, each counted in the
 // visit's lists and turned into its mark. The loops take the steps (runSteps) and hand each
@@ -100,20 +170,13 @@ class SectionRun final {
   // (ValueCounts::raise); either way the value counts as shown. Takes no step.
   std::optional<ViewMark> markFor(const ChaosGenerator& stepped) {
     shownCount_ = shownCount_ + 1;
-    const double v = valueOf(stepped);
+    const double v = sectionValue(section_, stepped);
     const std::optional<std::int16_t> c = counts_.raise(section_, v);
     if (!c) {
       ++valuesOutside_;
       return std::nullopt;
     }
-    const auto y = static_cast<float>(*c);
-    if (section_ != ViewSection::FlipValue) {
-      const auto x = static_cast<float>(v);
-      return ViewMark{ViewMark::Kind::Point, x, y, x, y};
-    }
-    // A short dash centred on the value.
-    return ViewMark{ViewMark::Kind::Dash, static_cast<float>(v - 0.25), y,
-                    static_cast<float>(v + 0.25), y};
+    return markOf(section_, v, static_cast<float>(*c));
   }
 
   ViewSection section() const { return section_; }
@@ -123,15 +186,6 @@ class SectionRun final {
   std::uint64_t valuesOutside() const { return valuesOutside_; }
 
  private:
-  double valueOf(const ChaosGenerator& generator) const {
-    switch (section_) {
-      case ViewSection::FirstPartner: return generator.d1();
-      case ViewSection::FlipValue: return generator.d2();
-      case ViewSection::SecondPartner: return generator.d3();
-    }
-    return generator.d1();
-  }
-
   ViewSection section_;
   ValueCounts& counts_;
   double shownCount_ = 0;

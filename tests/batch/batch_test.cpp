@@ -61,12 +61,13 @@ constexpr const char* kBitLostWarning =
     "1 of 32,000 bits met a flip value above 1 (a fold of Y to M or more with these keys) and "
     "decrypt as 0\n";
 
+// The counts are grouped for the eye; the summary row below them is the screen's, to the blank.
 TEST(BatchCheck, ReportsCountsAndTheSummaryRowOfTheScreen) {
   const BatchRun errors =
       runBatch({"check", "--keys", kVectors + "/v5_m1e15_py8.key", "--iterations", "60000"});
   EXPECT_EQ(errors.status, 0) << errors.err;
   EXPECT_EQ(errors.out,
-            "Iterations: 60000\nErrors: X 0 Y 3 Z 6\n"
+            "Iterations: 60,000\nErrors: X 0 Y 3 Z 6\n"
             "There Were 9  In 60000  Iterations, Or 0.0150%\n");
   const BatchRun none =
       runBatch({"check", "--iterations", "0", "--keys", kVectors + "/v2_b17_py7.key"});
@@ -96,7 +97,7 @@ TEST(BatchCheck, OnATerminalTheProgressIsShownAndTheCountsAreThoseOfOneRun) {
   ASSERT_GT(counts.total(), 0);
   std::string summary = summaryRowText(counts);
   summary.erase(summary.find_last_not_of(' ') + 1);
-  EXPECT_EQ(r.out, "Iterations: 8388613\nErrors: X " + NumberTextBare(counts.errorsX()) + " Y " +
+  EXPECT_EQ(r.out, "Iterations: 8,388,613\nErrors: X " + NumberTextBare(counts.errorsX()) + " Y " +
                        NumberTextBare(counts.errorsY()) + " Z " + NumberTextBare(counts.errorsZ()) +
                        "\n" + summary + "\n");
   // Not on a terminal, standard error stays empty.
@@ -473,6 +474,54 @@ TEST(BatchOutput, StandardOutputThatCannotBeWrittenIsStatus1ForEverySubcommand) 
   }
 }
 
+// Binary bytes bound for a terminal would land raw on the user's screen, escape codes and all: a
+// binary encrypted file is refused there unless forced, a picture always. What the terminal would
+// not show (a file, a pipe) is written as ever, and so is the hexadecimal text of printable keys
+// and a decrypted plaintext, the text the user asked to see.
+TEST(BatchOutput, BinaryDataIsNotWrittenToATerminal) {
+  const std::string binary = kVectors + "/v3_b100_pn8.key";
+  const std::string printable = kVectors + "/v1_b16_py8.key";
+  // 300 bytes fill the blocks of 100: no random character, so every run writes the same bytes.
+  const std::string plaintext = kVectors + "/v3_b100_pn8.plain";
+  const std::string refusal =
+      "refusing to write binary data to a terminal; give an output file or a redirection";
+  test::TempDir dir;
+  const std::string file = (dir.path() / "sealed.enc").string();
+  test::BatchHostSetup terminal;
+  terminal.outIsTerminal = true;
+  terminal.input = "plaintext typed at the terminal";
+
+  const BatchRun refused = runBatch({"encrypt", "-k", binary, plaintext, "-"}, terminal);
+  EXPECT_TRUE(failedWithOneLine(refused, refusal + " (--force writes it anyway)"));
+  EXPECT_TRUE(failedWithOneLine(runBatch({"encrypt", "-k", binary, "-", "-"}, terminal),
+                                refusal + " (--force writes it anyway)"));
+  const BatchRun piped = runBatch({"encrypt", "-k", binary, plaintext, "-"});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  const BatchRun forced = runBatch({"encrypt", "-fk", binary, plaintext, "-"}, terminal);
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_TRUE(forced.out == piped.out);
+  const BatchRun toFile = runBatch({"encrypt", "-k", binary, plaintext, file}, terminal);
+  EXPECT_EQ(toFile.status, 0) << toFile.err;
+  EXPECT_TRUE(dir.read("sealed.enc") == piped.out);
+  const std::vector<std::string> hexadecimal = {"encrypt", "-k", printable,
+                                                kVectors + "/v1_b16_py8.plain", "-"};
+  const BatchRun text = runBatch(hexadecimal, terminal);
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out, runBatch(hexadecimal).out);
+  const BatchRun decrypted = runBatch({"decrypt", "-k", binary, file, "-"}, terminal);
+  EXPECT_EQ(decrypted.status, 0) << decrypted.err;
+  EXPECT_EQ(decrypted.out.size(), 300u);
+
+  const BatchRun picture =
+      runBatch({"plot", "-k", printable, "--section", "1", "--values", "10", "-"}, terminal);
+  EXPECT_TRUE(failedWithOneLine(picture, refusal));
+  const BatchRun forcedPicture = runBatch(
+      {"plot", "-k", printable, "--section", "1", "--values", "10", "--force", "-"}, terminal);
+  EXPECT_EQ(forcedPicture.status, 2);
+  EXPECT_TRUE(runBatch({"plot", "-k", printable, "--section", "1", "--values", "10", "-"})
+                  .out.starts_with("\x89PNG"));
+}
+
 // Every known answer, between files and through standard input and output: the encrypted file
 // from its key file, plaintext and message (none of the vectors enciphers a random character),
 // and the decrypted file from the encrypted one.
@@ -548,8 +597,7 @@ TEST(BatchCipher, EncryptionsThatLoseBitsAreRefusedUnlessForced) {
   const BatchRun forced =
       runBatch({"encrypt", "-f", "-w", "-k", key, "-o", dir.path().string(), plain});
   EXPECT_EQ(forced.status, 0) << forced.err;
-  EXPECT_EQ(forced.err, "morvathelin: warning: " + plain + ": " + kBitLostWarning +
-                            "morvathelin: 1 of 1 file encrypted, 0 failed\n");
+  EXPECT_EQ(forced.err, "morvathelin: warning: " + plain + ": " + kBitLostWarning);
   EXPECT_TRUE(fs::exists(at("v5_m1e15_py8.plain.enc")));
   std::ifstream plainIn(plain, std::ios::binary);
   const std::string plaintext(std::istreambuf_iterator<char>(plainIn), {});

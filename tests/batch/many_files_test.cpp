@@ -115,19 +115,21 @@ TEST(ManyFiles, EachFileIsWhatTheOneFileFormWritesForIt) {
       warnings += single.err;
       encrypted.push_back((dir.path() / "one" / name).string());
     }
+    // Silent where all went well, but for the warnings; the counts only when asked for.
     const BatchRun one = run(with(
         encrypt, with({"--out-dir", (dir.path() / "one").string(), "--jobs", "1"}, plaintexts)));
     EXPECT_EQ(one.status, 0);
-    EXPECT_EQ(one.err, warnings + summary(5, 5, "encrypted", 0));
+    EXPECT_EQ(one.err, warnings);
     const BatchRun many = run(with(
-        encrypt, with({"--jobs", "3", "--out-dir", (dir.path() / "many").string()}, plaintexts)));
+        encrypt, with({"--jobs", "3", "--verbose", "--out-dir", (dir.path() / "many").string()},
+                      plaintexts)));
     EXPECT_EQ(many.err, warnings + summary(5, 5, "encrypted", 0));
     EXPECT_TRUE(dir.read("one/vector.txt.enc") == v->file(".enc"));
 
     const BatchRun decryptOne = run(with(
         {"decrypt", "--keys", k, "--out-dir", (dir.path() / "one.dec").string(), "--jobs", "1"},
         encrypted));
-    EXPECT_EQ(decryptOne.err, summary(5, 5, "decrypted", 0));
+    EXPECT_EQ(decryptOne.err, "");
     const BatchRun decryptMany = run(with(
         {"decrypt", "--keys", k, "--out-dir", (dir.path() / "many.dec").string(), "--jobs", "4"},
         encrypted));
@@ -349,8 +351,8 @@ TEST(ManyFiles, OutputNamesAndTheInputsThatMayNotWriteTheirs) {
             at("other-pipe") + ": the same file as " + at("pipe") + ", which is an input already");
 }
 
-// The progress line is drawn over itself on a terminal and wiped before the lines that follow;
-// elsewhere nothing of it is written.
+// The progress line is drawn over itself on a terminal and wiped before the counts, which stand
+// for it; elsewhere nothing of it is written, nor are the counts of a run where all went well.
 TEST(ManyFiles, ProgressIsDrawnOnlyOnATerminalAndWipedBeforeTheCounts) {
   test::TempDir dir;
   const std::string k = kVectors + "/v1_b16_py8.key";
@@ -370,7 +372,93 @@ TEST(ManyFiles, ProgressIsDrawnOnlyOnATerminalAndWipedBeforeTheCounts) {
             "\r" + std::string(width, ' ') + "\r" + counts);
 
   args.push_back("--overwrite");
-  EXPECT_EQ(run(args, false).err, counts);
+  EXPECT_EQ(run(args, false).err, "");
+}
+
+// What a many-file run writes on standard error, by where it is shown and what it was asked:
+// failures and warnings always; the progress line on a terminal but with --quiet; the counts when
+// a file failed, after the progress line and with --verbose, never with --quiet.
+TEST(ManyFiles, QuietOnSuccessTellsFailuresAndWarningsAlwaysAndTheCountsWhereTheyHelp) {
+  test::TempDir dir;
+  const std::string k = kVectors + "/v1_b16_py8.key";
+  const auto at = [&](const std::string& name) { return (dir.path() / name).string(); };
+  ASSERT_EQ(run({"encrypt", "--keys", k, kVectors + "/v1_b16_py8.plain", at("whole.enc")}).status,
+            0);
+  // Without its end line, --force decrypts it with a warning.
+  const std::string whole = dir.read("whole.enc");
+  dir.write("cut.enc", whole.substr(0, whole.size() - 40));
+  const std::string warning = "morvathelin: warning: " + at("cut.enc") +
+                              ": the end line is missing: only the complete blocks are decrypted\n";
+  const std::string failure = "morvathelin: " + at("missing.enc") + ": File not found\n";
+  const struct {
+    std::vector<std::string> files;
+    std::vector<std::string> flags;
+    bool terminal;
+    bool quiet;  // no progress line drawn
+    int status;
+    std::string err;  // after the progress line
+  } cases[] = {
+      {{at("whole.enc")}, {}, false, false, 0, ""},
+      {{at("whole.enc")}, {"--verbose"}, false, false, 0, summary(1, 1, "decrypted", 0)},
+      {{at("whole.enc")}, {}, true, false, 0, summary(1, 1, "decrypted", 0)},
+      {{at("whole.enc")}, {"-q"}, true, true, 0, ""},
+      {{at("whole.enc"), at("cut.enc")}, {}, false, false, 0, warning},
+      {{at("whole.enc"), at("cut.enc")}, {"--quiet"}, true, true, 0, warning},
+      {{at("whole.enc"), at("cut.enc")},
+       {"-v"},
+       false,
+       false,
+       0,
+       warning + summary(2, 2, "decrypted", 0)},
+      {{at("missing.enc"), at("whole.enc")},
+       {},
+       false,
+       false,
+       1,
+       failure + summary(1, 2, "decrypted", 1)},
+      {{at("missing.enc"), at("whole.enc")}, {"-q"}, false, true, 1, failure},
+      {{at("missing.enc"), at("cut.enc"), at("whole.enc")},
+       {"-q"},
+       true,
+       true,
+       1,
+       failure + warning},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"decrypt",     "--keys",    k,        "--force",
+                                     "--overwrite", "--out-dir", at("out")};
+    fs::create_directories(at("out"));
+    args = with(with(args, c.flags), c.files);
+    std::string trace;
+    for (const std::string& a : args) trace += a + " ";
+    SCOPED_TRACE(trace + (c.terminal ? "(terminal)" : ""));
+    const BatchRun r = run(args, c.terminal);
+    EXPECT_EQ(r.status, c.status);
+    // The progress line is drawn first and wiped at the end: "\r...\r" before the lines.
+    std::string err = r.err;
+    if (c.terminal && !c.quiet) {
+      ASSERT_TRUE(err.starts_with("\r[")) << err;
+      err.erase(0, err.rfind('\r') + 1);
+    }
+    EXPECT_EQ(err, c.err);
+    EXPECT_TRUE(fs::exists(at("out/whole"))) << r.err;
+  }
+
+  // The two together say opposite things.
+  const BatchRun both =
+      run({"decrypt", "--keys", k, "-q", "-v", "--out-dir", at("out"), at("whole.enc")});
+  EXPECT_EQ(both.status, 2);
+  EXPECT_EQ(both.err,
+            "morvathelin: --quiet and --verbose cannot be given together\n"
+            "Try 'morvathelin decrypt --help' for more information.\n");
+  // The one-file form has nothing to be quiet about but warnings.
+  for (const char* flag : {"--quiet", "--verbose"}) {
+    const BatchRun one = run({"encrypt", "--keys", k, flag, at("whole.enc"), at("x.enc")});
+    EXPECT_EQ(one.status, 2) << flag;
+    EXPECT_TRUE(one.err.starts_with("morvathelin: '" + std::string(flag) +
+                                    "' is used only with --out-dir\n"))
+        << one.err;
+  }
 }
 
 }  // namespace

@@ -49,25 +49,57 @@ class PlotBatch : public ::testing::Test {
   test::TempDir dir;
 };
 
+// The counts of `values` values of d1 after the warm-up, by value, as a twin of the generator
+// draws them.
+std::map<int, int> countsOfD1(const KeySet& keys, int values) {
+  ChaosGenerator twin;
+  warmUp(twin, keys);
+  std::map<int, int> counts;
+  for (int i = 0; i < values; ++i) {
+    twin.step();
+    ++counts[static_cast<int>(twin.d1())];
+  }
+  return counts;
+}
+
+// A glyph of the font stands in the cell of a row and column (from 1) of the picture's overlay.
+::testing::AssertionResult glyphAt(const test::DecodedPng& png, char c, int row, int column) {
+  const GlyphRows& glyph = glyphOf(static_cast<unsigned char>(c));
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      const bool set = (glyph[static_cast<std::size_t>(y)] & (0x80 >> x)) != 0;
+      const Rgb shown = png.at((column - 1) * kGlyphWidth + x, (row - 1) * kGlyphHeight + y);
+      if (shown != (set ? kWhite : kBlue)) {
+        return ::testing::AssertionFailure() << "'" << c << "' at " << x << "," << y;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(PlotBatch, SectionOneMarksEachValuesCountAboveItsColumnWithTheCountLineOnTop) {
   const BatchRun run = plot("1", "2000", path("d1.png"));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
   const test::DecodedPng png = test::decodePng(dir.read("d1.png"));
   ASSERT_TRUE(png.valid);
   EXPECT_EQ(png.width, 640u);
   EXPECT_EQ(png.height, 350u);
   EXPECT_TRUE(png.colourMapped);
 
-  // The counts of d1 over the 2000 values after the warm-up, by value.
-  ChaosGenerator twin;
-  warmUp(twin, keys);
-  std::map<int, int> counts;
-  for (int i = 0; i < 2000; ++i) {
-    twin.step();
-    ++counts[static_cast<int>(twin.d1())];
+  const std::map<int, int> counts = countsOfD1(keys, 2000);
+  // The columns above the window's top at 500 are told of.
+  int cut = 0;
+  int tallest = 0;
+  for (const auto& [value, count] : counts) {
+    cut += count > 500 ? 1 : 0;
+    tallest = std::max(tallest, count);
   }
+  ASSERT_GT(cut, 0);
+  EXPECT_EQ(run.err, "morvathelin: warning: " + std::to_string(cut) +
+                         " columns are cut at the top of the picture, a count of 500; the tallest "
+                         "holds " +
+                         std::to_string(tallest) + " values (--fit scales the picture to it)\n");
   // In the window (0, 0)-(17, 500) value v stands at column v x 639 / 17 and count c at row
   // (500 - c) x 349 / 500, both rounded to the nearest pixel; the row above a column's last
   // count is the background again.
@@ -87,12 +119,86 @@ TEST_F(PlotBatch, SectionOneMarksEachValuesCountAboveItsColumnWithTheCountLineOn
   }
   EXPECT_EQ(png.at(0, 349), kBlue);
   // " 2000  Consecutive Values Shown" from column 25 of row 1: the 2 in the cell of column 26.
-  const GlyphRows& two = glyphOf('2');
-  for (int y = 0; y < kGlyphHeight; ++y) {
-    for (int x = 0; x < kGlyphWidth; ++x) {
-      const bool set = (two[static_cast<std::size_t>(y)] & (0x80 >> x)) != 0;
-      EXPECT_EQ(png.at(25 * 8 + x, y), set ? kWhite : kBlue) << x << "," << y;
+  EXPECT_TRUE(glyphAt(png, '2', 1, 26));
+}
+
+// Scaled to fit, the tallest column ends just below the two caption rows, whose second tells its
+// height, and each column stands as tall against it as it is, a mark at each count as the view
+// puts them: solid where counts are closer than a pixel row, dotted where they are farther apart.
+// No column is cut.
+TEST_F(PlotBatch, FitScalesTheTallestColumnToThePictureBelowItsCaption) {
+  for (const int values : {2000, 100}) {
+    SCOPED_TRACE(values);
+    const BatchRun run = runBatch({"plot", "--keys", keyFile(), "--section", "1", "--values",
+                                   std::to_string(values), "--fit", "--overwrite", path("d1.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const test::DecodedPng png = test::decodePng(dir.read("d1.png"));
+    ASSERT_TRUE(png.valid);
+
+    const std::map<int, int> counts = countsOfD1(keys, values);
+    int tallest = 0;
+    for (const auto& [value, count] : counts) tallest = std::max(tallest, count);
+    // The tallest count stands on pixel row 30, two rows below the caption's 28: the window's top
+    // is then tallest x 349 / 319 (single precision, as the window takes it).
+    const double top = static_cast<float>(tallest * 349.0 / 319.0);
+    const auto row = [top](int c) {
+      return static_cast<int>(std::nearbyint((top - c) * 349 / top));
+    };
+    ASSERT_EQ(row(tallest), 30);
+    for (const auto& [value, count] : counts) {
+      const int column = static_cast<int>(std::nearbyint(value * 639.0 / 17));
+      for (int c = 1; c <= count; ++c) {
+        ASSERT_EQ(png.at(column, row(c)), kWhite) << value << " " << c;
+        // The rows between two marks are the background's.
+        for (int y = row(c) + 1; c > 1 && y < row(c - 1); ++y) {
+          ASSERT_EQ(png.at(column, y), kBlue) << value << " " << c;
+        }
+      }
+      EXPECT_EQ(png.at(column, row(count) - 1), kBlue) << value;
     }
+    // Nothing stands above the tallest column but the caption.
+    for (int y = 2 * kGlyphHeight; y < 30; ++y) {
+      for (int x = 0; x < 640; ++x) ASSERT_EQ(png.at(x, y), kBlue) << x << "," << y;
+    }
+    const std::string scale =
+        "Scaled To Fit: The Tallest Column Holds " + std::to_string(tallest) + " Values";
+    const int first = (80 - static_cast<int>(scale.size())) / 2 + 1;
+    for (std::size_t i = 0; i < scale.size(); ++i) {
+      EXPECT_TRUE(glyphAt(png, scale[i], 2, first + static_cast<int>(i))) << i;
+    }
+    // The count line is the view's: " 2000" or " 100" from column 25, so its 1 or 2 in column 26.
+    EXPECT_TRUE(glyphAt(png, std::to_string(values)[0], 1, 26));
+  }
+}
+
+// The view's 16-bit counts stop at 32,767: a fitted picture stands each mark at its column's true
+// height, so two columns beyond that keep their difference.
+TEST_F(PlotBatch, FitCountsColumnsBeyondTheViewsSixteenBits) {
+  const int values = 70000;
+  const BatchRun run = runBatch({"plot", "--keys", keyFile(), "--section", "2", "--values",
+                                 std::to_string(values), "--fit", "-"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const test::DecodedPng png = test::decodePng(run.out);
+  ASSERT_TRUE(png.valid);
+  ChaosGenerator twin;
+  warmUp(twin, keys);
+  int ones = 0;
+  for (int i = 0; i < values; ++i) {
+    twin.step();
+    ones += twin.d2() == 1 ? 1 : 0;
+  }
+  const int zeros = values - ones;
+  ASSERT_GT(std::min(zeros, ones), 32767);
+  ASSERT_NE(zeros, ones);
+  const int tallest = std::max(zeros, ones);
+  const double top = static_cast<float>(tallest * 349.0 / 319.0);
+  const auto row = [top](int c) { return static_cast<int>(std::nearbyint((top - c) * 349 / top)); };
+  // In the window (-1, 0)-(20, top) the dashes of 0 and 1 are centred on columns 30 and 61.
+  for (const auto& [value, count] : {std::pair{0, zeros}, std::pair{1, ones}}) {
+    const int column = static_cast<int>(std::nearbyint((value + 1) * 639.0 / 21));
+    EXPECT_EQ(png.at(column, row(count)), kWhite) << value;
+    EXPECT_EQ(png.at(column, row(count) - 1), kBlue) << value;
   }
 }
 
@@ -130,20 +236,45 @@ TEST_F(PlotBatch, OnATerminalTheProgressIsShownAndThePictureIsTheSame) {
   EXPECT_NE(shown.err.find("\rplot [#"), std::string::npos) << shown.err;
   EXPECT_NE(shown.err.find("] 4,194,304 of 4,194,311 values"), std::string::npos) << shown.err;
   EXPECT_NE(shown.err.find("] 4,194,311 of 4,194,311 values"), std::string::npos) << shown.err;
-  const std::size_t wipe = shown.err.rfind('\r', shown.err.size() - 2);
-  ASSERT_NE(wipe, std::string::npos);
-  EXPECT_EQ(shown.err.substr(wipe + 1), std::string(shown.err.size() - wipe - 2, ' ') + "\r");
+  // The warning of the columns cut at the top follows the wiped line.
   const BatchRun quiet = plot("2", values, "-");
-  EXPECT_EQ(quiet.err, "");
+  EXPECT_TRUE(quiet.err.starts_with("morvathelin: warning: 2 columns are cut at the top"))
+      << quiet.err;
+  ASSERT_TRUE(shown.err.ends_with("\r" + quiet.err));
+  const std::string line = shown.err.substr(0, shown.err.size() - quiet.err.size());
+  const std::size_t wipe = line.rfind('\r', line.size() - 2);
+  ASSERT_NE(wipe, std::string::npos);
+  EXPECT_EQ(line.substr(wipe + 1), std::string(line.size() - wipe - 2, ' ') + "\r");
   EXPECT_TRUE(shown.out == quiet.out);
+
+  // Fitted, the same: the progress of the values, and the picture drawn without it.
+  const std::vector<std::string> fit = {"plot",     "--keys", keyFile(), "--section", "2",
+                                        "--values", values,   "--fit",   "-"};
+  const BatchRun fitted = runBatch(fit, terminal);
+  ASSERT_EQ(fitted.status, 0) << fitted.err;
+  EXPECT_NE(fitted.err.find("] 4,194,311 of 4,194,311 values"), std::string::npos) << fitted.err;
+  EXPECT_TRUE(fitted.err.ends_with(" \r")) << fitted.err;
+  EXPECT_TRUE(fitted.out == runBatch(fit).out);
 }
 
 TEST_F(PlotBatch, ValuesWithoutACountAreAWarningAndTheOutputStillWritten) {
-  const BatchRun run = runBatch({"plot", "--keys", kVectors + "/v5_m1e15_py8.key", "--section", "2",
-                                 "--values", "60000", path("errors.png")});
+  const std::vector<std::string> args = {
+      "plot",  "--keys",          kVectors + "/v5_m1e15_py8.key", "--section", "2", "--values",
+      "60000", path("errors.png")};
+  const BatchRun run = runBatch(args);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "morvathelin: warning: 3 values lay outside 0 to 16 and have no mark\n");
+  const std::string outside =
+      "morvathelin: warning: 3 values lay outside 0 to 16 and have no mark\n";
+  EXPECT_EQ(run.err, outside +
+                         "morvathelin: warning: 2 columns are cut at the top of the picture, a "
+                         "count of 10,000; the tallest holds 30,117 values (--fit scales the "
+                         "picture to it)\n");
   EXPECT_TRUE(test::decodePng(dir.read("errors.png")).valid);
+  std::vector<std::string> fitted = args;
+  fitted.insert(fitted.end() - 1, {"--fit", "--overwrite"});
+  const BatchRun fit = runBatch(fitted);
+  EXPECT_EQ(fit.status, 0);
+  EXPECT_EQ(fit.err, outside);
 }
 
 TEST_F(PlotBatch, BadArgumentsAreUsageErrorsAndWriteNothing) {
@@ -163,6 +294,7 @@ TEST_F(PlotBatch, BadArgumentsAreUsageErrorsAndWriteNothing) {
       {"plot", "--keys", keyFile(), "--section", "1", "--values", "10"},
       {"plot", "--keys", keyFile(), "--section", "1", "--values", "10", out, out},
       {"plot", "--keys", keyFile(), "--section", "1", "--values", "10", "--size", "2", out},
+      {"plot", "--keys", keyFile(), "--section", "1", "--values", "10", "--fit=yes", out},
   };
   for (const std::vector<std::string>& args : cases) {
     const BatchRun run = runBatch(args);

@@ -86,9 +86,10 @@ send Space
 wait_for '\{Press 1,\.\.\.7\}'
 exit_program
 
-# The batch check reads the same file and reports as the screen does.
+# The batch check reads the same file and reports as the screen does, its counts grouped above the
+# summary row.
 out=$("$BIN" check --keys "$WORKDIR/keys.txt" --iterations 10000)
-expected=$'Iterations: 10000\nErrors: X 0 Y 0 Z 0\nThere Were No Errors In 10000  Iterations'
+expected=$'Iterations: 10,000\nErrors: X 0 Y 0 Z 0\nThere Were No Errors In 10000  Iterations'
 [ "$out" = "$expected" ] || fail "batch check printed: $out"
 set +e
 "$BIN" check --keys "$WORKDIR/missing.txt" --iterations 10 2>/dev/null; status=$?

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Many files in one call. In a terminal the progress line is drawn on standard error and wiped
-# before the failures and the counts; every output holds what the one-file form writes for its
+# before the failures and the counts (none with --quiet, which draws no progress line either);
+# elsewhere a run where all went well is silent, and --verbose gives the counts; every output holds
+# what the one-file form writes for its
 # input, with one job and with many; a file that fails leaves the others whole and nothing of its
 # own; an output already there is kept unless --overwrite is given; info tells the files apart.
 source "$(dirname "$0")/lib.sh"
@@ -37,6 +39,27 @@ screen | grep -qx 'morvathelin: missing.txt: File not found' || fail "the failur
 screen | grep -qx 'morvathelin: 301 of 302 files encrypted, 1 failed' || fail "no counts"
 screen | grep -q '\[#' && fail "the progress line was not wiped"
 
+# Done whole on a terminal: the counts stand where the progress line was. With --quiet, neither is
+# drawn and only the failure is told.
+send clear Enter
+wait_until 10 prompt_shown
+send "$BIN encrypt -k keys.key -o out -w letters/l1.txt letters/l2.txt; echo EXIT=\$?" Enter
+wait_for 'EXIT=0' 60
+screen | grep -qx 'morvathelin: 2 of 2 files encrypted, 0 failed' || fail "no counts after the bar"
+# The program under a short name, so that the command stays on one row.
+send "b=$BIN; clear" Enter
+wait_until 10 prompt_shown
+tm pipe-pane -t e2e -o "cat >$WORKDIR/quiet.raw"
+send "\$b encrypt -qk keys.key -o out -w letters/* missing.txt; echo EXIT=\$?" Enter
+wait_for 'EXIT=1' 60
+wait_for_prompt
+tm pipe-pane -t e2e
+grep -q $'\r\[' quiet.raw && fail "--quiet drew a progress line"
+[ "$(screen | sed '/^ *$/d')" = "\$ \$b encrypt -qk keys.key -o out -w letters/* missing.txt; echo EXIT=\$?
+morvathelin: missing.txt: File not found
+EXIT=1
+\$" ] || fail "--quiet told more than the failure"
+
 # Each file as the one-file form writes it; decrypted with several jobs, standard error not a
 # terminal: no progress line there.
 for f in letters/*; do
@@ -45,7 +68,9 @@ for f in letters/*; do
   cmp -s "out/$name.enc" "single/$name.enc" || fail "$name.enc differs from the one-file form"
 done
 "$BIN" decrypt --keys keys.key --out-dir dec --jobs 4 out/*.enc 2>err.txt
-[ "$(cat err.txt)" = "morvathelin: 301 of 301 files decrypted, 0 failed" ] || fail "decrypt: $(cat -A err.txt | head)"
+[ ! -s err.txt ] || fail "decrypt is not silent: $(cat -A err.txt | head)"
+"$BIN" decrypt --keys keys.key --out-dir dec --jobs 4 --overwrite -v out/*.enc 2>err.txt
+[ "$(cat err.txt)" = "morvathelin: 301 of 301 files decrypted, 0 failed" ] || fail "decrypt -v: $(cat -A err.txt | head)"
 for f in letters/*; do
   name=$(basename "$f")
   "$BIN" decrypt --keys keys.key "single/$name.enc" "single/$name"

@@ -29,7 +29,7 @@ for limit in -Sn -n; do
   mkdir out
   (
     ulimit "$limit" 1024
-    "$BIN" encrypt --keys keys.key --out-dir out --jobs 1024 letters/*
+    "$BIN" encrypt --keys keys.key --out-dir out --jobs 1024 --verbose letters/*
   ) 2>err.txt || fail "ulimit $limit 1024: the run failed: $(grep -m 3 -v '^$' err.txt)"
   [ "$(cat err.txt)" = "morvathelin: 2,000 of 2,000 files encrypted, 0 failed" ] ||
     fail "ulimit $limit 1024: $(grep -m 3 -v '^$' err.txt)"

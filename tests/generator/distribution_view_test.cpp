@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -142,6 +143,47 @@ TEST(SectionRun, ValuesOutsideTheListsHaveNoMarkButCountAsShown) {
   EXPECT_EQ(counts.count(ViewSection::SecondPartner, 0), 6);
   EXPECT_EQ(secondRun.valuesOutside(), 3u);
   EXPECT_EQ(secondRun.shownCount(), 60000);
+}
+
+// The heights a picture scaled to its tallest column needs: each value's column counted as the
+// view's lists count it, the same values outside, but beyond where the 16-bit counts stop.
+TEST(ColumnHeights, CountWhatTheListsCountWithoutTheirCap) {
+  const KeySet keys = test::negativeStreamKeys();
+  for (const ViewSection section :
+       {ViewSection::FirstPartner, ViewSection::FlipValue, ViewSection::SecondPartner}) {
+    ChaosGenerator generator;
+    warmUp(generator, keys);
+    ValueCounts counts(keys.BlockSize);
+    SectionRun run(section, counts);
+    ColumnHeights heights(section, keys.BlockSize);
+    for (int i = 0; i < 70000; ++i) {
+      generator.step();
+      const std::optional<ViewMark> mark = run.markFor(generator);
+      heights.raise(generator);
+      // The mark the view puts at a count is the one markOf gives there.
+      if (mark) {
+        EXPECT_EQ(markOf(section, sectionValue(section, generator), mark->ya), *mark);
+      }
+    }
+    EXPECT_EQ(heights.lastValue(), counts.lastValue());
+    EXPECT_EQ(heights.outside(), run.valuesOutside());
+    std::uint64_t tallest = 0;
+    std::uint64_t total = heights.outside();
+    for (int v = 0; v <= heights.lastValue(); ++v) {
+      const std::uint64_t height = heights.height(v);
+      const auto count = static_cast<std::uint64_t>(counts.count(section, v));
+      EXPECT_EQ(std::min<std::uint64_t>(height, 32767), count) << v;
+      tallest = std::max(tallest, height);
+      total += height;
+    }
+    EXPECT_EQ(total, 70000u);
+    EXPECT_EQ(heights.tallest(), tallest);
+    // The flip values' two columns outgrow the lists.
+    if (section == ViewSection::FlipValue) {
+      EXPECT_GT(tallest, 32767u);
+    }
+  }
+  EXPECT_FAILURE((ColumnHeights{ViewSection::FirstPartner, 40000}), "Subscript out of range");
 }
 
 TEST(SectionRun, BlockSizeZeroListsHoldNoPartnerValue) {
