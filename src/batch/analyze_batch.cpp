@@ -189,6 +189,8 @@ int RunAnalyzeSubcommand(const BatchArguments& arguments, BatchHost& host) {
   const std::uint64_t steps = analysisSteps(arguments);
   const std::string& keyFile = arguments.value("--keys");
   const std::unique_ptr<WarmedUpKeys> loaded = loadWarmedUpKeys(keyFile);
+  // The report goes to standard output, which must not be the key file.
+  prepareStandardOutput(host, oneFileRules(arguments, *loaded));
   std::optional<StreamAnalysis> analysis;
   {
     StepProgress progress(host.errIsTerminal ? &host.err : nullptr);

@@ -130,8 +130,12 @@ OutputRules oneFileRules(const BatchArguments& arguments, const WarmedUpKeys& ke
   OutputRules rules;
   rules.replaceExisting = arguments.has("--overwrite");
   if (input != nullptr) rules.newPermissions = input->permissions;
-  rules.protectedFiles =
-      std::make_shared<ProtectedFiles>(ProtectedFiles{{keys.keyFile, kIsTheKeyFile}});
+  auto protectedFiles = std::make_shared<ProtectedFiles>();
+  if (input != nullptr && input->regularFile && !rules.replaceExisting) {
+    protectedFiles->emplace(input->identity, kIsTheInput);
+  }
+  (*protectedFiles)[keys.keyFile] = kIsTheKeyFile;
+  rules.protectedFiles = std::move(protectedFiles);
   return rules;
 }
 
@@ -151,14 +155,19 @@ void flushStandardOutput(std::ostream& out) {
   if (!out) throw Failure("standard output: write error");
 }
 
+void prepareStandardOutput(BatchHost& host, const OutputRules& rules) {
+  if (host.outDescriptor < 0) return;
+  try {
+    prepareDescriptorOutput(host.outDescriptor, rules);
+  } catch (const Failure& failure) {
+    throw failure.retold("standard output " + std::string(failure.what()));
+  }
+}
+
 void writeBatchOutput(const std::string& name, std::string_view bytes, BatchHost& host,
                       const OutputRules& rules) {
   if (name == kStandardStream) {
-    try {
-      if (host.outDescriptor >= 0) prepareDescriptorOutput(host.outDescriptor, rules);
-    } catch (const Failure& failure) {
-      throw failure.retold("standard output " + std::string(failure.what()));
-    }
+    prepareStandardOutput(host, rules);
     host.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     flushStandardOutput(host.out);
     return;

@@ -73,12 +73,15 @@ unsigned decryptedPermissions(const InputFile& input);
 // The rules of a one-file output: a regular file under the name is replaced only with
 // --overwrite (`arguments`), else the output fails with kOutputExists (devices and FIFOs are
 // written either way); a new one gets the permission bits of `input` (0666 when there is none);
-// and the key file is never the output.
+// the key file is never the output, and a regular `input` is one only with --overwrite, also where
+// a descriptor or standard output reaches it (as cat refuses "input file is output file").
 OutputRules oneFileRules(const BatchArguments& arguments, const WarmedUpKeys& keys,
                          const InputFile* input = nullptr);
 
 // The words of an output that would replace the key file.
 inline constexpr const char* kIsTheKeyFile = "is the key file, which no output replaces";
+// The words of an output that would replace the input without --overwrite.
+inline constexpr const char* kIsTheInput = "is the input, which only --overwrite replaces";
 
 // Whether the output named `name` is standard output ("-") shown on a terminal, where bytes land
 // raw on the user's screen, escape codes and all.
@@ -91,6 +94,13 @@ Failure binaryOnTerminal(bool forcible);
 // Flushes `out` (standard output); throws Failure ("standard output: write error") when it could
 // not take all that was written to it.
 void flushStandardOutput(std::ostream& out);
+
+// Holds standard output to `rules` before a result is written to it: refused when it is one of
+// the protected files (the key file, whatever redirection reached it), and a regular file behind
+// it cut at its offset (host/output_file.h prepareDescriptorOutput). Every subcommand that writes
+// its result to standard output calls it first. Throws Failure ("standard output is the key
+// file, ...").
+void prepareStandardOutput(BatchHost& host, const OutputRules& rules);
 
 // Writes the bytes to standard output (host.out) for "-", else by `rules` through host.files
 // (host/output_file.h: a named regular file changes only once all of them are written). Standard

@@ -31,6 +31,8 @@ int RunCheckSubcommand(const BatchArguments& arguments, BatchHost& host) {
   const std::uint64_t iterations = parseIterations(arguments.value("--iterations"));
   const std::string& keyFile = arguments.value("--keys");
   const std::unique_ptr<WarmedUpKeys> loaded = loadWarmedUpKeys(keyFile);
+  // The report goes to standard output, which must not be the key file.
+  prepareStandardOutput(host, oneFileRules(arguments, *loaded));
   NegativeStreamCounts counts;
   try {
     StepProgress progress(host.errIsTerminal ? &host.err : nullptr, "iterations");

@@ -46,17 +46,15 @@ namespace {
 // Threads that look files up for planning: each lookup is a system call that mostly waits.
 constexpr std::size_t kLookupThreads = 8;
 
-std::vector<std::optional<FileIdentity>> lookedUp(const std::vector<std::string>& paths) {
+}  // namespace
+
+InputFiles identitiesOf(const std::vector<std::string>& paths) {
   std::vector<std::optional<FileIdentity>> identities(paths.size());
   runOnThreads(paths.size(), kLookupThreads, [&](std::size_t index, std::size_t) {
     identities[index] = identityOfPath(paths[index]);
   });
   return identities;
 }
-
-}  // namespace
-
-InputFiles identitiesOf(const std::vector<std::string>& inputs) { return lookedUp(inputs); }
 
 std::vector<FileTask> planOutputs(const std::vector<std::string>& inputs,
                                   const InputFiles& inputFiles, const fs::path& outFolder,
@@ -71,7 +69,7 @@ std::vector<FileTask> planOutputs(const std::vector<std::string>& inputs,
     names.push_back(outputFileName(input, direction));
     outputs.push_back((outFolder / names.back()).string());
   }
-  const std::vector<std::optional<FileIdentity>> outputFiles = lookedUp(outputs);
+  const InputFiles outputFiles = identitiesOf(outputs);
   std::map<FileIdentity, const std::string*> inputOwners;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     if (inputFiles[i]) inputOwners.emplace(*inputFiles[i], &inputs[i]);

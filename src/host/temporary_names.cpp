@@ -64,7 +64,8 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 // How long a handler waits for the files being made when it came. Making one is a single call,
 // which takes microseconds on a disk and may take much longer on a network or FUSE file system
 // under load; a thread stuck for longer (a hung server) is not waited for, and its file may stay.
-constexpr long kMostMakingWaitMs = 10'000;
+std::atomic<long> gMostMakingWaitMs{10'000};
+static_assert(std::atomic<long>::is_always_lock_free);
 
 // What handled each fault before the cleanup took it over: a fault is handed on to it.
 std::array<struct sigaction, NSIG> gFaultHandlersBefore{};
@@ -109,16 +110,26 @@ long millisecondsSince(const timespec& start) noexcept {
 void waitForFilesBeingMade() noexcept {
   timespec start{};
   ::clock_gettime(CLOCK_MONOTONIC, &start);
-  while (gMaking.load() > tMaking && millisecondsSince(start) < kMostMakingWaitMs) {
+  while (gMaking.load() > tMaking && millisecondsSince(start) < gMostMakingWaitMs.load()) {
     ::poll(nullptr, 0, 1);
   }
 }
 
+// Puts the default action of `signal` back, and raises it: it is blocked while the handler runs,
+// so it ends the program the moment the handler returns. Only once the names are gone: the same
+// signal sent again meanwhile reaches another thread, whose handler must still be this one (the
+// default there would end the program half-way through the removal).
+void endByDefault(int signal) noexcept {
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signal, &fallback, nullptr);
+  ::raise(signal);
+}
+
 void onEndRequest(int signal) {
   removeTemporaryNames();
-  // SA_RESETHAND has put the default action back; the signal is blocked while this handler
-  // runs, so it ends the program the moment the handler returns.
-  ::raise(signal);
+  endByDefault(signal);
 }
 
 void onFault(int signal, siginfo_t* info, void* context) {
@@ -134,13 +145,8 @@ void onFault(int signal, siginfo_t* info, void* context) {
       before.sa_handler(signal);
     }
   }
-  // Where that handler came back, or there was none: the default, raised again, ends the
-  // program by the signal once this handler returns (it is blocked until then).
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  ::sigaction(signal, &fallback, nullptr);
-  ::raise(signal);
+  // Where that handler came back, or there was none: the default ends the program.
+  endByDefault(signal);
 }
 
 // Installs `action` for `signal` unless the signal was ignored from the start, and keeps what was
@@ -161,13 +167,16 @@ TemporaryName::TemporaryName(int folderFd, std::string_view name) : slot_(nullpt
   slot.state.store(kLive, std::memory_order_release);
   slot_ = &slot;
   making_ = true;
-  tMaking = tMaking + 1;
+  // The process-wide count first and this thread's after it (and back the other way), so that a
+  // handler on this thread between the two never counts one thread fewer than are making files:
+  // at worst it waits for itself, as long as its wait lasts.
   gMaking.fetch_add(1);
+  tMaking = tMaking + 1;
   if (gEnding.load()) {
     // A signal is ending the program, and its handler may have passed this name already: no file
     // is made. The count goes back first, so that the handler does not wait for this thread.
-    gMaking.fetch_sub(1);
     tMaking = tMaking - 1;
+    gMaking.fetch_sub(1);
     for (;;) ::pause();
   }
 }
@@ -175,8 +184,8 @@ TemporaryName::TemporaryName(int folderFd, std::string_view name) : slot_(nullpt
 void TemporaryName::made() noexcept {
   if (!making_) return;
   making_ = false;
-  gMaking.fetch_sub(1);
   tMaking = tMaking - 1;
+  gMaking.fetch_sub(1);
 }
 
 TemporaryName::~TemporaryName() {
@@ -186,6 +195,10 @@ TemporaryName::~TemporaryName() {
   std::atomic<std::size_t>* const taken = slot_->taken;
   slot_->state.store(kFree, std::memory_order_release);
   taken->fetch_sub(1, std::memory_order_relaxed);
+}
+
+void setLongestMakingWait(std::chrono::milliseconds wait) noexcept {
+  gMostMakingWaitMs.store(static_cast<long>(wait.count()));
 }
 
 void removeTemporaryNames() noexcept {
@@ -203,13 +216,13 @@ void removeTemporaryNames() noexcept {
 void installTemporaryNameCleanup() {
   static const bool installed = [] {
     struct sigaction action {};
-    action.sa_flags = SA_RESETHAND;
-    // While one signal removes the files, another must not end the program half-way.
+    // While one signal removes the files, another must not end the program half-way: on this
+    // thread they wait; on another they run this handler again, which removes the same names.
     action.sa_mask = endingSignalSet();
     action.sa_handler = onEndRequest;
     struct sigaction unused {};
     forEachEndRequest([&](int signal) { takeOver(signal, action, unused); });
-    action.sa_flags = SA_RESETHAND | SA_SIGINFO;
+    action.sa_flags = SA_SIGINFO;
     action.sa_sigaction = onFault;
     for (const int signal : kFaultSignals) {
       takeOver(signal, action, gFaultHandlersBefore[static_cast<std::size_t>(signal)]);

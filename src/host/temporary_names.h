@@ -4,6 +4,7 @@
 // hidden name. Files made without a name (where the file system can) need none of this; a named
 // one is registered from just before it is created until it is renamed or removed.
 
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <string_view>
@@ -51,5 +52,10 @@ void installTemporaryNameCleanup();
 // Removes every registered file. Async-signal-safe: only atomics, clock_gettime(2), poll(2) (as
 // a pause) and unlinkat(2).
 void removeTemporaryNames() noexcept;
+
+// How long a handler waits for the files that were being made when its signal came (10 s): a
+// thread stuck longer than that is not waited for. Tests that must tell a wait that ends from one
+// that gives up make it longer.
+void setLongestMakingWait(std::chrono::milliseconds wait) noexcept;
 
 }  // namespace morv

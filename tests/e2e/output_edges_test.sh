@@ -18,6 +18,13 @@ descriptor_trials "$WORKDIR/kk.key" kk.saved p.txt err.txt >forms.txt || fail "$
 head -c 20000 /dev/zero | tr '\0' x >longer.txt
 "$BIN" encrypt -k kk.key p.txt - 1<>longer.txt
 cmp -s longer.txt expected.enc || fail "a file opened by 1<> kept stale bytes after the new ones"
+# The input through a descriptor is replaced only with --overwrite, as a named output is.
+cp p.txt self.txt
+set +e; "$BIN" encrypt -k kk.key self.txt - 1<>self.txt 2>err.txt; got=$?; set -e
+[ "$got" -eq 1 ] && grep -q 'standard output is the input' err.txt || fail "input as output: $(cat err.txt)"
+cmp -s self.txt p.txt || fail "a refused output changed the input"
+"$BIN" encrypt -w -k kk.key self.txt - 1<>self.txt
+cmp -s self.txt expected.enc || fail "--overwrite did not replace the input through a descriptor"
 printf 'kept\n' >log.txt
 "$BIN" encrypt -k kk.key p.txt /dev/fd/4 4>>log.txt
 cmp -s <(tail -c +6 log.txt) expected.enc || fail "an output opened by >> lost what it held"
@@ -49,7 +56,7 @@ grep -q 'pf2: the same file as pf, which is an input already' err.txt || fail "$
 cmp -s od/pf.enc expected.enc || fail "the pipe named first did not get all its bytes"
 [ ! -e od/pf2.enc ] || fail "the second name of the pipe has an output"
 set +e
-"$BIN" encrypt -k kk.key -o od -w /dev/stdin /proc/self/fd/0 <p.txt 2>err.txt; got=$?
+cat p.txt | "$BIN" encrypt -k kk.key -o od -w /dev/stdin /proc/self/fd/0 2>err.txt; got=$?
 set -e
 [ "$got" -eq 1 ] && grep -q 'the same file as /dev/stdin' err.txt || fail "stdin twice: $(cat err.txt)"
 

@@ -55,6 +55,9 @@ descriptor_trials() {
     "stream -k $key --count 3 - 1>>$key"
     "stream -k $key --count 3 /proc/self/fd/1 1<>$key"
     "plot -k $key --section 1 --values 10 - 1<>$key"
+    "check -k $key --iterations 10 1<>$key"
+    "analyze -k $key --steps 1000 1>>$key"
+    "analyze -k $key --steps 1000 --json 1<>$key"
   )
   for how in "${runs[@]}"; do
     set +e

@@ -195,6 +195,8 @@ TEST_F(TemporaryNamesTest, AFileBegunAfterTheSignalDoesNotHoldTheEndBack) {
     CPU_SET(static_cast<unsigned>(std::max(::sched_getcpu(), 0)), &one);
     ::sched_setaffinity(0, sizeof one, &one);
     installTemporaryNameCleanup();
+    // Longer than the deadline: only a handler that stops waiting for this maker ends in time.
+    setLongestMakingWait(std::chrono::hours(1));
     std::atomic<long> begun{0};
     std::thread([&] {
       for (;;) {
@@ -215,6 +217,46 @@ TEST_F(TemporaryNamesTest, AFileBegunAfterTheSignalDoesNotHoldTheEndBack) {
   });
   ASSERT_TRUE(status.has_value()) << "still running a minute after the signal";
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << "status " << *status;
+}
+
+// The same signal sent again while its handler removes the names reaches another thread, whose
+// handler removes them too: the second must not end the program half-way through the first.
+TEST_F(TemporaryNamesTest, ASignalSentTwiceStillRemovesEveryName) {
+  constexpr std::size_t kNames = 3000;
+  for (int trial = 0; trial < 5; ++trial) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      installTemporaryNameCleanup();
+      // Threads that can take the second signal while the first is handled.
+      for (int i = 0; i < 4; ++i) {
+        std::thread([] {
+          for (;;) ::pause();
+        }).detach();
+      }
+      std::vector<std::unique_ptr<TemporaryName>> names;
+      for (std::size_t i = 0; i < kNames; ++i) names.push_back(madeUnder(dir_, hiddenName(i)));
+      ::write(ready[1], "r", 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char got = 0;
+    ASSERT_EQ(::read(ready[0], &got, 1), 1);
+    ::close(ready[0]);
+    ::kill(pid, SIGINT);
+    // Soon enough to come while the handler is at work, but after it started: a signal sent
+    // before that would only join the first, pending.
+    std::this_thread::sleep_for(std::chrono::microseconds(200 * (trial + 1)));
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+    EXPECT_EQ(allNamesIn(folder.path()).size(), 0u) << "trial " << trial;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      std::filesystem::remove(entry.path());
+    }
+  }
 }
 
 TEST_F(TemporaryNamesTest, ANameTooLongForTheTableIsRefused) {
