@@ -78,8 +78,9 @@ OutputRules oneFileRules(const BatchArguments& arguments, const WarmedUpKeys& ke
 // The words of an output that would replace the key file.
 inline constexpr const char* kIsTheKeyFile = "is the key file, which no output replaces";
 
-// Flushes `out` (standard output); throws Failure ("standard output: write error") when it could
-// not take all that was written to it.
+// Flushes `out` (standard output); throws Failure when it could not take all that was written to
+// it, in the system's words ("standard output: Broken pipe"), or "standard output: write error"
+// for a stream that kept none (a caller's own).
 void flushStandardOutput(std::ostream& out);
 
 // Writes the bytes to standard output (host.out) for "-", else by `rules` through host.files

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The whole program's answers to bad arguments (the reason and where the help is, status 2), to
-# the help however asked for, and to a standard output that cannot be written (one line, status
-# 1), for the interactive options and for every batch subcommand; key files from a shell's pipe;
-# and the locale's character set in what info writes.
+# the help however asked for, and to a standard output that cannot be written (one line in the
+# system's words, status 1), for the interactive options and for every batch subcommand; key files
+# from a shell's pipe; and the locale's character set in what info writes.
 source "$(dirname "$0")/lib.sh"
 screen() { :; }  # no terminal here: the cases run the binary directly
 
@@ -69,25 +69,39 @@ message() { env -u LANG -u LC_CTYPE LC_ALL=$1 "$BIN" info "$WORKDIR/note.enc" | 
 full_device=""
 if mknod "$WORKDIR/full" c 1 7 2>/dev/null; then full_device="$WORKDIR/full"; fi
 
-# Each case: how standard output is broken, then the arguments.
+# A pipe whose reader is gone, on descriptor 5: the FIFO is opened for reading and writing, then
+# for writing, and the first is closed, so that no reader is left before anything is written.
+mkfifo "$WORKDIR/gone.fifo"
+exec 4<>"$WORKDIR/gone.fifo" 5>"$WORKDIR/gone.fifo"
+exec 4<&-
+
+# Each case: how standard output is broken, then the arguments. The line says what the system
+# said, as a Unix tool does.
 output_case() {
-  local how=$1 status err
+  local how=$1 status err words
   shift
   set +e
-  if [ "$how" = full ]; then
-    "$BIN" "$@" >"$full_device" 2>"$WORKDIR/err" <"$VECTORS/v1_b16_py8.plain"
-  else
-    "$BIN" "$@" >&- 2>"$WORKDIR/err" <"$VECTORS/v1_b16_py8.plain"
-  fi
+  case $how in
+    full)
+      words="No space left on device"
+      "$BIN" "$@" >"$full_device" 2>"$WORKDIR/err" <"$VECTORS/v1_b16_py8.plain" ;;
+    closed)
+      words="Bad file descriptor"
+      "$BIN" "$@" >&- 2>"$WORKDIR/err" <"$VECTORS/v1_b16_py8.plain" ;;
+    broken)
+      # With SIGPIPE ignored, as a caller may leave it, the write fails with EPIPE.
+      words="Broken pipe"
+      (trap '' PIPE && exec "$BIN" "$@" >&5 2>"$WORKDIR/err" <"$VECTORS/v1_b16_py8.plain") ;;
+  esac
   status=$?
   set -e
   err=$(cat "$WORKDIR/err")
   [ $status -eq 1 ] || fail "$* with $how output exited $status"
-  [ "$err" = "morvathelin: standard output: write error" ] || fail "$* with $how output: $err"
+  [ "$err" = "morvathelin: standard output: $words" ] || fail "$* with $how output: $err"
 }
 
-hows=(closed)
-[ -n "$full_device" ] && hows=(full closed)
+hows=(closed broken)
+[ -n "$full_device" ] && hows=(full closed broken)
 for how in "${hows[@]}"; do
   output_case $how --help
   output_case $how --version

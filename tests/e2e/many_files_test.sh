@@ -30,7 +30,7 @@ send "$BIN encrypt --keys keys.key --out-dir out letters/* missing.txt; echo EXI
 wait_for 'EXIT=1' 60
 tm pipe-pane -t e2e
 grep -q $'\r\[#' pane.raw || fail "no progress line was drawn"
-screen | grep -qx 'morvathelin: missing.txt: File not found' || fail "the failure line is not on a line of its own"
+screen | grep -qx 'morvathelin: missing.txt: No such file or directory' || fail "the failure line is not on a line of its own"
 screen | grep -qx 'morvathelin: 301 of 302 files encrypted, 1 failed' || fail "no counts"
 screen | grep -q '\[#' && fail "the progress line was not wiped"
 
