@@ -5,7 +5,7 @@
 # The options of each subcommand ("" for the program without one).
 _morvathelin_options() {
   case $1 in
-    encrypt) echo "--keys --message --pad --out-dir --jobs --overwrite" ;;
+    encrypt) echo "--keys --force --message --pad --out-dir --jobs --overwrite" ;;
     decrypt) echo "--keys --force --out-dir --jobs --overwrite" ;;
     info) echo "--json --strict" ;;
     check) echo "--keys --iterations" ;;

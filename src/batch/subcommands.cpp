@@ -35,29 +35,38 @@ const std::vector<SubcommandSpec>& table() {
       {.command =
            {.name = "encrypt",
             .options = {kKeys,
+                        {"--force", 'f', "",
+                         "writes '?' for each character of the message that code page 437 lacks"},
                         {"--message", 0, "TEXT",
-                         "one line (cut to 78 characters) shown in clear at the top"},
+                         "one line of UTF-8 (cut to 78 characters) shown in clear at the top"},
                         {"--pad", 0, "", "puts random pad text around the plaintext"},
                         {"--out-dir", 'o', "DIR",
                          "writes each FILE into DIR under its name with .enc added", true},
                         kJobs,
                         kOverwrite},
-            .forms = {{.options = {{"--keys", true}, {"--message"}, {"--pad"}, {"--overwrite"}},
-                       .positionals = "INPUT OUTPUT"},
-                      {.options = {{"--keys", true},
-                                   {"--message"},
-                                   {"--pad"},
-                                   {"--out-dir", true},
-                                   {"--jobs"},
-                                   {"--overwrite"}},
-                       .positionals = "FILE...",
-                       .chosenBy = "--out-dir"}}},
+            .forms =
+                {{.options =
+                      {{"--keys", true}, {"--force"}, {"--message"}, {"--pad"}, {"--overwrite"}},
+                  .positionals = "INPUT OUTPUT"},
+                 {.options = {{"--keys", true},
+                              {"--force"},
+                              {"--message"},
+                              {"--pad"},
+                              {"--out-dir", true},
+                              {"--jobs"},
+                              {"--overwrite"}},
+                  .positionals = "FILE...",
+                  .chosenBy = "--out-dir"}}},
        .summary = "encrypts a file, or with --out-dir many files",
        .description =
            "Writes the encrypted file that the menu writes for the same answers: the message "
            "line in clear at its top, and with --pad the random pad text around the "
-           "plaintext (at most 10,000 bytes). INPUT and OUTPUT may be - for standard input or "
-           "output; an OUTPUT file that exists is kept (the run fails) unless --overwrite is "
+           "plaintext (at most 10,000 bytes). The message line is code page 437 text: the "
+           "UTF-8 of --message is converted (info gives it back), and a character the code "
+           "page lacks, a control code or a byte that is not UTF-8 is refused unless --force "
+           "writes '?' for it; a cut or a '?' is a warning. INPUT and OUTPUT may be - for "
+           "standard input or output; an OUTPUT file that exists is kept (the run fails) unless "
+           "--overwrite is "
            "given, while devices and FIFOs are written in place. With --out-dir every FILE is "
            "encrypted on its own from the same warmed-up state; a file already under an "
            "output's name is kept (that file fails) unless --overwrite is given. A file that "

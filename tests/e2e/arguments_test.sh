@@ -64,6 +64,31 @@ message() { env -u LANG -u LC_CTYPE LC_ALL=$1 "$BIN" info "$WORKDIR/note.enc" | 
 [ "$(message C)" = '"caf?"' ] || fail "info under the C locale: $(message C)"
 [ "$(message C.UTF-8)" = '"café"' ] || fail "info under C.UTF-8: $(message C.UTF-8)"
 
+# A message in UTF-8 is stored in the code page and comes back as written, whatever the locale
+# (the JSON of a locale that is not UTF-8 escapes what ASCII lacks); one the code page cannot
+# hold is refused, or with --force written with '?'.
+"$BIN" encrypt --keys "$KEY" --message 'Notes of May, café ╔═╗' "$VECTORS/v1_b16_py8.plain" \
+  "$WORKDIR/message.enc"
+[ "$(head -c 22 "$WORKDIR/message.enc" | od -An -tx1 | tr -d ' \n')" = \
+  "4e6f746573206f66204d61792c206361668220c9cdbb" ] || fail "the message is not in the code page"
+json_message() {
+  env -u LANG -u LC_CTYPE LC_ALL=$1 "$BIN" info --json "$WORKDIR/message.enc" |
+    sed -n 's/.*"message":\("[^"]*"\).*/\1/p'
+}
+[ "$(json_message C.UTF-8)" = '"Notes of May, café ╔═╗"' ] ||
+  fail "info --json under C.UTF-8: $(json_message C.UTF-8)"
+[ "$(json_message C)" = '"Notes of May, caf\u00e9 \u2554\u2550\u2557"' ] ||
+  fail "info --json under C: $(json_message C)"
+usage_case "the message line is code page 437 text, which has no — (U+2014) (--force writes '?' in \
+its place)" encrypt encrypt --keys "$KEY" --message 'Notes of May — café' - -
+"$BIN" encrypt --keys "$KEY" -f --message 'Notes of May — café' "$VECTORS/v1_b16_py8.plain" \
+  "$WORKDIR/forced.enc" 2>"$WORKDIR/err"
+[ "$(cat "$WORKDIR/err")" = "morvathelin: warning: the message line is code page 437 text, which \
+has no — (U+2014): written as '?'" ] || fail "encrypt --force: $(cat "$WORKDIR/err")"
+forced=$(env -u LANG -u LC_CTYPE LC_ALL=C.UTF-8 "$BIN" info "$WORKDIR/forced.enc")
+[ "$(sed -n 's/^  Message: *//p' <<<"$forced")" = '"Notes of May ? café"' ] ||
+  fail "the forced message: $forced"
+
 # A full device of our own (never the machine's: a fault of the writer must not touch those), where
 # device nodes can be made; elsewhere only the closed output is tried.
 full_device=""

@@ -49,10 +49,10 @@ expect "letter.txt\nletters" morvathelin decrypt --keys k.key let
 expect "letters\nsealed" morvathelin decrypt --keys k.key --out-dir ""
 expect "k.key" morvathelin info k
 # Options given are not offered again, nor is a value taken for one.
-expect "--message\n--out-dir\n--overwrite\n--pad" morvathelin encrypt --keys k.key --jobs 4 --
+expect "--force\n--message\n--out-dir\n--overwrite\n--pad" morvathelin encrypt --keys k.key --jobs 4 --
 expect "--pad" morvathelin encrypt --message --pad --keys k.key --p
 # Short forms and attached values count as the options they stand for.
-expect "--message\n--out-dir\n--pad" morvathelin encrypt -k k.key -j4 -w --jobs=4 --
+expect "--message\n--out-dir\n--pad" morvathelin encrypt -k k.key -j4 -w -f --jobs=4 --
 expect "k.key\nletter.txt\nletters\nsealed" morvathelin check -k ""
 expect "letters\nsealed" morvathelin decrypt -k k.key -o ""
 # help takes the name of a subcommand.
