@@ -52,10 +52,13 @@ stop_and_fail() {
   fail "$@"
 }
 limit_field() { awk -v what="^$1 " -v field="$2" '$0 ~ what { print $field }' "/proc/$pid/limits"; }
-# The limits change once the program has started: before, they are the shell's. A machine busy
+# The limits change once the program has started: before, they are the shell's, whose core limit
+# may be 0 already before its "ulimit -c", so the process must be the program first. A machine busy
 # with the rest of the tests can take seconds to get there.
+program=$(readlink -f "$BIN")
 for ((i = 0; i < 300; i++)); do
-  [ "$(limit_field 'Max core file size' 5)" = 0 ] && break
+  [ "$(readlink -f "/proc/$pid/exe" 2>/dev/null)" = "$program" ] &&
+    [ "$(limit_field 'Max core file size' 5)" = 0 ] && break
   sleep 0.1
 done
 [ "$(limit_field 'Max core file size' 5)" = 0 ] || stop_and_fail "core files: $(grep core "/proc/$pid/limits")"
