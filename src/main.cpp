@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -11,6 +12,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "batch/batch.h"
@@ -78,7 +80,8 @@ constexpr std::string_view kVersionLine = "morvathelin " MORV_VERSION "\n";
 // What --help and --version print; an output that cannot take it is a failure like any other.
 int printed(std::string_view text) {
   if (writeText(STDOUT_FILENO, text)) return 0;
-  writeText(STDERR_FILENO, "morvathelin: standard output: write error\n");
+  const std::string words = std::generic_category().message(errno);
+  writeText(STDERR_FILENO, "morvathelin: standard output: " + words + "\n");
   return 1;
 }
 

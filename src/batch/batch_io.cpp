@@ -11,6 +11,7 @@
 #include "generator/warm_up.h"
 #include "host/output_file.h"
 #include "host/posix_file.h"
+#include "host/standard_streams.h"
 #include "keys/key_file.h"
 #include "text/number_text.h"
 #include "text/shown_name.h"
@@ -20,6 +21,21 @@ namespace morv {
 namespace {
 
 constexpr std::string_view kStandardStream = "-";
+
+constexpr const char* kStandardInputName = "standard input";
+constexpr const char* kStandardOutputName = "standard output";
+
+// Fails for a standard stream that could not be read or written: in the system's words where
+// the stream kept them ("standard output: Broken pipe"), else in `words` (a caller's stream).
+[[noreturn]] void failStandardStream(const std::ios& stream, const char* name, const char* words) {
+  const int error = streamError(stream);
+  if (error == 0) throw Failure(FailureKind::FileError, words).about(name);
+  try {
+    failWithErrno(error, FailureKind::FileNotFound);
+  } catch (const Failure& failure) {
+    throw failure.about(name);
+  }
+}
 
 // Runs one step of the loading; a failure names the key file and what `cause` says of it.
 template <typename Step, typename Cause>
@@ -42,24 +58,22 @@ Failure keyFailure(const std::string& keyFile, const Failure& failure) {
 }
 
 std::string failureLine(const Failure& failure) {
-  if (failure.path().empty()) return failure.what();
-  return shownName(failure.path()) + ": " + failure.what();
+  if (failure.path().empty()) return failure.unixText();
+  return shownName(failure.path()) + ": " + failure.unixText();
 }
 
 std::unique_ptr<WarmedUpKeys> loadWarmedUpKeys(const std::string& keyFile) {
   auto loaded = std::make_unique<WarmedUpKeys>();
   KeySet& keys = loaded->keys;
-  // Reading the file and its items: the failure names what is wrong with them. A pipe is read as
-  // well, so that keys can come from a program (<(...)) without being stored in a file.
-  loadingStep(
-      keyFile,
-      [&] {
-        InputFile file = readAnyFile(keyFile, kKeyFileReadBytes);
-        const WipeOnExit wipeKeyText(file.bytes);
-        loaded->keyFile = file.identity;
-        keys = parseLaidOutKeyFile(file.bytes).keys;
-      },
-      [](const Failure& failure) { return std::string(failure.what()); });
+  // Reading the file and its items: the failure names what is wrong with them, in the system's
+  // words where the system failed. A pipe is read as well, so that keys can come from a program
+  // (<(...)) without being stored in a file.
+  failingAbout(keyFile, [&] {
+    InputFile file = readAnyFile(keyFile, kKeyFileReadBytes);
+    const WipeOnExit wipeKeyText(file.bytes);
+    loaded->keyFile = file.identity;
+    keys = parseLaidOutKeyFile(file.bytes).keys;
+  });
   // The menu takes such keys as the file gives them; here they are refused before any step.
   if (const auto problem = modulusProblem(keys.M)) {
     throw Failure(keyNamed("M") + " " + *problem).about(keyFile);
@@ -88,7 +102,7 @@ std::string countOf(std::size_t count, std::string_view noun) {
 }
 
 std::string inputName(const std::string& name) {
-  return name == kStandardStream ? "standard input" : name;
+  return name == kStandardStream ? kStandardInputName : name;
 }
 
 WarmedUpKeys::~WarmedUpKeys() {
@@ -109,7 +123,7 @@ InputFile readBatchInput(const std::string& name, BatchHost& host, std::size_t m
   if (in.bad()) {
     // What came before the failure may be part of a plaintext.
     wipeString(bytes);
-    throw Failure("standard input: read error");
+    failStandardStream(in, kStandardInputName, "read error");
   }
   bytes.resize(static_cast<std::size_t>(in.gcount()));
   struct stat status {};
@@ -152,7 +166,7 @@ Failure binaryOnTerminal(bool forcible) {
 
 void flushStandardOutput(std::ostream& out) {
   out.flush();
-  if (!out) throw Failure("standard output: write error");
+  if (!out) failStandardStream(out, kStandardOutputName, "write error");
 }
 
 void prepareStandardOutput(BatchHost& host, const OutputRules& rules) {
@@ -160,7 +174,10 @@ void prepareStandardOutput(BatchHost& host, const OutputRules& rules) {
   try {
     prepareDescriptorOutput(host.outDescriptor, rules);
   } catch (const Failure& failure) {
-    throw failure.retold("standard output " + std::string(failure.what()));
+    // The system's words follow a name; the program's own, such as "is the key file", are told
+    // of it.
+    if (failure.systemError() != 0) throw failure.about(kStandardOutputName);
+    throw failure.retold(std::string(kStandardOutputName) + " " + failure.what());
   }
 }
 

@@ -91,8 +91,9 @@ bool writesToTerminal(const std::string& name, const BatchHost& host);
 // --force writes it anyway.
 Failure binaryOnTerminal(bool forcible);
 
-// Flushes `out` (standard output); throws Failure ("standard output: write error") when it could
-// not take all that was written to it.
+// Flushes `out` (standard output); throws Failure when it could not take all that was written to
+// it, in the system's words ("standard output: Broken pipe"), or "standard output: write error"
+// for a stream that kept none (a caller's own).
 void flushStandardOutput(std::ostream& out);
 
 // Holds standard output to `rules` before a result is written to it: refused when it is one of

@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "batch/batch_arguments.h"
 #include "batch/batch_io.h"
@@ -18,7 +20,9 @@
 #include "cipher/file_cipher.h"
 #include "common/byte_sink.h"
 #include "common/failure.h"
+#include "common/utf8.h"
 #include "common/wipe.h"
+#include "display/cp437.h"
 #include "host/system_random.h"
 #include "text/report_numbers.h"
 #include "text/shown_name.h"
@@ -29,19 +33,73 @@ namespace {
 
 // The answers of an encryption, the same for every file of a run.
 struct EncryptAnswers {
-  std::string message;
+  std::string message;  // code page bytes, as the file holds them
   bool pad = false;
   bool force = false;  // a file that loses bits is written all the same, with a warning
+  std::vector<std::string> warnings;  // of the message, told once for the run
 };
+
+// A character as a message names it: itself and its code point ("— (U+2014)"), or the code point
+// alone for one that must not reach a terminal as it is.
+std::string characterNamed(char32_t character) {
+  char codePoint[16];
+  std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(character));
+  if (character < 0x20 || unsafeToShow(character)) return codePoint;
+  return utf8Of(character) + " (" + codePoint + ")";
+}
+
+// "a", "a or b", "a, b or c".
+std::string listed(const std::vector<std::string>& items, std::string_view last) {
+  std::string list;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) list += i + 1 == items.size() ? " " + std::string(last) + " " : ", ";
+    list += items[i];
+  }
+  return list;
+}
+
+// The message line is code page text, as the menu's message entry types it; the argument is
+// UTF-8, whatever the locale. It is converted character by character and cut to the line's
+// length; a character the code page lacks as text (a control code included) or a byte that is not
+// UTF-8 is refused, since it would come back from the file as another, unless --force writes '?'
+// for it.
+std::string messageLineOf(const BatchArguments& arguments, std::vector<std::string>& warnings) {
+  const std::string& given = arguments.value("--message");
+  // The message is the line above the header; a line end in it would break the header's lines.
+  if (given.find_first_of("\r\n") != std::string::npos) {
+    throw UsageError{"the message must be one line"};
+  }
+  const Cp437Text line = utf8ToCp437(given, kMessageMaxLength);
+  const bool force = arguments.has("--force");
+  if (!line.unmatched.empty()) {
+    std::vector<std::string> named;
+    for (const char32_t character : line.unmatched) named.push_back(characterNamed(character));
+    const std::string lacks =
+        "the message line is code page 437 text, which has no " + listed(named, "or");
+    if (!force) {
+      throw UsageError{lacks + " (--force writes '?' in " + (named.size() == 1 ? "its" : "their") +
+                       " place)"};
+    }
+    warnings.push_back(lacks + ": written as '?'");
+  }
+  if (line.strayBytes > 0) {
+    const std::string stray = "the message is not UTF-8: " + countOf(line.strayBytes, "byte") +
+                              (line.strayBytes == 1 ? " is" : " are") +
+                              " not part of a UTF-8 character";
+    if (!force) throw UsageError{stray + " (--force writes '?' for each)"};
+    warnings.push_back(stray + ": written as '?'");
+  }
+  if (line.characters > kMessageMaxLength) {
+    warnings.push_back("the message is cut to its first " + std::to_string(kMessageMaxLength) +
+                       " characters, the most its line holds (it has " +
+                       groupedDigits(line.characters) + ")");
+  }
+  return line.bytes;
+}
 
 EncryptAnswers encryptAnswersOf(const BatchArguments& arguments) {
   EncryptAnswers answers;
-  answers.message = arguments.value("--message");
-  // The message is the line above the header; a line end in it would break the header's lines.
-  if (answers.message.find_first_of("\r\n") != std::string::npos) {
-    throw UsageError{"the message must be one line"};
-  }
-  if (answers.message.size() > kMessageMaxLength) answers.message.resize(kMessageMaxLength);
+  answers.message = messageLineOf(arguments, answers.warnings);
   answers.pad = arguments.has("--pad");
   answers.force = arguments.has("--force");
   return answers;
@@ -266,6 +324,9 @@ FinishedFile decryptFileOfMany(bool force, const FileTask& task, const ManyFileR
 
 int RunEncryptSubcommand(const BatchArguments& arguments, BatchHost& host) {
   const EncryptAnswers answers = encryptAnswersOf(arguments);
+  for (const std::string& warning : answers.warnings) {
+    host.err << "morvathelin: warning: " << warning << '\n';
+  }
   if (!arguments.has("--out-dir")) return encryptOneFile(arguments, answers, host);
   return runManyFiles(
       CipherDirection::Encrypt, arguments, host, requireCipherKeys,

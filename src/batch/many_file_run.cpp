@@ -177,12 +177,12 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
     try {
       const auto failures =
           host.files.completeFolder(fs::path(tasks.front().output).parent_path().string());
-      for (const auto& [output, text] : failures) {
+      for (const auto& [output, failure] : failures) {
         const auto found = byOutput.find(output);
         if (found == byOutput.end()) continue;
         const FileTask& task = tasks[found->second];
         outcomes[found->second].failure =
-            shownName(task.input) + ": " + shownName(task.output) + ": " + text;
+            shownName(task.input) + ": " + failureLine(failure.about(task.output));
       }
     } catch (const Failure& failure) {
       folderFailure = failureLine(failure.about(folder));

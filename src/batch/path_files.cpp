@@ -29,10 +29,10 @@ std::unique_ptr<OutputFile> PathFiles::createOutput(std::string_view path,
                       }));
 }
 
-std::map<std::string, std::string> PathFiles::completeFolder(std::string_view folder) {
-  std::map<std::string, std::string> failures;
-  for (auto& [name, text] : heldFolder(std::string(folder))->complete()) {
-    failures.emplace((fs::path(folder) / name).string(), std::move(text));
+std::map<std::string, Failure> PathFiles::completeFolder(std::string_view folder) {
+  std::map<std::string, Failure> failures;
+  for (auto& [name, failure] : heldFolder(std::string(folder))->complete()) {
+    failures.emplace((fs::path(folder) / name).string(), std::move(failure));
   }
   return failures;
 }

@@ -34,7 +34,7 @@ class PathFiles final : public Drives {
 
   // Completes the deferred outputs of a folder that outputs with made names went to; the
   // failures are named by the outputs' paths.
-  std::map<std::string, std::string> completeFolder(std::string_view folder) override;
+  std::map<std::string, Failure> completeFolder(std::string_view folder) override;
 
  private:
   std::shared_ptr<const OutputFolder> heldFolder(const std::string& folder);

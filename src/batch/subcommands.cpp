@@ -41,10 +41,11 @@ const std::vector<SubcommandSpec>& table() {
            {.name = "encrypt",
             .options = {kKeys,
                         {"--force", 'f', "",
-                         "writes the file even when these keys lose bits of it, and a binary "
-                         "encrypted file (keys of Printable N) to a terminal"},
+                         "writes the file even when these keys lose bits of it, a binary "
+                         "encrypted file (keys of Printable N) to a terminal, and '?' for each "
+                         "character of the message that code page 437 lacks"},
                         {"--message", 0, "TEXT",
-                         "one line (cut to 78 characters) shown in clear at the top"},
+                         "one line of UTF-8 (cut to 78 characters) shown in clear at the top"},
                         {"--pad", 0, "", "puts random pad text around the plaintext"},
                         {"--out-dir", 'o', "DIR",
                          "writes each FILE into DIR under its name with .enc added", true},
@@ -73,7 +74,11 @@ const std::vector<SubcommandSpec>& table() {
            "line in clear at its top, and with --pad the random pad text around the "
            "plaintext (at most 10,000 bytes). Keys that fold Y to M or more set a bit to 0 "
            "now and then, which no decryption gives back: such a file is refused unless --force "
-           "is given. INPUT and OUTPUT may be - for standard input or output, but a binary "
+           "is given. The message line is code page 437 text: the "
+           "UTF-8 of --message is converted (info gives it back), and a character the code "
+           "page lacks, a control code or a byte that is not UTF-8 is refused unless --force "
+           "writes '?' for it; a cut or a '?' is a warning. "
+           "INPUT and OUTPUT may be - for standard input or output, but a binary "
            "encrypted file is not written to a terminal without --force; an OUTPUT file that "
            "exists is kept (the run fails) unless --overwrite is given, while devices and FIFOs "
            "are written in place. With --out-dir every FILE is "

@@ -1,5 +1,7 @@
 #include "common/failure.h"
 
+#include <system_error>
+
 namespace morv {
 
 const char* failureText(FailureKind kind) noexcept {
@@ -39,6 +41,17 @@ Failure Failure::about(const std::string& path) const {
   Failure named = *this;
   if (named.path_.empty()) named.path_ = path;
   return named;
+}
+
+Failure Failure::causedBy(int error) const {
+  Failure caused = *this;
+  caused.systemError_ = error;
+  return caused;
+}
+
+std::string Failure::unixText() const {
+  if (systemError_ == 0) return what();
+  return std::generic_category().message(systemError_);
 }
 
 Failure Failure::retold(const std::string& text) const {

@@ -3,8 +3,10 @@
 // division by zero, an overflow, a table size out of range. It is thrown where the failure happens,
 // with a kind that callers decide by (never by its text) and, where a file is involved and the
 // thrower knows how the user named it, that name; and it is caught in one place (the shell routes
-// it by its error guard and shows its text; the batch tool prints the name and the text). Wrong
-// answers at prompts are not failures.
+// it by its error guard and shows its text; the batch tool prints the name and the text). A
+// failure the system reported keeps its error number as well: the screens tell it in the menu's
+// words ("Disk full"), the batch tool in the system's ("No space left on device"), as a Unix tool
+// does. Wrong answers at prompts are not failures.
 
 #include <stdexcept>
 #include <string>
@@ -69,17 +71,26 @@ class Failure final : public std::runtime_error {
   explicit Failure(const std::string& text);
 
   FailureKind kind() const noexcept { return kind_; }
+  // The error number (errno) the system reported for it; 0 for a failure of the program's own.
+  int systemError() const noexcept { return systemError_; }
+  // The same failure, as the system reported it with the error number `error`.
+  Failure causedBy(int error) const;
+  // The failure in the words a Unix tool prints: the system's for its error number (strerror's,
+  // "No such file or directory"), or its text where it has none. what() is the menu's text.
+  std::string unixText() const;
   // The file the failure is about, as the user named it; empty when none is known.
   const std::string& path() const noexcept { return path_; }
   // The same failure, about the file the user named `path`; one that names a file already keeps
   // it, as its thrower knew best.
   Failure about(const std::string& path) const;
-  // The same kind and file, told as `text` (the words of a context around the failure's own).
+  // The same kind and file, told as `text` (the words of a context around the failure's own),
+  // which then stands for the system's words too: the retold failure keeps no error number.
   Failure retold(const std::string& text) const;
 
  private:
   FailureKind kind_;
   std::string path_;
+  int systemError_ = 0;
 };
 
 }  // namespace morv

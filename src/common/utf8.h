@@ -20,6 +20,10 @@ struct Utf8Character {
 // a surrogate, a code point beyond U+10FFFF).
 std::optional<Utf8Character> firstUtf8Character(std::string_view text);
 
+// The UTF-8 bytes of a code point (one that firstUtf8Character reads back: no surrogate, at most
+// U+10FFFF).
+std::string utf8Of(char32_t codePoint);
+
 // Whether the whole text is well-formed UTF-8 (the empty text is).
 bool isWellFormedUtf8(std::string_view text);
 

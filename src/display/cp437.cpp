@@ -1,5 +1,6 @@
 #include "display/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace morv {
@@ -52,22 +53,7 @@ std::optional<unsigned char> unicodeToCp437(char32_t codePoint) {
   return std::nullopt;
 }
 
-std::string cp437ToUtf8(unsigned char byte) {
-  const char32_t c = cp437ToUnicode(byte);
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    // Every glyph of the code page lies in the Basic Multilingual Plane.
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
+std::string cp437ToUtf8(unsigned char byte) { return utf8Of(cp437ToUnicode(byte)); }
 
 std::string hostNameOfTyped(std::string_view typed) {
   std::string host;
@@ -82,15 +68,24 @@ std::string hostNameOfTyped(std::string_view typed) {
   return host;
 }
 
-std::string typedNameOfHost(std::string_view host) {
-  std::string typed;
-  while (!host.empty()) {
-    const auto character = firstUtf8Character(host);
+Cp437Text utf8ToCp437(std::string_view utf8, std::size_t most) {
+  Cp437Text text;
+  for (; !utf8.empty(); ++text.characters) {
+    const auto character = firstUtf8Character(utf8);
+    utf8.remove_prefix(character ? character->length : 1);
+    if (text.characters >= most) continue;
     const auto byte = character ? unicodeToCp437(character->codePoint) : std::nullopt;
-    typed += static_cast<char>(byte.value_or(kNoGlyph));
-    host.remove_prefix(character ? character->length : 1);
+    text.bytes += static_cast<char>(byte.value_or(kNoGlyph));
+    if (!character) {
+      ++text.strayBytes;
+    } else if (!byte && std::find(text.unmatched.begin(), text.unmatched.end(),
+                                  character->codePoint) == text.unmatched.end()) {
+      text.unmatched.push_back(character->codePoint);
+    }
   }
-  return typed;
+  return text;
 }
+
+std::string typedNameOfHost(std::string_view host) { return utf8ToCp437(host).bytes; }
 
 }  // namespace morv

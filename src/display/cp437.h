@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/utf8.h"
 
@@ -27,6 +28,23 @@ std::optional<unsigned char> unicodeToCp437(char32_t codePoint);
 
 // The UTF-8 text of a byte's glyph.
 std::string cp437ToUtf8(unsigned char byte);
+
+// A UTF-8 text in code page bytes, as far as the code page has them.
+struct Cp437Text {
+  // The bytes of the characters converted: each one's byte (unicodeToCp437), and kNoGlyph for
+  // each character without one and for each byte that is not part of valid UTF-8.
+  std::string bytes;
+  // The characters that have no byte, each once, in the order they first came.
+  std::vector<char32_t> unmatched;
+  // How many bytes were not part of valid UTF-8.
+  std::size_t strayBytes = 0;
+  // How many characters the whole text holds, a stray byte counting as one.
+  std::size_t characters = 0;
+};
+
+// The first `most` characters of a UTF-8 text (all of them by default) in code page bytes, one
+// byte for each; what has no byte is told (a control code included, as in what is typed).
+Cp437Text utf8ToCp437(std::string_view utf8, std::size_t most = std::string_view::npos);
 
 // File names are typed in code page bytes but kept by the host in UTF-8. The host's spelling of
 // a typed name: bytes below 128 stay as they are, each byte above for the UTF-8 of its glyph.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/byte_sink.h"
+#include "common/failure.h"
 
 namespace morv {
 
@@ -126,9 +127,9 @@ class Drives {
 
   // Completes the outputs written to the folder of that name with OutputRules::deferred: their
   // bytes made durable, their names given, the folder synced. Returns, by the name each output
-  // was created with, the failure text of those that could not take their names. Throws Failure
-  // when the folder's last sync fails. Drives without such folders complete nothing.
-  virtual std::map<std::string, std::string> completeFolder(std::string_view /*typedFolder*/) {
+  // was created with, the failure of those that could not take their names. Throws Failure when
+  // the folder's last sync fails. Drives without such folders complete nothing.
+  virtual std::map<std::string, Failure> completeFolder(std::string_view /*typedFolder*/) {
     return {};
   }
 };

@@ -478,7 +478,7 @@ std::unique_ptr<OutputFile> regularOutput(std::shared_ptr<const OutputFolder> fo
     // The shell's ">" refuses a file the user may not write; so does the interactive program.
     if (S_ISREG(existing->st_mode)) {
       if (::faccessat(folder->fd(), name.c_str(), W_OK, AT_EACCESS) != 0) {
-        if (errno == EACCES) throw Failure(FailureKind::WriteProtected);
+        if (errno == EACCES) throw Failure(FailureKind::WriteProtected).causedBy(EACCES);
         failWithErrno(errno, FailureKind::PathNotFound);
       }
       plan.replaced = existing;
@@ -525,10 +525,10 @@ void OutputFolder::defer(StagedBytes staged, std::string name, bool replaces) co
   if (deferred_.size() >= mostDeferred()) completeWaiting();
 }
 
-std::map<std::string, std::string> OutputFolder::complete() const {
+std::map<std::string, Failure> OutputFolder::complete() const {
   const std::lock_guard lock(mutex_);
   completeWaiting();
-  std::map<std::string, std::string> failures = std::move(failures_);
+  std::map<std::string, Failure> failures = std::move(failures_);
   failures_.clear();
   if (named_) {
     named_ = false;
@@ -540,7 +540,7 @@ std::map<std::string, std::string> OutputFolder::complete() const {
 void OutputFolder::completeWaiting() const {
   if (deferred_.empty()) return;
   // Made before the outputs leave deferred_, so that nothing between can drop one unremoved.
-  std::vector<std::optional<std::string>> failed(deferred_.size());
+  std::vector<std::optional<Failure>> failed(deferred_.size());
   std::vector<Deferred> waiting = std::move(deferred_);
   deferred_.clear();
   // One sync for the bytes of them all, before any of them takes its name.
@@ -551,7 +551,7 @@ void OutputFolder::completeWaiting() const {
       try {
         failWithErrno(error, FailureKind::PathNotFound);
       } catch (const Failure& failure) {
-        failures_[output.name] = failure.what();
+        failures_.insert_or_assign(output.name, failure);
       }
     }
     return;
@@ -563,7 +563,7 @@ void OutputFolder::completeWaiting() const {
   const auto recordFailures = [&] {
     if (anyNamed) named_ = true;
     for (std::size_t i = 0; i < waiting.size(); ++i) {
-      if (failed[i]) failures_[waiting[i].name] = std::move(*failed[i]);
+      if (failed[i]) failures_.insert_or_assign(waiting[i].name, std::move(*failed[i]));
     }
   };
   try {
@@ -573,7 +573,7 @@ void OutputFolder::completeWaiting() const {
         giveName(*this, output.staged, output.name, output.replaces);
         anyNamed = true;
       } catch (const Failure& failure) {
-        failed[index] = failure.what();
+        failed[index] = failure;
       }
     });
   } catch (...) {

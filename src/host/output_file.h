@@ -87,10 +87,10 @@ class OutputFolder final {
   // Completes every deferred output: one sync of the folder's file system makes all their bytes
   // durable, then each takes its name, then one sync of the folder makes the names durable. A
   // crash before then loses only outputs that never had their name; a file under its name is
-  // always whole. Returns, by name, the failure text of each output that could not take it (or
+  // always whole. Returns, by name, the failure of each output that could not take it (or
   // whose bytes the sync could not make durable, which then never takes it). Throws Failure
   // when the last sync of the folder fails: the names are given, but may not survive a crash.
-  std::map<std::string, std::string> complete() const;
+  std::map<std::string, Failure> complete() const;
 
  private:
   struct Deferred {
@@ -106,7 +106,7 @@ class OutputFolder final {
   std::filesystem::path path_;
   mutable std::mutex mutex_;
   mutable std::vector<Deferred> deferred_;
-  mutable std::map<std::string, std::string> failures_;
+  mutable std::map<std::string, Failure> failures_;
   mutable bool named_ = false;  // a deferred output took its name since the folder's last sync
 };
 

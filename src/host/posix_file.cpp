@@ -158,23 +158,26 @@ std::optional<FileIdentity> identityOfPath(const fs::path& path) {
 }
 
 void failWithErrno(int error, FailureKind missing) {
-  switch (error) {
-    case ENOENT: throw Failure(missing);
-    case ENOTDIR:
-    case ELOOP: throw Failure(FailureKind::PathNotFound);
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case ETXTBSY: throw Failure(FailureKind::AccessDenied);
-    case EROFS: throw Failure(FailureKind::ReadOnlyFileSystem);
-    case ENAMETOOLONG: throw Failure(FailureKind::BadFileName);
-    case ENOSPC:
-    case EDQUOT: throw Failure(FailureKind::DiskFull);
-    case EFBIG: throw Failure(FailureKind::FileError, fileTooLargeText());
-    default:
-      throw Failure(FailureKind::FileError,
-                    "File error: " + std::generic_category().message(error));
-  }
+  const auto kindOf = [missing](int code) {
+    switch (code) {
+      case ENOENT: return missing;
+      case ENOTDIR:
+      case ELOOP: return FailureKind::PathNotFound;
+      case EACCES:
+      case EPERM:
+      case EISDIR:
+      case ETXTBSY: return FailureKind::AccessDenied;
+      case EROFS: return FailureKind::ReadOnlyFileSystem;
+      case ENAMETOOLONG: return FailureKind::BadFileName;
+      case ENOSPC:
+      case EDQUOT: return FailureKind::DiskFull;
+      default: return FailureKind::FileError;
+    }
+  };
+  const FailureKind kind = kindOf(error);
+  if (error == EFBIG) throw Failure(kind, fileTooLargeText()).causedBy(error);
+  if (kind != FailureKind::FileError) throw Failure(kind).causedBy(error);
+  throw Failure(kind, "File error: " + std::generic_category().message(error)).causedBy(error);
 }
 
 FileDescriptor::~FileDescriptor() {

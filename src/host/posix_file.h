@@ -21,7 +21,8 @@ namespace morv {
 // Throws the Failure the user sees for the errno of a failed call. What a missing entry means
 // depends on the call: a missing file to open, or a missing folder on the way to it, so the
 // caller gives the kind for ENOENT. An errno without a kind of its own fails as a FileError:
-// "File error: " and the host's description of it.
+// "File error: " and the host's description of it. The failure keeps the errno
+// (Failure::systemError), for the batch tool to tell it in the system's words.
 [[noreturn]] void failWithErrno(int error, FailureKind missing);
 
 // Owns an open file descriptor and closes it when destroyed.

@@ -14,8 +14,6 @@ namespace morv {
 
 namespace {
 
-[[noreturn]] void failRead() { throw std::system_error(errno, std::generic_category(), "read"); }
-
 // Whether the descriptor may have come non-blocking from the program that started this one:
 // "not yet" from such a descriptor is neither the end nor a failure, and is waited out.
 bool notYet(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
@@ -31,8 +29,25 @@ bool waitUntilReady(int fd, short events) {
 
 constexpr std::size_t kBufferBytes = 64 * 1024;
 
-// An output buffer over a descriptor that stays open (the process's own).
-class DescriptorOutput final : public std::streambuf {
+// A buffer over a descriptor that stays open (the process's own), which keeps the error number of
+// the last read or write that failed.
+class DescriptorBuffer : public std::streambuf {
+ public:
+  int error() const noexcept { return error_; }
+
+ protected:
+  // Keeps errno; the value given back tells the stream that the call failed.
+  int failed() noexcept {
+    error_ = errno;
+    return -1;
+  }
+
+ private:
+  int error_ = 0;
+};
+
+// An output buffer over a descriptor.
+class DescriptorOutput final : public DescriptorBuffer {
  public:
   explicit DescriptorOutput(int fd) : fd_(fd), buffer_(new char[kBufferBytes]) {
     setp(buffer_.get(), buffer_.get() + kBufferBytes);
@@ -56,7 +71,7 @@ class DescriptorOutput final : public std::streambuf {
     const std::size_t size = static_cast<std::size_t>(pptr() - pbase());
     filled_ = std::max(filled_, size);
     setp(buffer_.get(), buffer_.get() + kBufferBytes);
-    return writeWhole(fd_, buffer_.get(), size) ? 0 : -1;
+    return writeWhole(fd_, buffer_.get(), size) ? 0 : failed();
   }
 
  private:
@@ -65,10 +80,10 @@ class DescriptorOutput final : public std::streambuf {
   std::size_t filled_ = 0;
 };
 
-// An input buffer over a descriptor that stays open. A read that fails is not the end of the
-// input: the stream that reads through it takes the exception as a failure of its own (badbit),
-// which the reader reports, rather than going on with what came before.
-class DescriptorInput final : public std::streambuf {
+// An input buffer over a descriptor. A read that fails is not the end of the input: the stream
+// that reads through it takes the exception as a failure of its own (badbit), which the reader
+// reports, rather than going on with what came before.
+class DescriptorInput final : public DescriptorBuffer {
  public:
   explicit DescriptorInput(int fd) : fd_(fd), buffer_(new char[kBufferBytes]) {
     setg(buffer_.get(), buffer_.get(), buffer_.get());
@@ -84,7 +99,8 @@ class DescriptorInput final : public std::streambuf {
       got = ::read(fd_, buffer_.get(), kBufferBytes);
       if (got >= 0) break;
       if (errno == EINTR || (notYet(errno) && waitUntilReady(fd_, POLLIN))) continue;
-      failRead();
+      failed();
+      throw std::system_error(error(), std::generic_category(), "read");
     }
     if (got == 0) return traits_type::eof();
     filled_ = std::max(filled_, static_cast<std::size_t>(got));
@@ -99,6 +115,11 @@ class DescriptorInput final : public std::streambuf {
 };
 
 }  // namespace
+
+int streamError(const std::ios& stream) {
+  const auto* buffer = dynamic_cast<const DescriptorBuffer*>(stream.rdbuf());
+  return buffer == nullptr ? 0 : buffer->error();
+}
 
 bool writeWhole(int fd, const char* text, std::size_t size) {
   while (size > 0) {

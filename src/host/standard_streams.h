@@ -6,7 +6,8 @@
 //
 // They behave as the library's would for this program: the output is buffered and flushed by
 // flush, before input is read and before anything goes to the error stream; the error stream
-// writes at the end of each output operation. A write that fails sets badbit on the stream.
+// writes at the end of each output operation. A read or write that fails sets badbit on the stream,
+// and the stream keeps the system's error number for the message (streamError).
 
 #include <istream>
 #include <memory>
@@ -35,7 +36,11 @@ class StandardStreams final {
   std::ostream err_;
 };
 
-// Writes all of `text` to the descriptor; false when a write fails.
+// The error number (errno) of the last read or write that failed on one of the streams of a
+// StandardStreams; 0 when none failed, and for every other stream.
+int streamError(const std::ios& stream);
+
+// Writes all of `text` to the descriptor; false (with errno) when a write fails.
 bool writeWhole(int fd, const char* text, std::size_t size);
 
 }  // namespace morv

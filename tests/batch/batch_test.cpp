@@ -134,7 +134,7 @@ TEST(BatchCheck, KeyFilesThatCannotBeUsedAreOneLineNamingTheFileAndTheKey) {
   const struct {
     std::string file;
     std::string message;
-  } cases[] = {{"missing.key", "File not found"},
+  } cases[] = {{"missing.key", "No such file or directory"},
                {"huge.key", "File too large for a key file (over 65536 bytes)"},
                {"beyond.key", "key X (line 7): beyond the range of a double: Overflow"},
                {"zero.key", "key M (line 2) " + kModulusBelow1},
@@ -282,6 +282,9 @@ TEST(BatchArguments, UsageErrorsOfEverySubcommandAreTwoLinesAndStatus2) {
       {{"encrypt", "-k", k, "--", "in"}, "encrypt needs INPUT OUTPUT", "encrypt"},
       {{"encrypt", "--keys", k, "in", "out", "more"}, "unknown argument 'more'", "encrypt"},
       {{"encrypt", "-k", k, "--", "--pad", "in", "out"}, "unknown argument 'out'", "encrypt"},
+      {{"encrypt", "--keys", k, "-f", "--force", "in", "out"},
+       "'--force' is given twice",
+       "encrypt"},
       {{"encrypt", "-k", k, "-pf", "in", "out"}, "unknown argument '-p'", "encrypt"},
       {{"encrypt", "-k", k, "--force=yes", "in", "out"}, "'--force' takes no value", "encrypt"},
       {{"encrypt", "--keys", k, "--pad", "--pad", "in", "out"},
@@ -432,7 +435,7 @@ TEST(BatchArguments, OptionsTakeEveryUsualSpelling) {
   }
   // After "--" an option's name is the name of a file.
   EXPECT_TRUE(failedWithOneLine(runBatch({"encrypt", "-k", k, "--", "--pad", "-"}),
-                                "--pad: File not found"));
+                                "--pad: No such file or directory"));
   test::TempDir dir;
   dir.write("letter.txt", "A short letter.\r\n");
   const std::string letter = (dir.path() / "letter.txt").string();
@@ -679,8 +682,10 @@ TEST(BatchCipher, RefusalsAreOneLineAndLeaveNoFile) {
     std::vector<std::string> args;
     std::string line;
   } cases[] = {
-      {{"encrypt", "--keys", k8, at("none.txt"), out}, at("none.txt") + ": File not found"},
-      {{"decrypt", "--keys", k8, at("none.enc"), out}, at("none.enc") + ": File not found"},
+      {{"encrypt", "--keys", k8, at("none.txt"), out},
+       at("none.txt") + ": No such file or directory"},
+      {{"decrypt", "--keys", k8, at("none.enc"), out},
+       at("none.enc") + ": No such file or directory"},
       {{"encrypt", "--keys", k8, at("big.txt"), out},
        at("big.txt") + ": larger than 10,000 bytes, the most a plaintext may hold"},
       {{"encrypt", "--keys", k7, at("high.txt"), out},
@@ -689,7 +694,7 @@ TEST(BatchCipher, RefusalsAreOneLineAndLeaveNoFile) {
       {{"encrypt", "--keys", half, at("ok.txt"), out}, halfProblem},
       {{"decrypt", "--keys", half, at("ok.enc"), out}, halfProblem},
       {{"encrypt", "--keys", k8, at("ok.txt"), at("no/such/folder")},
-       at("no/such/folder") + ": Path not found"},
+       at("no/such/folder") + ": No such file or directory"},
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(failedWithOneLine(runBatch(c.args), c.line)) << c.line;
@@ -788,13 +793,14 @@ TEST(BatchOutputs, NewOutputsTakeTheirInputsPermissions) {
 TEST(BatchOutputs, NamesWithControlBytesAreQuotedInEveryLine) {
   const std::string key = kVectors + "/v1_b16_py8.key";
   EXPECT_TRUE(failedWithOneLine(runBatch({"encrypt", "--keys", key, "no\nsuch", "out"}),
-                                "'no'$'\\n''such': File not found"));
+                                "'no'$'\\n''such': No such file or directory"));
   test::TempDir dir;
   const BatchRun many = runBatch({"decrypt", "--keys", key, "--out-dir", dir.path().string(),
                                   "x\n9 of 9 files decrypted\x1b[2K"});
-  EXPECT_EQ(many.err,
-            "morvathelin: 'x'$'\\n''9 of 9 files decrypted'$'\\033''[2K': File not found\n"
-            "morvathelin: 0 of 1 file decrypted, 1 failed\n");
+  EXPECT_EQ(
+      many.err,
+      "morvathelin: 'x'$'\\n''9 of 9 files decrypted'$'\\033''[2K': No such file or directory\n"
+      "morvathelin: 0 of 1 file decrypted, 1 failed\n");
 }
 
 // A one-file output never replaces a regular file by surprise: --overwrite (-w) is asked for,

@@ -229,11 +229,11 @@ TEST(InfoCommand, OtherFilesFailOnlyWhenStrictAndUnreadableFilesAlways) {
 
   const BatchRun unreadable = runBatch({"info", "--json", missing, v2});
   EXPECT_EQ(unreadable.status, 1);
-  EXPECT_EQ(unreadable.err, "morvathelin: " + missing + ": File not found\n");
+  EXPECT_EQ(unreadable.err, "morvathelin: " + missing + ": No such file or directory\n");
   const std::vector<nlohmann::json> objects = jsonLines(unreadable.out);
   ASSERT_EQ(objects.size(), 2u) << unreadable.out;
-  EXPECT_EQ(objects[0],
-            (nlohmann::json{{"file", missing}, {"error", missing + ": File not found"}}));
+  EXPECT_EQ(objects[0], (nlohmann::json{{"file", missing},
+                                        {"error", missing + ": No such file or directory"}}));
   EXPECT_EQ(objects[1]["file"], v2);
   EXPECT_EQ(objects[1]["valid_header"], true);
   const BatchRun text = runBatch({"info", dir.path().string(), v2});
@@ -297,7 +297,7 @@ TEST(InfoCommand, NamesWithControlsOrStrayBytesAreQuotedAndTheJsonGivesTheBytesB
   }
   const std::string missing = d + "gone\x1b[2J.enc";
   EXPECT_EQ(runBatch({"info", missing}).err,
-            "morvathelin: '" + d + "gone'$'\\033''[2J.enc': File not found\n");
+            "morvathelin: '" + d + "gone'$'\\033''[2J.enc': No such file or directory\n");
 }
 
 // A message byte whose glyph ASCII lacks reaches a terminal that is not UTF-8 as '?', and JSON as

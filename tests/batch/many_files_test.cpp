@@ -171,9 +171,10 @@ TEST(ManyFiles, FailuresInTheMiddleLeaveTheOtherFilesWholeAndNothingOfTheirOwn) 
       at("in/first.txt"), at("in/missing.txt"), at("in/folder.txt"), at("in/unreadable.txt"),
       at("a/same.txt"),   at("b/same.txt"),     at("in/kept.txt"),   at("in/last.txt")};
   const std::string out = at("out");
-  const std::string failures = "morvathelin: " + at("in/missing.txt") + ": File not found\n" +  //
-                               "morvathelin: " + at("in/folder.txt") + ": is a directory\n" +   //
-                               "morvathelin: " + at("in/unreadable.txt") + ": Access denied\n" +
+  const std::string failures = "morvathelin: " + at("in/missing.txt") +
+                               ": No such file or directory\n" +                               //
+                               "morvathelin: " + at("in/folder.txt") + ": is a directory\n" +  //
+                               "morvathelin: " + at("in/unreadable.txt") + ": Permission denied\n" +
                                "morvathelin: " + at("b/same.txt") + ": " + at("out/same.txt.enc") +
                                " is the output of " + at("a/same.txt") + " already\n";
   const auto expectEncrypted = [&](const std::string& input, const std::string& output) {
@@ -214,8 +215,9 @@ TEST(ManyFiles, FailuresInTheMiddleLeaveTheOtherFilesWholeAndNothingOfTheirOwn) 
   faulty.failClose();
   EXPECT_EQ(runOn(with(encrypt, good), faulty).err,
             "morvathelin: " + at("in/first.txt") + ": " + at("out/first.txt.enc") +
-                ": Disk full\nmorvathelin: " + at("in/last.txt") + ": " + at("out/last.txt.enc") +
-                ": Disk full\n" + summary(0, 2, "encrypted", 2));
+                ": No space left on device\nmorvathelin: " + at("in/last.txt") + ": " +
+                at("out/last.txt.enc") + ": No space left on device\n" +
+                summary(0, 2, "encrypted", 2));
   faulty.heal();
   faulty.failWrite(1, kAccessDenied);
   EXPECT_EQ(runOn(with(encrypt, {at("in/last.txt")}), faulty).status, 1);
@@ -253,9 +255,9 @@ TEST(ManyFiles, KeysAndOutFolderThatCannotBeUsedStopTheRunBeforeAnyFile) {
     std::string folder;
     std::string line;
   } cases[] = {
-      {k, at("none"), at("none") + ": Path not found"},
+      {k, at("none"), at("none") + ": No such file or directory"},
       {k, at("file"), at("file") + ": not a folder"},
-      {at("none.key"), at("."), at("none.key") + ": File not found"},
+      {at("none.key"), at("."), at("none.key") + ": No such file or directory"},
   };
   for (const auto& c : cases) {
     const BatchRun r = run({"encrypt", "--keys", c.keys, "--out-dir", c.folder, at("in.txt")});
@@ -299,6 +301,11 @@ TEST(PathFiles, AFileUnderAMadeNameIsKeptUnlessReplacingIsAskedFor) {
   EXPECT_EQ(dir.read("taken"), "new");
   EXPECT_FAILURE(files.createOutput((dir.path() / "no/folder").string(), keeping), kPathNotFound);
   EXPECT_FAILURE(files.readFile((dir.path() / "none").string(), 10), kFileNotFound);
+  // The batch tool tells them in the system's words; the kind stays the menu's.
+  EXPECT_FAILURE_OF(files.createOutput((dir.path() / "no/folder").string(), keeping),
+                    FailureKind::PathNotFound, "No such file or directory");
+  EXPECT_FAILURE_OF(files.readFile((dir.path() / "none").string(), 10), FailureKind::FileNotFound,
+                    "No such file or directory");
 }
 
 TEST(ManyFiles, OutputNamesAndTheInputsThatMayNotWriteTheirs) {
@@ -389,7 +396,7 @@ TEST(ManyFiles, QuietOnSuccessTellsFailuresAndWarningsAlwaysAndTheCountsWhereThe
   dir.write("cut.enc", whole.substr(0, whole.size() - 40));
   const std::string warning = "morvathelin: warning: " + at("cut.enc") +
                               ": the end line is missing: only the complete blocks are decrypted\n";
-  const std::string failure = "morvathelin: " + at("missing.enc") + ": File not found\n";
+  const std::string failure = "morvathelin: " + at("missing.enc") + ": No such file or directory\n";
   const struct {
     std::vector<std::string> files;
     std::vector<std::string> flags;

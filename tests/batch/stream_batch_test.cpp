@@ -171,8 +171,8 @@ TEST(StreamBatch, FailuresAreOneLineAndLeaveNoFile) {
        "every bit"},
       {{"--keys", (dir.path() / "none.key").string(), "--count", "5", old},
        (dir.path() / "none.key").string() + ": ",
-       "File not found"},
-      {{"--keys", good, "--count", "5", nowhere}, nowhere + ": Path not found"},
+       "No such file or directory"},
+      {{"--keys", good, "--count", "5", nowhere}, nowhere + ": No such file or directory"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"stream"};

@@ -30,5 +30,32 @@ TEST(Utf8, StrayBytesAreReplacedOneByOne) {
   }
 }
 
+// Every code point but the surrogates is written as the one character the reader reads back, at
+// each boundary of the lengths.
+TEST(Utf8, CodePointsAreWrittenAsTheCharacterTheReaderReads) {
+  const struct {
+    char32_t codePoint;
+    std::string bytes;
+  } cases[] = {
+      {U'\0', std::string(1, '\0')},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0xE9, "\xC3\xA9"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0x2014, "\xE2\x80\x94"},
+      {0xFFFD, "\xEF\xBF\xBD"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8Of(c.codePoint), c.bytes) << std::hex << static_cast<unsigned>(c.codePoint);
+    const auto read = firstUtf8Character(c.bytes);
+    ASSERT_TRUE(read.has_value()) << std::hex << static_cast<unsigned>(c.codePoint);
+    EXPECT_EQ(read->codePoint, c.codePoint);
+    EXPECT_EQ(read->length, c.bytes.size());
+  }
+}
+
 }  // namespace
 }  // namespace morv

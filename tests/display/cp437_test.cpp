@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace morv {
 namespace {
@@ -107,6 +108,35 @@ TEST(Cp437, NameSpellingsGoBothWays) {
       {"\u263A", "?"},                 // the glyph of byte 1 stands for no typed byte
   };
   for (const auto& u : unmatched) EXPECT_EQ(typedNameOfHost(u.host), u.typed) << u.host;
+}
+
+// A UTF-8 text in code page bytes, one for each character, and what had none told: each
+// character once, in order, and the stray bytes by count; only the first characters asked for
+// are converted, though all are counted.
+TEST(Cp437, Utf8TextsTellWhatTheCodePageLacks) {
+  const Cp437Text mixed = utf8ToCp437("caf\u00e9 \u2014 \u20ac\u2014\t\xff\xc3");
+  EXPECT_EQ(mixed.bytes,
+            "caf\x82 ? ????"
+            "?");
+  EXPECT_EQ(mixed.unmatched, (std::vector<char32_t>{0x2014, 0x20AC, U'\t'}));
+  EXPECT_EQ(mixed.strayBytes, 2u);
+  EXPECT_EQ(mixed.characters, 12u);
+
+  const Cp437Text cut = utf8ToCp437("\u00e9\u00e9\u2014\xff", 2);
+  EXPECT_EQ(cut.bytes, "\x82\x82");
+  EXPECT_TRUE(cut.unmatched.empty());
+  EXPECT_EQ(cut.strayBytes, 0u);
+  EXPECT_EQ(cut.characters, 4u);
+
+  const Cp437Text empty = utf8ToCp437("");
+  EXPECT_EQ(empty.bytes, "");
+  EXPECT_EQ(empty.characters, 0u);
+  // Every byte the typed names may hold comes back from its glyph.
+  for (int byte = 0x20; byte < 256; ++byte) {
+    if (byte == 0x7F) continue;
+    const auto b = static_cast<unsigned char>(byte);
+    EXPECT_EQ(utf8ToCp437(cp437ToUtf8(b)).bytes, std::string(1, static_cast<char>(b)));
+  }
 }
 
 }  // namespace

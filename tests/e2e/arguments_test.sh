@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The whole program's answers to bad arguments (the reason and where the help is, status 2), to
-# the help however asked for, and to a standard output that cannot be written (one line, status
-# 1), for the interactive options and for every batch subcommand; key files from a shell's pipe;
-# and the locale's character set in what info writes.
+# the help however asked for, and to a standard output that cannot be written (one line in the
+# system's words, status 1), for the interactive options and for every batch subcommand; key files
+# from a shell's pipe; and the locale's character set in what info writes.
 source "$(dirname "$0")/lib.sh"
 screen() { :; }  # no terminal here: the cases run the binary directly
 
@@ -73,30 +73,69 @@ message() { env -u LANG -u LC_CTYPE LC_ALL=$1 "$BIN" info "$WORKDIR/note.enc" | 
 [ "$(message C)" = '"caf?"' ] || fail "info under the C locale: $(message C)"
 [ "$(message C.UTF-8)" = '"café"' ] || fail "info under C.UTF-8: $(message C.UTF-8)"
 
+# A message in UTF-8 is stored in the code page and comes back as written, whatever the locale
+# (the JSON of a locale that is not UTF-8 escapes what ASCII lacks); one the code page cannot
+# hold is refused, or with --force written with '?'.
+"$BIN" encrypt --keys "$KEY" --message 'Notes of May, café ╔═╗' "$VECTORS/v1_b16_py8.plain" \
+  "$WORKDIR/message.enc"
+[ "$(head -c 22 "$WORKDIR/message.enc" | od -An -tx1 | tr -d ' \n')" = \
+  "4e6f746573206f66204d61792c206361668220c9cdbb" ] || fail "the message is not in the code page"
+json_message() {
+  env -u LANG -u LC_CTYPE LC_ALL=$1 "$BIN" info --json "$WORKDIR/message.enc" |
+    sed -n 's/.*"message":\("[^"]*"\).*/\1/p'
+}
+[ "$(json_message C.UTF-8)" = '"Notes of May, café ╔═╗"' ] ||
+  fail "info --json under C.UTF-8: $(json_message C.UTF-8)"
+[ "$(json_message C)" = '"Notes of May, caf\u00e9 \u2554\u2550\u2557"' ] ||
+  fail "info --json under C: $(json_message C)"
+usage_case "the message line is code page 437 text, which has no — (U+2014) (--force writes '?' in \
+its place)" encrypt encrypt --keys "$KEY" --message 'Notes of May — café' - -
+"$BIN" encrypt --keys "$KEY" -f --message 'Notes of May — café' "$VECTORS/v1_b16_py8.plain" \
+  "$WORKDIR/forced.enc" 2>"$WORKDIR/err"
+[ "$(cat "$WORKDIR/err")" = "morvathelin: warning: the message line is code page 437 text, which \
+has no — (U+2014): written as '?'" ] || fail "encrypt --force: $(cat "$WORKDIR/err")"
+forced=$(env -u LANG -u LC_CTYPE LC_ALL=C.UTF-8 "$BIN" info "$WORKDIR/forced.enc")
+[ "$(sed -n 's/^  Message: *//p' <<<"$forced")" = '"Notes of May ? café"' ] ||
+  fail "the forced message: $forced"
+
 # A full device of our own (never the machine's: a fault of the writer must not touch those), where
 # device nodes can be made; elsewhere only the closed output is tried.
 full_device=""
 if mknod "$WORKDIR/full" c 1 7 2>/dev/null; then full_device="$WORKDIR/full"; fi
 
-# Each case: how standard output is broken, then the arguments.
+# A pipe whose reader is gone, on descriptor 5: the FIFO is opened for reading and writing, then
+# for writing, and the first is closed, so that no reader is left before anything is written.
+mkfifo "$WORKDIR/gone.fifo"
+exec 4<>"$WORKDIR/gone.fifo" 5>"$WORKDIR/gone.fifo"
+exec 4<&-
+
+# Each case: how standard output is broken, then the arguments. The line says what the system
+# said, as a Unix tool does.
 output_case() {
-  local how=$1 status err
+  local how=$1 status err words
   shift
   set +e
-  if [ "$how" = full ]; then
-    "$BIN" "$@" >"$full_device" 2>"$WORKDIR/err" <"$VECTORS/v1_b16_py8.plain"
-  else
-    "$BIN" "$@" >&- 2>"$WORKDIR/err" <"$VECTORS/v1_b16_py8.plain"
-  fi
+  case $how in
+    full)
+      words="No space left on device"
+      "$BIN" "$@" >"$full_device" 2>"$WORKDIR/err" <"$VECTORS/v1_b16_py8.plain" ;;
+    closed)
+      words="Bad file descriptor"
+      "$BIN" "$@" >&- 2>"$WORKDIR/err" <"$VECTORS/v1_b16_py8.plain" ;;
+    broken)
+      # With SIGPIPE ignored, as a caller may leave it, the write fails with EPIPE.
+      words="Broken pipe"
+      (trap '' PIPE && exec "$BIN" "$@" >&5 2>"$WORKDIR/err" <"$VECTORS/v1_b16_py8.plain") ;;
+  esac
   status=$?
   set -e
   err=$(cat "$WORKDIR/err")
   [ $status -eq 1 ] || fail "$* with $how output exited $status"
-  [ "$err" = "morvathelin: standard output: write error" ] || fail "$* with $how output: $err"
+  [ "$err" = "morvathelin: standard output: $words" ] || fail "$* with $how output: $err"
 }
 
-hows=(closed)
-[ -n "$full_device" ] && hows=(full closed)
+hows=(closed broken)
+[ -n "$full_device" ] && hows=(full closed broken)
 for how in "${hows[@]}"; do
   output_case $how --help
   output_case $how --version

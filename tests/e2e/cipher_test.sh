@@ -98,7 +98,7 @@ expect_status 1 "$BIN" decrypt --keys keys.key plain2.txt out2.txt
 # A standard input that cannot be read (here a folder) is a failure, not an empty plaintext.
 mkdir -p folder-input
 expect_status 1 "$BIN" encrypt --keys keys.key - out4.enc <folder-input
-grep -q 'standard input: read error' err.txt || fail "an unreadable standard input: $(cat err.txt)"
+grep -qx 'morvathelin: standard input: Is a directory' err.txt || fail "an unreadable standard input: $(cat err.txt)"
 [ ! -e out4.enc ] || fail "an unreadable standard input left an output"
 expect_status 2 "$BIN" encrypt --keys keys.key letter.txt
 expect_status 2 "$BIN" decrypt --keys keys.key --bogus batch.enc x.out

@@ -30,7 +30,7 @@ file_size_limit_in() {
                "$WORKDIR/big.txt" "$TRIALS/wide/w1.txt") 2>"$WORKDIR/err.txt" || status=$? ;;
     esac
     [ "$status" -eq 1 ] || fail "$form file beyond ulimit -f: status $status: $(cat "$WORKDIR/err.txt")"
-    grep -q 'big.txt.enc: File error: File too large (files may hold at most 1024 bytes here: see ulimit -f)' \
+    grep -q 'big.txt.enc: File too large' \
       "$WORKDIR/err.txt" || fail "$form file beyond ulimit -f: $(cat "$WORKDIR/err.txt")"
     case $form in
       one) [ -z "$(ls -A "$out")" ] || fail "left beyond ulimit -f: $(ls -A "$out")" ;;

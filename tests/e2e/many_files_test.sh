@@ -35,7 +35,7 @@ wait_for 'EXIT=1' 60
 wait_until 10 grep -q 'EXIT=1' pane.raw
 tm pipe-pane -t e2e
 grep -q $'\r\[#' pane.raw || fail "no progress line was drawn"
-screen | grep -qx 'morvathelin: missing.txt: File not found' || fail "the failure line is not on a line of its own"
+screen | grep -qx 'morvathelin: missing.txt: No such file or directory' || fail "the failure line is not on a line of its own"
 screen | grep -qx 'morvathelin: 301 of 302 files encrypted, 1 failed' || fail "no counts"
 screen | grep -q '\[#' && fail "the progress line was not wiped"
 
@@ -56,7 +56,7 @@ wait_for_prompt
 tm pipe-pane -t e2e
 grep -q $'\r\[' quiet.raw && fail "--quiet drew a progress line"
 [ "$(screen | sed '/^ *$/d')" = "\$ \$b encrypt -qk keys.key -o out -w letters/* missing.txt; echo EXIT=\$?
-morvathelin: missing.txt: File not found
+morvathelin: missing.txt: No such file or directory
 EXIT=1
 \$" ] || fail "--quiet told more than the failure"
 

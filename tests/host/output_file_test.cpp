@@ -524,8 +524,11 @@ TEST_F(OutputFileTest, DeferredOutputsTakeTheirNamesOnlyWhenTheFolderCompletes) 
       }
       EXPECT_EQ(allNamesIn(at("out")).size(), unnamed ? 0u : 3u) << unnamed;
       folder.write("out/b", "taken meanwhile");
-      const std::map<std::string, std::string> failures = out->complete();
-      EXPECT_EQ(failures, (std::map<std::string, std::string>{{"b", kOutputExists}})) << unnamed;
+      const std::map<std::string, Failure> failures = out->complete();
+      ASSERT_EQ(failures.size(), 1u) << unnamed;
+      ASSERT_TRUE(failures.contains("b")) << unnamed;
+      EXPECT_EQ(failures.at("b").kind(), FailureKind::OutputExists) << unnamed;
+      EXPECT_STREQ(failures.at("b").what(), kOutputExists) << unnamed;
       EXPECT_EQ(folder.read("out/a"), "bytes of a");
       EXPECT_EQ(folder.read("out/b"), "taken meanwhile");
       EXPECT_EQ(folder.read("out/c"), "bytes of c");

@@ -25,38 +25,49 @@ namespace fs = std::filesystem;
 using test::kNoLimit;
 using test::permissionsOf;
 
-// Each errno is a kind, which gives the text the user sees; a missing entry is the kind the
-// caller says.
-TEST(FailWithErrno, GivesEachErrorItsKindAndText) {
+// Each errno is a kind, which gives the text the screens show; a missing entry is the kind the
+// caller says. The failure keeps the errno, whose words the batch tool prints.
+TEST(FailWithErrno, GivesEachErrorItsKindAndTextAndKeepsTheSystemsWords) {
   const struct {
     int error;
     FailureKind kind;
     const char* text;
+    const char* systemWords;
   } cases[] = {
-      {ENOENT, FailureKind::FileNotFound, kFileNotFound},
-      {ENOTDIR, FailureKind::PathNotFound, kPathNotFound},
-      {ELOOP, FailureKind::PathNotFound, kPathNotFound},
-      {EACCES, FailureKind::AccessDenied, kAccessDenied},
-      {EPERM, FailureKind::AccessDenied, kAccessDenied},
-      {EROFS, FailureKind::ReadOnlyFileSystem, kReadOnlyFileSystem},
-      {EISDIR, FailureKind::AccessDenied, kAccessDenied},
-      {ETXTBSY, FailureKind::AccessDenied, kAccessDenied},
-      {ENAMETOOLONG, FailureKind::BadFileName, kBadFileName},
-      {ENOSPC, FailureKind::DiskFull, kDiskFull},
-      {EDQUOT, FailureKind::DiskFull, kDiskFull},
-      {EIO, FailureKind::FileError, "File error: Input/output error"},
-      {EFBIG, FailureKind::FileError, "File error: File too large"},
+      {ENOENT, FailureKind::FileNotFound, kFileNotFound, "No such file or directory"},
+      {ENOTDIR, FailureKind::PathNotFound, kPathNotFound, "Not a directory"},
+      {ELOOP, FailureKind::PathNotFound, kPathNotFound, "Too many levels of symbolic links"},
+      {EACCES, FailureKind::AccessDenied, kAccessDenied, "Permission denied"},
+      {EPERM, FailureKind::AccessDenied, kAccessDenied, "Operation not permitted"},
+      {EROFS, FailureKind::ReadOnlyFileSystem, kReadOnlyFileSystem, "Read-only file system"},
+      {EISDIR, FailureKind::AccessDenied, kAccessDenied, "Is a directory"},
+      {ETXTBSY, FailureKind::AccessDenied, kAccessDenied, "Text file busy"},
+      {ENAMETOOLONG, FailureKind::BadFileName, kBadFileName, "File name too long"},
+      {ENOSPC, FailureKind::DiskFull, kDiskFull, "No space left on device"},
+      {EDQUOT, FailureKind::DiskFull, kDiskFull, "Disk quota exceeded"},
+      {EIO, FailureKind::FileError, "File error: Input/output error", "Input/output error"},
+      {EFBIG, FailureKind::FileError, "File error: File too large", "File too large"},
   };
   for (const auto& c : cases) {
     try {
       failWithErrno(c.error, FailureKind::FileNotFound);
+      ADD_FAILURE() << "errno " << c.error << " threw nothing";
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.kind(), c.kind) << "errno " << c.error;
       EXPECT_STREQ(failure.what(), c.text) << "errno " << c.error;
+      EXPECT_EQ(failure.systemError(), c.error);
+      EXPECT_EQ(failure.unixText(), c.systemWords);
       EXPECT_EQ(failure.path(), "");
+      // Named, it keeps the errno; retold in other words, those stand for the system's too.
+      EXPECT_EQ(failure.about("x").systemError(), c.error);
+      EXPECT_EQ(failure.retold("in other words").unixText(), "in other words");
+      EXPECT_EQ(failure.retold("in other words").kind(), c.kind);
     }
   }
   EXPECT_FAILURE(failWithErrno(ENOENT, FailureKind::PathNotFound), kPathNotFound);
+  // A failure of the program's own has no errno, and its text is its Unix text too.
+  EXPECT_EQ(Failure(FailureKind::OutputExists).systemError(), 0);
+  EXPECT_EQ(Failure(FailureKind::OutputExists).unixText(), kOutputExists);
 }
 
 TEST(ReadRegularFile, ReadsOnlyRegularFilesUpToTheCap) {

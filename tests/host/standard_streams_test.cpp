@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -63,7 +66,8 @@ TEST(StandardStreams, WaitOutNonBlockingDescriptors) {
       testing::ExitedWithCode(0), "");
 }
 
-// A read that fails is no end of the input: the stream is bad, which its reader reports.
+// A read that fails is no end of the input: the stream is bad, which its reader reports, and
+// keeps the system's error for the report.
 TEST(StandardStreams, AFailedReadMakesTheInputBad) {
   EXPECT_EXIT(
       {
@@ -72,9 +76,34 @@ TEST(StandardStreams, AFailedReadMakesTheInputBad) {
         if (folder < 0) ::_exit(2);
         ::dup2(folder, STDIN_FILENO);
         StandardStreams streams;
+        const bool goodBefore = streamError(streams.in()) == 0;
         char bytes[16];
         streams.in().read(bytes, sizeof bytes);
-        ::_exit(streams.in().bad() ? 0 : 1);
+        ::_exit(goodBefore && streams.in().bad() && streamError(streams.in()) == EISDIR ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// A write that fails makes the output bad and keeps the system's error: a pipe whose reader is
+// gone (with SIGPIPE ignored, as a caller may leave it), a closed descriptor. Streams of other
+// kinds keep none.
+TEST(StandardStreams, AFailedWriteKeepsTheSystemsError) {
+  EXPECT_EXIT(
+      {
+        ::signal(SIGPIPE, SIG_IGN);
+        int output[2];
+        if (::pipe(output) != 0) ::_exit(2);
+        ::close(output[0]);
+        ::dup2(output[1], STDOUT_FILENO);
+        StandardStreams streams;
+        streams.out() << "to no reader";
+        const bool broken = !streams.out().flush() && streamError(streams.out()) == EPIPE;
+        ::close(STDOUT_FILENO);
+        streams.out().clear();
+        streams.out() << "to no descriptor";
+        const bool closed = !streams.out().flush() && streamError(streams.out()) == EBADF;
+        std::ostringstream other;
+        ::_exit(broken && closed && streamError(other) == 0 ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
 }

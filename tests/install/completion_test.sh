@@ -53,8 +53,8 @@ expect "--force\n--message\n--out-dir\n--overwrite\n--pad\n--quiet\n--verbose" m
   --keys k.key --jobs 4 --
 expect "--pad" morvathelin encrypt --message --pad --keys k.key --p
 # Short forms and attached values count as the options they stand for.
-expect "--force\n--message\n--out-dir\n--pad\n--quiet\n--verbose" morvathelin encrypt -k k.key \
-  -j4 -w --jobs=4 --
+expect "--message\n--out-dir\n--pad\n--quiet\n--verbose" morvathelin encrypt -k k.key \
+  -j4 -w -f --jobs=4 --
 expect "--force\n--jobs\n--overwrite" morvathelin decrypt -k k.key -o out -q -v --
 expect "k.key\nletter.txt\nletters\nsealed" morvathelin check -k ""
 expect "letters\nsealed" morvathelin decrypt -k k.key -o ""

@@ -2,9 +2,11 @@
 // Drives that pass every call on to other drives (real ones, over a temporary directory) until
 // told to fail: the n-th write to a created file, its close (standing for a failed sync or
 // rename), the creation itself, or the read of a named file. The faults throw the Failure texts
-// the real drives throw, and leave the real file in the state a real failure at that point would:
-// a failed write or close abandons the real writer, whose temporary file then goes.
+// the real drives throw, with the error number the system would report for them, and leave the
+// real file in the state a real failure at that point would: a failed write or close abandons the
+// real writer, whose temporary file then goes.
 
+#include <cerrno>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -61,18 +63,29 @@ class FaultyDrives final : public Drives {
                                         closeFault_);
   }
 
-  // The failure a real drive throws with that text: of the kind whose text it is.
+  // The failure a real drive throws with that text: of the kind whose text it is, with the error
+  // number the system reports for it where the kind comes from one.
   static Failure faultOf(const std::string& text) {
-    for (const FailureKind kind :
-         {FailureKind::BadFileName, FailureKind::InvalidDrive, FailureKind::PathNotFound,
-          FailureKind::FileNotFound, FailureKind::AccessDenied, FailureKind::WriteProtected,
-          FailureKind::DiskFull, FailureKind::IsDirectory, FailureKind::OutputExists}) {
-      if (text == failureText(kind)) return Failure(kind);
+    const struct {
+      FailureKind kind;
+      int systemError;
+    } kinds[] = {{FailureKind::BadFileName, 0},
+                 {FailureKind::InvalidDrive, 0},
+                 {FailureKind::PathNotFound, ENOENT},
+                 {FailureKind::FileNotFound, ENOENT},
+                 {FailureKind::AccessDenied, EACCES},
+                 {FailureKind::WriteProtected, EACCES},
+                 {FailureKind::ReadOnlyFileSystem, EROFS},
+                 {FailureKind::DiskFull, ENOSPC},
+                 {FailureKind::IsDirectory, 0},
+                 {FailureKind::OutputExists, 0}};
+    for (const auto& [kind, systemError] : kinds) {
+      if (text == failureText(kind)) return Failure(kind).causedBy(systemError);
     }
     return Failure(FailureKind::FileError, text);
   }
 
-  std::map<std::string, std::string> completeFolder(std::string_view typedFolder) override {
+  std::map<std::string, Failure> completeFolder(std::string_view typedFolder) override {
     return target_.completeFolder(typedFolder);
   }
 

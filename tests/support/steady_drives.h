@@ -30,7 +30,7 @@ class SteadyDrives final : public Drives {
                                            const OutputRules& rules) override {
     return target_.createOutput(typedName, rules);
   }
-  std::map<std::string, std::string> completeFolder(std::string_view typedFolder) override {
+  std::map<std::string, Failure> completeFolder(std::string_view typedFolder) override {
     return target_.completeFolder(typedFolder);
   }
 
