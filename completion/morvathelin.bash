@@ -2,17 +2,17 @@
 # are read as given) and the values those take, and file names where the command expects a file.
 # Needs nothing but bash itself.
 
-# The options of each subcommand ("" for the program without one).
+# The options of each subcommand ("" for the program without one); every subcommand takes --help.
 _morvathelin_options() {
   case $1 in
-    encrypt) echo "--keys --message --pad --force --out-dir --jobs --overwrite" ;;
-    decrypt) echo "--keys --force --out-dir --jobs --overwrite" ;;
-    info) echo "--json --strict" ;;
-    check) echo "--keys --iterations" ;;
-    analyze) echo "--keys --steps --json" ;;
-    keygen) echo "--block-size --bits --printable --comment --steps --overwrite" ;;
-    plot) echo "--keys --section --values --overwrite" ;;
-    stream) echo "--keys --count --integers --paginate --overwrite" ;;
+    encrypt) echo "--keys --message --pad --force --out-dir --jobs --overwrite --help" ;;
+    decrypt) echo "--keys --force --out-dir --jobs --overwrite --help" ;;
+    info) echo "--json --strict --help" ;;
+    check) echo "--keys --iterations --help" ;;
+    analyze) echo "--keys --steps --json --help" ;;
+    keygen) echo "--block-size --bits --printable --comment --steps --overwrite --help" ;;
+    plot) echo "--keys --section --values --overwrite --help" ;;
+    stream) echo "--keys --count --integers --paginate --overwrite --help" ;;
     "") echo "--drive --help --version" ;;
   esac
 }
@@ -27,6 +27,7 @@ _morvathelin_long() {
     -j) echo --jobs ;;
     -f) echo --force ;;
     -w) echo --overwrite ;;
+    -h) echo --help ;;
     *) echo "${1%%=*}" ;;
   esac
 }
@@ -100,10 +101,13 @@ _morvathelin() {
   fi
   local sub=${COMP_WORDS[1]}
 
-  # help takes the name of a subcommand, once.
+  # help takes the name of a subcommand, once (or --help).
   if [[ $sub == help ]]; then
-    [[ $COMP_CWORD -eq 2 && $cur != -* ]] &&
+    if [[ $COMP_CWORD -eq 2 && $cur == -* ]]; then
+      _morvathelin_words "--help" "$cur"
+    elif [[ $COMP_CWORD -eq 2 ]]; then
       _morvathelin_words "$_morvathelin_subcommands" "$cur"
+    fi
     return
   fi
 
