@@ -2,17 +2,17 @@
 # are read as given) and the values those take, and file names where the command expects a file.
 # Needs nothing but bash itself.
 
-# The options of each subcommand ("" for the program without one).
+# The options of each subcommand ("" for the program without one); every subcommand takes --help.
 _morvathelin_options() {
   case $1 in
-    encrypt) echo "--keys --force --message --pad --out-dir --jobs --overwrite --quiet --verbose" ;;
-    decrypt) echo "--keys --force --out-dir --jobs --overwrite --quiet --verbose" ;;
-    info) echo "--json --strict" ;;
-    check) echo "--keys --iterations" ;;
-    analyze) echo "--keys --steps --json" ;;
-    keygen) echo "--block-size --bits --printable --comment --steps --overwrite" ;;
-    plot) echo "--keys --section --values --fit --overwrite" ;;
-    stream) echo "--keys --count --integers --paginate --overwrite" ;;
+    encrypt) echo "--keys --force --message --pad --out-dir --jobs --overwrite --quiet --verbose --help" ;;
+    decrypt) echo "--keys --force --out-dir --jobs --overwrite --quiet --verbose --help" ;;
+    info) echo "--json --strict --help" ;;
+    check) echo "--keys --iterations --help" ;;
+    analyze) echo "--keys --steps --json --help" ;;
+    keygen) echo "--block-size --bits --printable --comment --steps --overwrite --help" ;;
+    plot) echo "--keys --section --values --fit --overwrite --help" ;;
+    stream) echo "--keys --count --integers --paginate --overwrite --help" ;;
     "") echo "--drive --help --version" ;;
   esac
 }
@@ -29,6 +29,7 @@ _morvathelin_long() {
     -w) echo --overwrite ;;
     -q) echo --quiet ;;
     -v) echo --verbose ;;
+    -h) echo --help ;;
     *) echo "${1%%=*}" ;;
   esac
 }
@@ -102,10 +103,13 @@ _morvathelin() {
   fi
   local sub=${COMP_WORDS[1]}
 
-  # help takes the name of a subcommand, once.
+  # help takes the name of a subcommand, once (or --help).
   if [[ $sub == help ]]; then
-    [[ $COMP_CWORD -eq 2 && $cur != -* ]] &&
+    if [[ $COMP_CWORD -eq 2 && $cur == -* ]]; then
+      _morvathelin_words "--help" "$cur"
+    elif [[ $COMP_CWORD -eq 2 ]]; then
       _morvathelin_words "$_morvathelin_subcommands" "$cur"
+    fi
     return
   fi
 

@@ -166,8 +166,8 @@ Json jsonReport(const StreamAnalysis& analysis) {
 
 }  // namespace
 
-std::uint64_t analysisSteps(const BatchArguments& arguments) {
-  if (!arguments.has("--steps")) return kDefaultAnalysisSteps;
+std::uint64_t analysisSteps(const BatchArguments& arguments, std::uint64_t byDefault) {
+  if (!arguments.has("--steps")) return byDefault;
   const std::string& value = arguments.value("--steps");
   std::uint64_t steps = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), steps);

@@ -17,9 +17,10 @@ namespace morv {
 // 10^8 steps), some 20 to 30 seconds.
 inline constexpr std::uint64_t kDefaultAnalysisSteps = 1'000'000'000;
 
-// The value of --steps, or the default. Throws UsageError for one that is not a whole number of
+// The value of --steps, or `byDefault`. Throws UsageError for one that is not a whole number of
 // 1 or more.
-std::uint64_t analysisSteps(const BatchArguments& arguments);
+std::uint64_t analysisSteps(const BatchArguments& arguments,
+                            std::uint64_t byDefault = kDefaultAnalysisSteps);
 
 // The cycle as a report says it: "tail 152,352 and period 138,930 steps" or "none within
 // 1,000,000,000 steps".

@@ -11,6 +11,7 @@
 #include "batch/analyze_batch.h"
 #include "batch/batch_io.h"
 #include "batch/step_progress.h"
+#include "cipher/file_cipher.h"
 #include "common/failure.h"
 #include "common/secret_text.h"
 #include "common/wipe.h"
@@ -78,13 +79,6 @@ std::optional<std::string> rejection(const StreamAnalysis& analysis) {
   return std::nullopt;
 }
 
-// "d1 takes 12 of 64 positions" for the line of what the analysis found.
-std::string takes(std::string_view name, const PositionCounts& counts) {
-  const PositionSpread spread = spreadOf(counts);
-  return std::string(name) + " takes " + groupedDigits(spread.occurring) + " of " +
-         groupedDigits(spread.positions) + " positions";
-}
-
 void wipeKeys(KeySet& keys) {
   for (double* value :
        {&keys.M, &keys.O, &keys.R, &keys.B, &keys.D, &keys.X, &keys.Y, &keys.Z, &keys.Begin}) {
@@ -104,7 +98,7 @@ int digitsOf(double whole) {
 int RunKeygenSubcommand(const BatchArguments& arguments, BatchHost& host, RandomSource& random) {
   const KeyDrawChoices choices = choicesOf(arguments);
   const std::string comment = commentOf(arguments);
-  const std::uint64_t steps = analysisSteps(arguments);
+  const std::uint64_t steps = analysisSteps(arguments, kKeygenSteps);
   const std::string& output = arguments.positionals[0];
 
   // The output is made first, so that a name already taken fails before the long analysis.
@@ -115,7 +109,7 @@ int RunKeygenSubcommand(const BatchArguments& arguments, BatchHost& host, Random
   if (output != "-")
     file = failingAbout(output, [&] { return host.files.createOutput(output, rules); });
 
-  const UniformDraw draw = [&random] { return random.next(); };
+  const UniformWords words = [&random] { return random.word(); };
   std::map<std::string, int> rejected;
   std::optional<StreamAnalysis> kept;
   SecretText bytes;
@@ -123,7 +117,7 @@ int RunKeygenSubcommand(const BatchArguments& arguments, BatchHost& host, Random
   int draws = 0;
   while (!kept && draws < kKeygenDraws) {
     ++draws;
-    KeySet drawn = drawKeySet(choices, draw);
+    KeySet drawn = drawKeySet(choices, words);
     bytes = formatKeyFile(comment, drawn);
     wipeKeys(drawn);
     // The keys analysed are the file's, read back as every reader will read them.
@@ -170,13 +164,17 @@ int RunKeygenSubcommand(const BatchArguments& arguments, BatchHost& host, Random
       << ": keys drawn for blocks of " << keys.BlockSize << " bytes, " << keys.Bits << " bits, "
       << (keys.printable() ? "printable" : "binary") << ", M a prime of " << digitsOf(keys.M)
       << " digits\n";
-  err << "keygen: analysis of " << groupedDigits(kept->steps) << " steps: no cycle, no negative "
-      << "stream errors, " << takes("d1", kept->d1) << ", " << takes("d3", kept->d3) << "\n";
   if (!redrawn.empty()) err << "keygen: drawn again for " << redrawn << "\n";
   if (file && file->privacyRefused()) {
     err << "morvathelin: warning: " << shownName(output)
         << ": the file system keeps the file readable by others\n";
   }
+  // Last, so that it is what a user reads: "passed" alone would promise that nothing was found,
+  // while analyze finds an uneven d1 in every key set of this generator.
+  err << "keygen: judged: no cycle within " << groupedDigits(kept->bound)
+      << " steps (a file of these keys draws at most " << groupedDigits(mostFileSteps(keys))
+      << "), no negative stream errors; not judged: the spread of d1 and d3 (analyze finds d1 "
+         "uneven in every key set, a trait of the generator)\n";
   wipeKeys(keys);
   return 0;
 }

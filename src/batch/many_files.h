@@ -4,7 +4,6 @@
 // threads that take the files one by one are common/run_on_threads.h).
 
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <iosfwd>
@@ -14,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/step_progress.h"
 #include "host/drives.h"
 
 namespace morv {
@@ -54,9 +54,9 @@ std::vector<FileTask> planOutputs(const std::vector<std::string>& inputs,
                                   const std::filesystem::path& outFolder,
                                   CipherDirection direction);
 
-// How many of the files are done, as one line on a terminal drawn over itself; nothing when there
-// is no terminal. Safe to call from many threads at once; a thread never waits for another to
-// draw.
+// How many of the files are done, as one line on a terminal drawn over itself ("[####....] 12 of
+// 300 files", drawn as every progress line is: StepProgress); nothing when there is no terminal.
+// Safe to call from many threads at once; a thread never waits for another to draw.
 class ProgressLine final {
  public:
   // `terminal` is the stream to draw on, or null for none.
@@ -64,20 +64,18 @@ class ProgressLine final {
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
 
-  // One more file is done. Draws at most ten times a second, and the first file at once.
+  // One more file is done. Draws at most ten times a second, the first file at once and the last
+  // always.
   void fileDone();
   // Wipes the line, so that what follows starts on a clean line.
   void clear();
 
  private:
-  void draw();
-
-  std::ostream* terminal_;
+  bool drawn_;  // whether there is a terminal to draw on
   std::size_t total_;
   std::atomic<std::size_t> done_{0};
   std::mutex drawing_;
-  std::chrono::steady_clock::time_point lastDrawn_{};
-  std::size_t drawnWidth_ = 0;
+  StepProgress line_;  // drawn with drawing_ held
 };
 
 }  // namespace morv

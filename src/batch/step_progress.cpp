@@ -29,7 +29,8 @@ struct LineForm {
 };
 
 LineForm formFor(std::size_t labelWidth, std::size_t countsWidth) {
-  const std::size_t counted = labelWidth + 1 + countsWidth;  // the label, a blank, the counts
+  // The label and its blank, if any, and the counts.
+  const std::size_t counted = (labelWidth == 0 ? 0 : labelWidth + 1) + countsWidth;
   // The bar comes in "[" and "] ".
   const std::size_t barRoom = kLineWidth - std::min(kLineWidth, counted + 3 + kRateWidth);
   if (barRoom >= kLeastBarWidth) return {std::min(kBarWidth, barRoom), true};
@@ -69,7 +70,8 @@ void StepProgress::show(std::string_view label, std::uint64_t done, std::uint64_
   const double seconds = std::chrono::duration<double>(now - stageStart_).count();
   const std::string totalText = groupedDigits(total);
   const LineForm form = formFor(label_.size(), 2 * totalText.size() + 5 + unit_.size());
-  std::string line = "\r" + label_ + " ";
+  std::string line = "\r";
+  if (!label_.empty()) line += label_ + " ";
   if (form.bar != 0) {
     const std::size_t filled =
         total == 0
@@ -79,7 +81,7 @@ void StepProgress::show(std::string_view label, std::uint64_t done, std::uint64_
     line += "[" + std::string(filled, '#') + std::string(form.bar - filled, '.') + "] ";
   }
   line += groupedDigits(done) + " of " + totalText + " " + unit_;
-  if (form.rate && seconds > 0) {
+  if (rateShown_ && form.rate && seconds > 0) {
     // A rate beyond its room (of a round timed too short to tell) is left out.
     const std::string rate =
         ", " + stepRateText(static_cast<double>(done - stageStartDone_) / seconds) + " a second";

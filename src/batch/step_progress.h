@@ -1,7 +1,8 @@
 #pragma once
-// The progress of a long run of steps (the cycle search of analyze and keygen, the iterations of
-// check, the values of plot) as one line on a terminal drawn over itself: a bar, the steps taken
-// of how many, and the steps per second.
+// The progress of a long run (the cycle search of analyze and keygen, the iterations of check,
+// the values of plot, the files of a many-file run) as one line on a terminal drawn over itself:
+// a label, a bar, the steps taken of how many, and the steps per second. The one drawing of every
+// progress line of the batch tool: the many-file run's (batch/many_files.h) draws through it.
 
 #include <algorithm>
 #include <chrono>
@@ -14,18 +15,23 @@
 
 namespace morv {
 
+// Whether the line shows the steps a second: a count of files a second, to the thousand as the
+// rate is shown, would say nothing.
+enum class RateShown { Yes, No };
+
 class StepProgress final : public CycleSearchObserver {
  public:
   // `terminal` is the stream to draw on, or null for none; `unit` is what the steps are called
   // on the line ("steps", "iterations").
-  explicit StepProgress(std::ostream* terminal, std::string_view unit = "steps")
-      : terminal_(terminal), unit_(unit) {}
+  explicit StepProgress(std::ostream* terminal, std::string_view unit = "steps",
+                        RateShown rate = RateShown::Yes)
+      : terminal_(terminal), unit_(unit), rateShown_(rate == RateShown::Yes) {}
   ~StepProgress() override { clear(); }
 
   // The cycle search's stages, as "stream" and "tail".
   void progress(CycleStage stage, std::uint64_t done, std::uint64_t total) override;
-  // `done` of `total` steps of the stage named `label` are taken. Draws at most ten times a
-  // second, and the end of a stage always.
+  // `done` of `total` steps of the stage named `label` (none when empty) are taken. Draws the
+  // first report of a stage at once, then at most ten times a second, and the end always.
   void show(std::string_view label, std::uint64_t done, std::uint64_t total);
   // Wipes the line, so that what follows starts on a clean line.
   void clear();
@@ -33,6 +39,7 @@ class StepProgress final : public CycleSearchObserver {
  private:
   std::ostream* terminal_;
   std::string unit_;
+  bool rateShown_;
   std::string label_;
   bool started_ = false;
   std::chrono::steady_clock::time_point stageStart_{};

@@ -172,7 +172,9 @@ const std::vector<SubcommandSpec>& table() {
                                {"--printable", 0, "y|n",
                                 "whether encrypted files are printable (default: y)"},
                                {"--comment", 0, "TEXT", "the key file's first line"},
-                               kSteps,
+                               {"--steps", 0, "N",
+                                "how many steps the cycle search may take (default 10,000,000: "
+                                "over 100 times the 88,636 that a file draws at most)"},
                                kOverwrite},
                    .forms = {{.options = {{"--block-size"},
                                           {"--bits"},
@@ -183,14 +185,18 @@ const std::vector<SubcommandSpec>& table() {
                               .positionals = "OUT.key"}}},
        .summary = "draws a key set at random and writes its key file",
        .description =
-           "Draws a key set from the system's random source in the ranges the key entry screen "
-           "asks for (M an odd prime of 8 or 9 digits, O and R small integers, B a small real, "
-           "D a small fraction, X much larger than Y larger than Z), analyses it as analyze "
-           "does and draws again while the analysis finds a cycle or negative stream errors. "
-           "Writes the key file as the menu writes it, readable by its owner only (mode 0600), "
-           "and tells on standard error what it chose and what the analysis found. OUT.key "
-           "may be - for standard output; a file that exists is kept (the run fails) unless "
-           "--overwrite is given.",
+           "Draws a key set from the kernel's random source (getrandom) in the ranges the key "
+           "entry screen asks for (M an odd prime of 8 or 9 digits, O and R small integers, B a "
+           "small real, D a small fraction, X much larger than Y larger than Z), every value "
+           "alike likely in its range. Analyses it as analyze does over N steps and draws again "
+           "while the analysis finds a cycle or negative stream errors. Every file under one "
+           "key set draws the same steps from the same start, at most 88,636 of them (10,000 "
+           "bytes and the pad text), so a cycle beyond those touches no file: the default N "
+           "finds every cycle a file could meet, in a tenth of a second or so. Writes the key "
+           "file as the menu writes it, readable by its owner only (mode 0600), and tells on "
+           "standard error what it chose, and last what it judged and what it left to analyze "
+           "(the spread of d1 and d3). OUT.key may be - for standard output; a file that "
+           "exists, or a link to nothing, is kept (the run fails) unless --overwrite is given.",
        .example = "morvathelin keygen --block-size 64 --comment 'for May' may.key",
        .run = RunKeygenSubcommand},
       {.command = {.name = "plot",

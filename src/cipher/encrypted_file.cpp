@@ -96,6 +96,11 @@ void EncryptedFileWriter::finish(ChaosGenerator& generator) {
   pending_.clear();
 }
 
+std::uint64_t EncryptedFileWriter::fillPairsAfter(std::uint64_t units) {
+  constexpr std::uint64_t kPairsPerLine = kDigitsPerLine / 2;
+  return (kPairsPerLine - units % kPairsPerLine) % kPairsPerLine;
+}
+
 void EncryptedFileWriter::flushWhenLarge() {
   if (pending_.size() < kFlushSize) return;
   sink_.write(pending_);

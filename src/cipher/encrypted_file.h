@@ -64,9 +64,12 @@ class EncryptedFileWriter final {
   void writeUnits(std::span<const std::uint8_t> units);
 
   // In printable form, completes the last line with fill pairs, one generator step each, unless
-  // the digit count is a multiple of 64; then the end item (a blank and CR LF) in both forms.
-  // Throws "Overflow" when a fill value does not fit 32 bits.
+  // the digit count is a multiple of 64 (fillPairsAfter); then the end item (a blank and CR LF)
+  // in both forms. Throws "Overflow" when a fill value does not fit 32 bits.
   void finish(ChaosGenerator& generator);
+
+  // The fill pairs that finish() writes in printable form after `units` units: 0 to 31.
+  static std::uint64_t fillPairsAfter(std::uint64_t units);
 
   // The hexadecimal digits written to the body so far (always 0 in binary form).
   std::int64_t digitCount() const { return digitCount_; }

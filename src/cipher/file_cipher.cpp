@@ -12,6 +12,14 @@ namespace {
 
 constexpr std::string_view kTwoLineEnds = "\r\n\r\n";
 
+// The pad text's lengths: INT(r x 68) + 10 characters before the plaintext, INT((r1 + r2) x 34)
+// + 10 after it, each 77 at most since r, r1 and r2 are below 1.
+constexpr double kPrefixSpread = 68;
+constexpr double kSuffixSpread = 34;
+constexpr double kLeastPad = 10;
+static_assert(kMostPadBytes == (kPrefixSpread - 1 + kLeastPad) +
+                                   (2 * kSuffixSpread - 1 + kLeastPad) + 2 * kTwoLineEnds.size());
+
 void appendPadCharacters(std::string& text, std::int32_t count, const RandomDraw& random) {
   for (std::int32_t i = 0; i < count; ++i) text += padCharacter(random());
 }
@@ -27,16 +35,28 @@ std::string withPadText(std::string_view plaintext, const RandomDraw& random) {
   std::string text;
   // The sums are taken as doubles, so that no draw outside [0, 1) can overflow an integer: it
   // fails with "Overflow" instead.
-  const std::int32_t prefixLength = toInt32(std::floor(random() * 68) + 10);
+  const std::int32_t prefixLength = toInt32(std::floor(random() * kPrefixSpread) + kLeastPad);
   appendPadCharacters(text, prefixLength, random);
   text.append(kTwoLineEnds);
   text.append(plaintext);
   text.append(kTwoLineEnds);
   const double first = random();
   const double sum = first + random();
-  const std::int32_t suffixLength = toInt32(std::floor(sum * 34) + 10);
+  const std::int32_t suffixLength = toInt32(std::floor(sum * kSuffixSpread) + kLeastPad);
   appendPadCharacters(text, suffixLength, random);
   return text;
+}
+
+std::uint64_t encryptionSteps(std::size_t length, const KeySet& keys) {
+  const auto blockSize = static_cast<std::size_t>(cipherBlockSize(keys));
+  const std::uint64_t units = (length + blockSize - 1) / blockSize * blockSize;
+  const std::uint64_t fill = keys.printable() ? EncryptedFileWriter::fillPairsAfter(units) : 0;
+  return units * (keys.eightBits() ? 8 : 7) + fill;
+}
+
+std::uint64_t mostFileSteps(const KeySet& keys) {
+  // A longer text never takes fewer blocks, and the same blocks take the same fill.
+  return encryptionSteps(kPlaintextMaxBytes + kMostPadBytes, keys);
 }
 
 std::optional<std::string> encryptProblem(std::string_view text, const KeySet& keys) {

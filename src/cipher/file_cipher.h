@@ -42,6 +42,22 @@ struct CipherRun {
 // The longest plaintext the program encrypts, before any pad text.
 inline constexpr std::size_t kPlaintextMaxBytes = 10000;
 
+// The most pad text withPadText puts before the plaintext and after it, each with its CR LF CR LF:
+// 77 characters at most on either side.
+inline constexpr std::size_t kMostPadBytes = 2 * (77 + 4);
+
+// The steps of the generator that encrypting a text of `length` bytes (its pad text included)
+// draws after the warm-up: a table of BlockSize x 8 steps (x 7 with 7-bit keys) for each block,
+// the last one completed (with CR LF CR LF and pad characters, cut at the block's end), then one
+// step for each fill pair of a printable body. Decrypting the file draws the same but the fill.
+// Throws as cipherBlockSize does for keys with no block size.
+std::uint64_t encryptionSteps(std::size_t length, const KeySet& keys);
+
+// The most steps any one file of these keys draws: those of the longest plaintext in the most pad
+// text. Every file of a key set draws from the same start, so a cycle of the stream whose tail
+// and period add up to more touches none.
+std::uint64_t mostFileSteps(const KeySet& keys);
+
 // The pad character of a draw r: the code r x 93 + 32 rounded half to even, 32 to 125.
 char padCharacter(double r);
 

@@ -22,8 +22,15 @@ inline constexpr std::size_t kWipedStackBytes = 128 * 1024;
 
 // Zeros kWipedStackBytes of the stack below the caller's frame, where the calls it has made
 // (and that have returned) left their locals: the parts of a plaintext or a key text that passed
-// through them. Call it once the work with secrets is done, in the thread that did it.
+// through them; then the vector registers (wipeVectorRegisters). Call it once the work with
+// secrets is done, in the thread that did it.
 void wipeStackBelow() noexcept;
+
+// Zeros the thread's vector registers (on x86-64: xmm, ymm and zmm, as many as the CPU has). The
+// C library's copies move a text through them (on AVX-512 machines through zmm16 to zmm31, which
+// nothing else of the program touches), so the last key text copied would stay there to the end,
+// and a dump of the process shows the registers as they are.
+void wipeVectorRegisters() noexcept;
 
 // Wipes a string (wipeString) when the scope ends, however it ends. The string must outlive the
 // guard. A string moved from is empty and its bytes went with the move: guard the one that holds

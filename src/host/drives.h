@@ -59,8 +59,8 @@ struct OutputRules {
   // as cp gives them. A replaced file keeps its own; an OwnerOnly file is 0600 either way.
   unsigned newPermissions = 0666;
   // Whether a regular file already under the name is replaced (else the output fails with
-  // kOutputExists). Devices, FIFOs and sockets are written in place whatever this says, unless
-  // the name is one the program made.
+  // kOutputExists, and a link to nothing with kDanglingLink). Devices, FIFOs and sockets are
+  // written in place whatever this says, unless the name is one the program made.
   bool replaceExisting = true;
   // A name the user gave is followed through symbolic links (a link to a regular file has its
   // target replaced, and stays a link). A name the program made never is: a link or any other

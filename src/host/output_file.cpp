@@ -613,6 +613,13 @@ std::unique_ptr<OutputFile> createOutputIn(std::shared_ptr<const OutputFolder> f
     }
     const std::string text = linkText(*at, current);
     if (const auto named = descriptorNamed(text)) return descriptorOutput(*named, rules);
+    // A link to nothing (to a missing file, or into a missing folder) is a name taken all the
+    // same, and written through it would make a file where the user never named one: a link
+    // planted in a shared folder would choose where a key file lands. Where no file may be
+    // replaced it is refused, as cp and the shell's noclobber refuse it.
+    if (!rules.replaceExisting && !statAt(*at, current, 0)) {
+      throw Failure(FailureKind::OutputExists, kDanglingLink);
+    }
     const fs::path pointed(text);
     if (!pointed.has_filename()) throw Failure(FailureKind::IsDirectory);
     at = OutputFolder::openFrom(*at, pointed.parent_path());

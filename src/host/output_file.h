@@ -12,7 +12,8 @@
 //   /dev/stderr, /dev/fd/N, /proc/self/fd/N), which stand for the descriptor itself, as a shell's
 //   redirection takes them.
 // - a symbolic link to a regular file (or to nothing yet): the link is followed and its target
-//   written as above; the link stays.
+//   written as above; the link stays. A link to nothing counts as a file already there: where no
+//   file may be replaced it is refused (kDanglingLink), not written through.
 // - a directory, a block device or a socket: refused.
 // Every step after the folder is found is taken relative to the open folder, so a folder renamed
 // or swapped for a link while a file is written can neither strand it nor redirect it.
@@ -44,6 +45,9 @@
 #include "host/temporary_names.h"
 
 namespace morv {
+
+// The refusal of a link to nothing where no file may be replaced (kind OutputExists).
+inline constexpr const char* kDanglingLink = "is a dangling link (--overwrite writes through it)";
 
 // How the mode of an open file is changed: ::fchmod, or a stand-in that refuses, in tests.
 using ChangeMode = int (*)(int fd, mode_t mode);

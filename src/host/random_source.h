@@ -1,5 +1,8 @@
 #pragma once
-// Uniform random values, for the padding of files among others.
+// Uniform random values: the key sets that keygen draws, the pad text of files and the completion
+// of their last blocks.
+
+#include <cstdint>
 
 namespace morv {
 
@@ -10,7 +13,9 @@ class RandomSource {
   RandomSource& operator=(const RandomSource&) = delete;
   virtual ~RandomSource() = default;
 
-  // A value uniform in [0, 1): never 1, whatever the source. Throws nothing.
+  // 64 bits, each 0 or 1 alike and apart from all others. Throws Failure when the source fails.
+  virtual std::uint64_t word() = 0;
+  // A value uniform in [0, 1): never 1, whatever the source. Throws what word() throws.
   virtual double next() = 0;
 };
 

@@ -9,9 +9,10 @@ namespace {
 
 using Ranges = KeyDrawRanges;
 
+__extension__ using Wide = unsigned __int128;
+
 // a x b mod m without overflow: the 128-bit product of the compiler.
 std::uint64_t productMod(std::uint64_t a, std::uint64_t b, std::uint64_t m) {
-  __extension__ using Wide = unsigned __int128;
   return static_cast<std::uint64_t>(static_cast<Wide>(a) * b % m);
 }
 
@@ -25,23 +26,43 @@ std::uint64_t powerMod(std::uint64_t base, std::uint64_t exponent, std::uint64_t
   return result;
 }
 
-double whole(const UniformDraw& draw, std::uint64_t low, std::uint64_t high) {
-  return static_cast<double>(drawWhole(draw, low, high));
+double whole(const UniformWords& words, std::uint64_t low, std::uint64_t high) {
+  return static_cast<double>(drawWhole(words, low, high));
 }
 
 // A value of `scale` parts to the unit, drawn in parts.
-double decimal(const UniformDraw& draw, int lowParts, int highParts, double scale) {
-  return whole(draw, static_cast<std::uint64_t>(lowParts), static_cast<std::uint64_t>(highParts)) /
+double decimal(const UniformWords& words, int lowParts, int highParts, double scale) {
+  return whole(words, static_cast<std::uint64_t>(lowParts), static_cast<std::uint64_t>(highParts)) /
          scale;
+}
+
+// M: an odd number of its range drawn until one is prime.
+std::uint64_t drawPrime(const UniformWords& words) {
+  // The largest prime of the range is below the largest odd number of it, so the first prime from
+  // an odd start is odd too, M = 2 being out of range.
+  std::uint64_t odd = 0;
+  for (int tries = 0; tries < kMostPrimeDraws; ++tries) {
+    odd = drawWhole(words, KeyDrawRanges::kMinM / 2, KeyDrawRanges::kMaxM / 2) * 2 + 1;
+    if (isPrime(odd)) return odd;
+  }
+  return primeFrom(odd, KeyDrawRanges::kMinM, KeyDrawRanges::kMaxM);
 }
 
 }  // namespace
 
-std::uint64_t drawWhole(const UniformDraw& draw, std::uint64_t low, std::uint64_t high) {
-  const double span = static_cast<double>(high - low) + 1;
-  // A draw just below 1 times a large span can round up to the span itself.
-  const auto offset = static_cast<std::uint64_t>(draw() * span);
-  return std::min(low + offset, high);
+std::uint64_t drawWhole(const UniformWords& words, std::uint64_t low, std::uint64_t high) {
+  const Wide span = static_cast<Wide>(high - low) + 1;
+  const Wide all = Wide{1} << 64;
+  // Each number takes `run` words; the `all % span` words above the last run would favour the
+  // numbers they fell to.
+  const Wide run = all / span;
+  const Wide taken = span * run;
+  Wide word = 0;
+  for (int tries = 0; tries < kMostRedraws; ++tries) {
+    word = words();
+    if (word < taken) return low + static_cast<std::uint64_t>(word / run);
+  }
+  return low + static_cast<std::uint64_t>(std::min(word / run, span - 1));
 }
 
 bool isPrime(std::uint64_t n) {
@@ -72,26 +93,23 @@ std::uint64_t primeFrom(std::uint64_t start, std::uint64_t low, std::uint64_t hi
   }
 }
 
-KeySet drawKeySet(const KeyDrawChoices& choices, const UniformDraw& draw) {
+KeySet drawKeySet(const KeyDrawChoices& choices, const UniformWords& words) {
   KeySet keys;
-  // The largest prime of the range is below the largest odd number of it, so the first prime from
-  // an odd start is odd too, M = 2 being out of range.
-  const std::uint64_t start = drawWhole(draw, Ranges::kMinM / 2, Ranges::kMaxM / 2) * 2 + 1;
-  const auto M = primeFrom(start, Ranges::kMinM, Ranges::kMaxM);
+  const std::uint64_t M = drawPrime(words);
   keys.M = static_cast<double>(M);
-  keys.O = whole(draw, Ranges::kMinO, Ranges::kMaxO);
-  keys.R = whole(draw, Ranges::kMinR, Ranges::kMaxR);
-  keys.B = decimal(draw, Ranges::kMinB, Ranges::kMaxB, 10'000);
-  keys.D = decimal(draw, Ranges::kMinD, Ranges::kMaxD, 10'000);
-  const std::uint64_t X = drawWhole(draw, M / 10, M - 1);
-  const std::uint64_t Y = drawWhole(draw, (X + 9'999) / 10'000, X / 100);
-  const std::uint64_t Z = drawWhole(draw, (Y + 99) / 100, Y / 10);
+  keys.O = whole(words, Ranges::kMinO, Ranges::kMaxO);
+  keys.R = whole(words, Ranges::kMinR, Ranges::kMaxR);
+  keys.B = decimal(words, Ranges::kMinB, Ranges::kMaxB, 10'000);
+  keys.D = decimal(words, Ranges::kMinD, Ranges::kMaxD, 10'000);
+  const std::uint64_t X = drawWhole(words, M / 10, M - 1);
+  const std::uint64_t Y = drawWhole(words, (X + 9'999) / 10'000, X / 100);
+  const std::uint64_t Z = drawWhole(words, (Y + 99) / 100, Y / 10);
   keys.X = static_cast<double>(X);
   keys.Y = static_cast<double>(Y);
   keys.Z = static_cast<double>(Z);
-  keys.Begin = whole(draw, Ranges::kMinBegin, Ranges::kMaxBegin);
+  keys.Begin = whole(words, Ranges::kMinBegin, Ranges::kMaxBegin);
   keys.BlockSize = choices.blockSize ? *choices.blockSize
-                                     : whole(draw, Ranges::kMinBlockSize, Ranges::kMaxBlockSize);
+                                     : whole(words, Ranges::kMinBlockSize, Ranges::kMaxBlockSize);
   keys.Printable = choices.printable ? "Y" : "N";
   keys.Bits = choices.eightBits ? "8" : "7";
   return keys;

@@ -13,8 +13,8 @@
 
 namespace morv {
 
-// Uniform values in [0, 1), as a RandomSource gives them.
-using UniformDraw = std::function<double()>;
+// Uniform 64-bit words, as a RandomSource gives them.
+using UniformWords = std::function<std::uint64_t()>;
 
 // The ranges, all ends included. Every value is a whole number or has at most four decimals, so
 // that the key file's 15 digits give each back exactly.
@@ -41,8 +41,16 @@ struct KeyDrawChoices {
   bool printable = true;
 };
 
-// A whole number from `low` to `high` (low <= high) from one draw.
-std::uint64_t drawWhole(const UniformDraw& draw, std::uint64_t low, std::uint64_t high);
+// How many words a draw takes at most before it gives up on the source being uniform: with the
+// ranges of keys (below 2^30 numbers) a uniform source draws again at odds below 2^-34, so only a
+// fixed source (a test's) gets this far.
+inline constexpr int kMostRedraws = 64;
+
+// A whole number from `low` to `high` (low <= high), each alike. The words are split into `high -
+// low + 1` runs of one length, in the order of their values, and a word beyond the last run is
+// drawn again (at most kMostRedraws times; then the last number is taken): so a word w that is
+// the fraction u of 2^64 gives low + floor(u x (high - low + 1)), or nearly.
+std::uint64_t drawWhole(const UniformWords& words, std::uint64_t low, std::uint64_t high);
 
 // Whether n is prime: Miller-Rabin with the first twelve primes as bases, which decides every
 // 64-bit n exactly.
@@ -52,9 +60,14 @@ bool isPrime(std::uint64_t n);
 // hold a prime.
 std::uint64_t primeFrom(std::uint64_t start, std::uint64_t low, std::uint64_t high);
 
-// A key set in the ranges, with the choices given. M is the first prime from an odd number drawn
-// in its range, so that any source, a fixed one too, gives a key set in a bounded number of draws.
-// BitsPerBlock is left to the acceptance.
-KeySet drawKeySet(const KeyDrawChoices& choices, const UniformDraw& draw);
+// How many odd numbers the draw of M tries before it takes the first prime from the last: about
+// one in ten of them is prime, so only a fixed source (a test's) gets this far, and any source
+// gives a key set in a bounded number of words.
+inline constexpr int kMostPrimeDraws = 1000;
+
+// A key set in the ranges, with the choices given, each value alike likely within its range: M
+// is drawn among the odd numbers of its range until one is prime (up to kMostPrimeDraws), so every
+// prime of the range is as likely as any other. BitsPerBlock is left to the acceptance.
+KeySet drawKeySet(const KeyDrawChoices& choices, const UniformWords& words);
 
 }  // namespace morv

@@ -804,7 +804,8 @@ TEST(BatchOutputs, NamesWithControlBytesAreQuotedInEveryLine) {
 }
 
 // A one-file output never replaces a regular file by surprise: --overwrite (-w) is asked for,
-// as with the many-file form. Devices and FIFOs are written either way.
+// as with the many-file form. A link to nothing is a name taken too, as cp takes it: it is
+// written through only then. Devices and FIFOs are written either way.
 TEST(BatchOutputs, AnExistingFileIsReplacedOnlyWithOverwrite) {
   test::TempDir dir;
   const auto at = [&](const std::string& name) { return (dir.path() / name).string(); };
@@ -817,6 +818,7 @@ TEST(BatchOutputs, AnExistingFileIsReplacedOnlyWithOverwrite) {
       {{"decrypt", "--keys", key, encrypted}},
       {{"stream", "--keys", key, "--count", "3"}},
       {{"plot", "--keys", key, "--section", "1", "--values", "10"}},
+      {{"keygen", "--steps", "100"}},
   };
   for (const auto& form : forms) {
     SCOPED_TRACE(form.args[0]);
@@ -834,6 +836,19 @@ TEST(BatchOutputs, AnExistingFileIsReplacedOnlyWithOverwrite) {
       EXPECT_NE(dir.read("taken"), "old") << overwrite;
       dir.write("taken", "old");
     }
+    fs::create_symlink("made", at("dangling"));
+    args.back() = at("dangling");
+    EXPECT_TRUE(failedWithOneLine(
+        runBatch(args), at("dangling") + ": is a dangling link (--overwrite writes through it)"));
+    EXPECT_FALSE(fs::exists(at("made")));
+    std::vector<std::string> through = form.args;
+    through.insert(through.begin() + 1, "-w");
+    through.push_back(at("dangling"));
+    EXPECT_EQ(runBatch(through).status, 0);
+    EXPECT_TRUE(fs::is_regular_file(at("made")));
+    EXPECT_TRUE(fs::is_symlink(at("dangling")));
+    fs::remove(at("dangling"));
+    fs::remove(at("made"));
   }
   // A file encrypted onto itself, as before, once asked for.
   dir.write("self.txt", "plain text");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -11,10 +13,13 @@
 
 #include "batch/batch.h"
 #include "batch/subcommands.h"
+#include "cipher/file_cipher.h"
+#include "keys/key_draw.h"
 #include "support/batch_run.h"
 #include "support/file_probes.h"
 #include "support/fixed_host.h"
 #include "support/temp_dir.h"
+#include "text/report_numbers.h"
 
 namespace morv {
 namespace {
@@ -31,48 +36,62 @@ BatchRun keygen(const std::vector<std::string>& args, RandomSource& random) {
   });
 }
 
+// The last line of keygen: what it judged, and what it left to analyze.
+std::string judgedLine(const std::string& steps, const std::string& fileSteps) {
+  return "keygen: judged: no cycle within " + steps +
+         " steps (a file of these keys draws at most " + fileSteps +
+         "), no negative stream errors; not judged: the spread of d1 and d3 (analyze finds d1 "
+         "uneven in every key set, a trait of the generator)\n";
+}
+
 // A fixed random source gives a fixed file. The draws come in the order M, O, R, B, D, X, Y, Z,
-// Begin and Block Size: M is the first prime from 2 x 252,500,000 + 1; O is 5 + 0.25 x 16; X is
-// M / 10 + 0.375 of the 454,500,003 from there to M - 1, rounded down; Block Size 16 + 0.3 x 985.
+// Begin and Block Size, each the fraction it is of its range: M is drawn among the odd numbers,
+// 2 x (5,000,000 + 0.5 x 495,000,000) + 1 = 505,000,001 (3 x 168,333,367) and then 416,054,687,
+// a prime; O is 5 + 0.25 x 16; X is M / 10 + 0.375 of the 374,449,219 numbers from there to
+// M - 1, rounded down; Block Size 16 + 0.3 x 985.
 TEST(KeygenBatch, AFixedRandomSourceGivesAFixedFile) {
   test::TempDir dir;
   const std::string key = (dir.path() / "fixed.key").string();
-  test::FixedRandom random({0.5, 0.25, 0.75, 0.125, 0.875, 0.375, 0.625, 0.0625, 0.9375, 0.3});
+  const std::vector<double> values = {0.5,   0.41015625, 0.25,   0.75,   0.125, 0.875,
+                                      0.375, 0.625,      0.0625, 0.9375, 0.3};
+  test::FixedRandom random(values);
   const BatchRun r = keygen({"keygen", "--steps", "100000", key}, random);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(dir.read("fixed.key"),
             "drawn by morvathelin keygen\r\n"
-            "\"Key   M     = \",505000003\r\n"
+            "\"Key   M     = \",416054687\r\n"
             "\"Key   O     = \",9\r\n"
             "\"Key   R     = \",43\r\n"
             "\"Key   B     = \",1.5\r\n"
             "\"Key   D     = \",.0269\r\n"
-            "\"Key   X     = \",220937501\r\n"
-            "\"Key   Y     = \",1389145\r\n"
-            "\"Key   Z     = \",21705\r\n"
+            "\"Key   X     = \",182023925\r\n"
+            "\"Key   Y     = \",1144476\r\n"
+            "\"Key   Z     = \",17882\r\n"
             "\"Begin       = \",938\r\n"
             "\"Block Size  = \",311\r\n"
             "\"Printable   = \",\"Y\"\r\n"
             "\"Bits 7/8    = \",\"8\"\r\n");
   EXPECT_EQ(test::permissionsOf(key), 0600U);
-  EXPECT_EQ(r.err,
-            "keygen: " + key +
-                ": keys drawn for blocks of 311 bytes, 8 bits, printable, M a prime of 9 digits\n"
-                "keygen: analysis of 100,000 steps: no cycle, no negative stream errors, d1 "
-                "takes 220 of 311 positions, d3 takes 311 of 311 positions\n");
+  // 10,162 bytes take 33 blocks of 311, 10,263 bytes of 8 steps, and 9 fill pairs.
+  EXPECT_EQ(r.err, "keygen: " + key +
+                       ": keys drawn for blocks of 311 bytes, 8 bits, printable, M a prime of 9 "
+                       "digits\n" +
+                       judgedLine("100,000", "82,113"));
   // The choices, and the file to standard output.
-  test::FixedRandom again({0.5, 0.25, 0.75, 0.125, 0.875, 0.375, 0.625, 0.0625, 0.9375, 0.3});
+  test::FixedRandom again(values);
   const BatchRun chosen = keygen({"keygen", "--steps", "1000", "--block-size", "64", "--bits", "7",
                                   "--printable", "N", "--comment", " mine, with commas ", "-"},
                                  again);
   EXPECT_EQ(chosen.status, 0) << chosen.err;
   EXPECT_EQ(chosen.out.substr(0, chosen.out.find("\"Key   O")),
-            " mine, with commas \r\n\"Key   M     = \",505000003\r\n");
+            " mine, with commas \r\n\"Key   M     = \",416054687\r\n");
   EXPECT_NE(chosen.out.find("\"Block Size  = \",64\r\n\"Printable   = \",\"N\"\r\n\"Bits 7/8    "
                             "= \",\"7\"\r\n"),
             std::string::npos)
       << chosen.out;
+  // 159 blocks of 64 bytes, 7 steps each, and no fill.
+  EXPECT_EQ(chosen.err.substr(chosen.err.rfind("keygen: judged")), judgedLine("1,000", "71,232"));
 }
 
 // Keys drawn by the system's source load in every subcommand, pass the check, and differ.
@@ -123,6 +142,37 @@ TEST(KeygenBatch, AFileThereIsKeptUnlessOverwriteIsGiven) {
   const BatchRun replaced = runBatch({"keygen", "--steps", "100", "--overwrite", key});
   EXPECT_EQ(replaced.status, 0) << replaced.err;
   EXPECT_EQ(dir.read("k.key").substr(0, 29), "drawn by morvathelin keygen\r\n");
+}
+
+// The figures the help gives for the default: the most steps a file draws under any key set in
+// keygen's ranges, and how far beyond them the search looks.
+TEST(KeygenBatch, TheDefaultStepsReachFarBeyondWhatAFileDraws) {
+  std::uint64_t most = 0;
+  for (int blockSize = KeyDrawRanges::kMinBlockSize; blockSize <= KeyDrawRanges::kMaxBlockSize;
+       ++blockSize) {
+    for (const bool printable : {true, false}) {
+      for (const bool eightBits : {true, false}) {
+        KeySet keys;
+        keys.BlockSize = blockSize;
+        keys.Printable = printable ? "Y" : "N";
+        keys.Bits = eightBits ? "8" : "7";
+        most = std::max(most, mostFileSteps(keys));
+      }
+    }
+  }
+  EXPECT_EQ(most, kKeygenMostFileSteps);
+  // Every cycle whose tail and period are below a third of the steps is found.
+  EXPECT_GE(kKeygenSteps / 3, 30 * kKeygenMostFileSteps);
+  const BatchRun help = runBatch({"keygen", "--help"});
+  for (const std::uint64_t figure : {kKeygenSteps, kKeygenMostFileSteps}) {
+    EXPECT_NE(help.out.find(groupedDigits(figure)), std::string::npos) << figure;
+  }
+  // Without --steps the default is taken.
+  test::TempDir dir;
+  const BatchRun made = runBatch({"keygen", (dir.path() / "k.key").string()});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_NE(made.err.find("keygen: judged: no cycle within 10,000,000 steps"), std::string::npos)
+      << made.err;
 }
 
 TEST(KeygenBatch, BadArgumentsAreUsageErrorsAndMakeNoFile) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/many_files.h"
 #include "text/report_numbers.h"
 
 namespace morv {
@@ -58,6 +59,31 @@ TEST(StepProgress, TheLineKeepsWithin79ColumnsAndTheCountsStay) {
     EXPECT_NE(last.find(total + " of " + total + " " + c.unit), std::string::npos) << last;
     EXPECT_EQ(lines[3], std::string(lines[3].size(), ' '));
   }
+}
+
+// The many-file run's line is drawn as every progress line is: with no label and no rate, the
+// bar and the files done of how many ("file" for one). Each file's drawing shows the count.
+TEST(StepProgress, TheManyFileLineIsOneOfItsLines) {
+  for (const std::size_t total : {1, 300}) {
+    SCOPED_TRACE(total);
+    std::ostringstream files;
+    std::ostringstream steps;
+    {
+      ProgressLine line(&files, total);
+      line.fileDone();
+      StepProgress progress(&steps, total == 1 ? "file" : "files", RateShown::No);
+      progress.show("", 1, total);
+    }
+    EXPECT_EQ(files.str(), steps.str());
+    const std::vector<std::string> drawn = drawings(files.str());
+    ASSERT_EQ(drawn.size(), 3u) << files.str();
+    EXPECT_EQ(drawn[1], total == 1 ? "[" + std::string(30, '#') + "] 1 of 1 file"
+                                   : "[" + std::string(30, '.') + "] 1 of 300 files");
+  }
+  ProgressLine nothing(nullptr, 2);
+  nothing.fileDone();
+  nothing.fileDone();
+  nothing.clear();
 }
 
 }  // namespace

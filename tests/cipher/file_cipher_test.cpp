@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -111,6 +113,62 @@ TEST(FileCipher, BlockScreensCountDownAndTheLastBlockIsCompleted) {
     EXPECT_EQ(shown, c.shown) << c.bytes;
     EXPECT_EQ(draws, c.padDraws) << c.bytes;
   }
+}
+
+// The steps counted for a text are those its encryption takes: after it, the generator stands
+// where the warmed-up one stands after that many steps, and not after one fewer.
+TEST(FileCipher, EncryptionStepsAreTheStepsItTakes) {
+  const struct {
+    int blockSize;
+    bool printable;
+    bool eightBits;
+    std::size_t length;
+    std::uint64_t steps;
+  } cases[] = {
+      {16, true, true, 0, 0},
+      {16, true, true, 32, 256},       // two whole blocks: their digits end a line, no fill
+      {16, true, true, 20, 256},       // 4 left, with CR LF CR LF a block
+      {16, true, true, 13, 128 + 16},  // 13 and CR LF CR LF, cut at the block's end
+      {16, true, true, 16, 128 + 16},  // 32 digits: 16 fill pairs end the line
+      {16, false, true, 16, 128},      // a binary body has no fill
+      {100, true, false, 250, 2'100 + 20},
+      {923, true, true, kPlaintextMaxBytes + kMostPadBytes, 88'608 + 28},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.blockSize << " " << c.length);
+    CipherRig rig(cipherKeys(c.blockSize, c.printable, c.eightBits));
+    EXPECT_EQ(encryptionSteps(c.length, rig.keys), c.steps);
+    rig.encrypt(sampleText(c.length, c.eightBits));
+    const ChaosGenerator after = rig.generator;
+    rig.warmUp();
+    for (std::uint64_t i = 0; i + 1 < c.steps; ++i) rig.generator.step();
+    if (c.steps > 0) {
+      EXPECT_FALSE(rig.generator.X() == after.X() && rig.generator.Y() == after.Y() &&
+                   rig.generator.Z() == after.Z());
+      rig.generator.step();
+    }
+    EXPECT_TRUE(rig.generator.X() == after.X() && rig.generator.Y() == after.Y() &&
+                rig.generator.Z() == after.Z());
+  }
+}
+
+// The most of a key set is the most over every length a file may encipher, pad text included.
+TEST(FileCipher, MostFileStepsAreTheMostOfAnyLength) {
+  for (const int blockSize : {16, 17, 333, 923, 1000}) {
+    for (const bool printable : {true, false}) {
+      SCOPED_TRACE(testing::Message() << blockSize << (printable ? " printable" : " binary"));
+      const KeySet keys = cipherKeys(blockSize, printable, true);
+      std::uint64_t most = 0;
+      for (std::size_t length = 0; length <= kPlaintextMaxBytes + kMostPadBytes; ++length) {
+        most = std::max(most, encryptionSteps(length, keys));
+      }
+      EXPECT_EQ(mostFileSteps(keys), most);
+    }
+  }
+  // The longest plaintext in the most pad text is 10,162 bytes: at 1000-byte blocks 11 blocks
+  // and 8 fill pairs, at 923-byte blocks 12 blocks (11,076 bytes) and 28 fill pairs.
+  EXPECT_EQ(mostFileSteps(cipherKeys(1000, true, true)), 88'008U);
+  EXPECT_EQ(mostFileSteps(cipherKeys(923, true, true)), 88'636U);
 }
 
 TEST(FileCipher, DecryptionShowsTheProgressNumberOfEachBlock) {

@@ -407,6 +407,30 @@ TEST_F(OutputFileTest, AFileTakenWhileWrittenIsKeptWhereNothingMayBeReplaced) {
   EXPECT_EQ(allNamesIn(folder.path()), std::vector<std::string>{"TAKEN"});
 }
 
+// Where nothing may be replaced, a link to nothing is a name taken: it is refused, directly, at
+// the end of a chain of links or into a missing folder, and nothing is made where it points; a
+// link to a file that exists is refused as the file is. Where files may be replaced, it is
+// written through.
+TEST_F(OutputFileTest, ALinkToNothingIsRefusedWhereNothingMayBeReplaced) {
+  OutputRules keeping;
+  keeping.replaceExisting = false;
+  fs::create_directory(at("real"));
+  fs::create_symlink("real/NEW", at("DANGLING"));
+  fs::create_symlink(at("DANGLING"), at("CHAIN"));
+  fs::create_symlink("nowhere/NEW", at("NO_FOLDER"));
+  for (const char* name : {"DANGLING", "CHAIN", "NO_FOLDER"}) {
+    EXPECT_FAILURE(createOutputAt(at(name), keeping), kDanglingLink) << name;
+  }
+  EXPECT_EQ(allNamesIn(at("real")), std::vector<std::string>{});
+  folder.write("real/OLD", "old");
+  fs::create_symlink("real/OLD", at("LIVE"));
+  EXPECT_FAILURE(createOutputAt(at("LIVE"), keeping), kOutputExists);
+  EXPECT_EQ(folder.read("real/OLD"), "old");
+  writeThrough(at("CHAIN"), "made");
+  EXPECT_EQ(folder.read("real/NEW"), "made");
+  EXPECT_TRUE(S_ISLNK(statusOf(at("DANGLING")).st_mode));
+}
+
 class ReplacingFileTest : public ::testing::Test {
  protected:
   fs::path target() const { return folder.path() / "KEYS.TXT"; }

@@ -35,8 +35,12 @@ expect() {
 help=$(help_options "$BIN")
 expect "$(help_subcommands "$BIN")" morvathelin ""
 expect "$(awk '$1 == "-" { print $2 }' <<<"$help")" morvathelin -
+# Each subcommand's options, and --help, which every subcommand takes and its forms leave out.
 for sub in $(help_subcommands "$BIN"); do
-  expect "$(awk -v s="$sub" '$1 == s { print $2 }' <<<"$help")" morvathelin "$sub" --
+  grep -q -- '^  -h, --help ' <<<"$("$BIN" "$sub" --help)" ||
+    { echo "FAIL: $sub --help lists no --help"; failed=1; }
+  expect "$( (awk -v s="$sub" '$1 == s { print $2 }' <<<"$help"; echo --help) | sort)" \
+    morvathelin "$sub" --
 done
 
 work=$(mktemp -d)
@@ -49,23 +53,24 @@ expect "letter.txt\nletters" morvathelin decrypt --keys k.key let
 expect "letters\nsealed" morvathelin decrypt --keys k.key --out-dir ""
 expect "k.key" morvathelin info k
 # Options given are not offered again, nor is a value taken for one.
-expect "--force\n--message\n--out-dir\n--overwrite\n--pad\n--quiet\n--verbose" morvathelin encrypt \
-  --keys k.key --jobs 4 --
+expect "--force\n--help\n--message\n--out-dir\n--overwrite\n--pad\n--quiet\n--verbose" \
+  morvathelin encrypt --keys k.key --jobs 4 --
 expect "--pad" morvathelin encrypt --message --pad --keys k.key --p
 # Short forms and attached values count as the options they stand for.
-expect "--message\n--out-dir\n--pad\n--quiet\n--verbose" morvathelin encrypt -k k.key \
+expect "--help\n--message\n--out-dir\n--pad\n--quiet\n--verbose" morvathelin encrypt -k k.key \
   -j4 -w -f --jobs=4 --
-expect "--force\n--jobs\n--overwrite" morvathelin decrypt -k k.key -o out -q -v --
+expect "--force\n--help\n--jobs\n--overwrite" morvathelin decrypt -k k.key -o out -q -v --
 expect "k.key\nletter.txt\nletters\nsealed" morvathelin check -k ""
 expect "letters\nsealed" morvathelin decrypt -k k.key -o ""
 # help takes the name of a subcommand.
 expect "check" morvathelin help ch
 expect "" morvathelin help check ""
+expect "--help" morvathelin help --
 # check writes no file: what is left to give are its options.
-expect "--iterations" morvathelin check --keys k.key ""
+expect "--help\n--iterations" morvathelin check --keys k.key ""
 expect "1\n2\n3" morvathelin plot --keys k.key --section ""
 expect "" morvathelin stream --keys k.key --count ""
-expect "--json\n--steps" morvathelin analyze --keys k.key ""
+expect "--help\n--json\n--steps" morvathelin analyze --keys k.key ""
 expect "7\n8" morvathelin keygen --bits ""
 expect "n\ny" morvathelin keygen --printable ""
 expect "" morvathelin keygen --steps ""

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -48,20 +49,79 @@ TEST(KeyDraw, PrimesAreTold64BitsWide) {
   EXPECT_EQ(primeFrom(1'000'000, 10, 2'000'000), 1'000'003U);
 }
 
+// The word that is the fraction u of 2^64.
+std::uint64_t wordOf(double u) { return static_cast<std::uint64_t>(std::ldexp(u, 64)); }
+
+constexpr std::uint64_t kLastWord = ~std::uint64_t{0};
+
+// Words in turn, counting how many were taken.
+struct CountedWords {
+  std::vector<std::uint64_t> words;
+  std::size_t taken = 0;
+  std::uint64_t operator()() { return words[taken++ % words.size()]; }
+};
+
 TEST(KeyDraw, WholeNumbersStayInTheirRangeAtBothEnds) {
-  const double justBelowOne = std::nextafter(1.0, 0.0);
-  for (const auto& [value, low, high, expected] :
-       std::vector<std::tuple<double, std::uint64_t, std::uint64_t, std::uint64_t>>{
-           {0, 5, 20, 5}, {justBelowOne, 5, 20, 20}, {0.5, 5, 20, 13}, {0.7, 3, 3, 3}}) {
-    EXPECT_EQ(drawWhole([v = value] { return v; }, low, high), expected) << value;
+  for (const auto& [word, low, high, expected] :
+       std::vector<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t>>{
+           {0, 5, 20, 5},
+           {kLastWord, 5, 20, 20},
+           {wordOf(0.5), 5, 20, 13},
+           {wordOf(0.7), 3, 3, 3},
+           {kLastWord, 0, kLastWord, kLastWord}}) {
+    EXPECT_EQ(drawWhole([w = word] { return w; }, low, high), expected) << word;
   }
-  // Spans that a double does not hold exactly, rounded up on their way to one.
+  // Spans whose runs leave the last words over: a source that gives nothing else ends all the
+  // same, at the top of the range.
   for (const std::uint64_t high :
-       {(std::uint64_t{1} << 53) + 2, (std::uint64_t{1} << 62) + 1023, ~std::uint64_t{0}}) {
-    const std::uint64_t top = drawWhole([justBelowOne] { return justBelowOne; }, 0, high);
-    EXPECT_LE(top, high);
-    EXPECT_GT(top, high - (high >> 50)) << high;
+       {(std::uint64_t{1} << 53) + 2, (std::uint64_t{1} << 62) + 1023, kLastWord - 1}) {
+    CountedWords last{{kLastWord}};
+    EXPECT_EQ(drawWhole(std::ref(last), 0, high), high) << high;
+    EXPECT_EQ(last.taken, static_cast<std::size_t>(kMostRedraws));
   }
+}
+
+// Every number of a range takes a run of words of one length, so each is alike likely; the words
+// beyond the last run are drawn again. Three numbers take runs of (2^64 - 1) / 3 words, which
+// leaves the last word over.
+TEST(KeyDraw, WholeNumbersTakeRunsOfWordsOfOneLength) {
+  const std::uint64_t run = kLastWord / 3;
+  for (const auto& [word, expected] :
+       std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 10},
+                                                            {run - 1, 10},
+                                                            {run, 11},
+                                                            {2 * run - 1, 11},
+                                                            {2 * run, 12},
+                                                            {3 * run - 1, 12}}) {
+    EXPECT_EQ(drawWhole([w = word] { return w; }, 10, 12), expected) << word;
+  }
+  CountedWords overAndIn{{kLastWord, kLastWord, run}};
+  EXPECT_EQ(drawWhole(std::ref(overAndIn), 10, 12), 11U);
+  EXPECT_EQ(overAndIn.taken, 3U);
+  // A range of a power of two takes every word.
+  CountedWords top{{kLastWord}};
+  EXPECT_EQ(drawWhole(std::ref(top), 0, 1023), 1023U);
+  EXPECT_EQ(top.taken, 1U);
+}
+
+// M is drawn among the odd numbers until one is prime, not taken as the first prime after one:
+// that would favour the primes after long gaps.
+TEST(KeyDraw, MIsAPrimeDrawnAmongTheOddNumbers) {
+  // 14,000,001 = 3 x 4,666,667 is not prime, and the first prime after it is 14,000,029;
+  // 10,000,019 is prime.
+  ASSERT_FALSE(isPrime(14'000'001));
+  ASSERT_EQ(primeFrom(14'000'001, KeyDrawRanges::kMinM, KeyDrawRanges::kMaxM), 14'000'029U);
+  const std::uint64_t halves = KeyDrawRanges::kMaxM / 2 - KeyDrawRanges::kMinM / 2 + 1;
+  const std::uint64_t run = kLastWord / halves;  // 2^64 / halves, rounded down: no power of two
+  const auto wordFor = [&](std::uint64_t odd) {
+    return (odd / 2 - KeyDrawRanges::kMinM / 2) * run;
+  };
+  CountedWords words{{wordFor(14'000'001), wordFor(10'000'019), 0}};
+  EXPECT_EQ(drawKeySet({}, std::ref(words)).M, 10'000'019);
+  // A source that never gives a prime ends with the first prime from its last odd number.
+  CountedWords never{{wordFor(14'000'001)}};
+  EXPECT_EQ(drawKeySet({}, std::ref(never)).M, 14'000'029);
+  EXPECT_GE(never.taken, static_cast<std::size_t>(kMostPrimeDraws));
 }
 
 // What the key entry screen asks for, and what the draws promise beyond it.
@@ -87,10 +147,10 @@ void expectInRanges(const KeySet& keys) {
 
 TEST(KeyDraw, KeySetsInTheRangesThatTheKeyFileGivesBackExactly) {
   std::mt19937_64 engine(20'261'222);
-  const UniformDraw draw = [&engine] { return std::generate_canonical<double, 53>(engine); };
+  const UniformWords words = [&engine] { return engine(); };
   std::set<std::tuple<double, double, double, double>> seen;
   for (int i = 0; i < 200; ++i) {
-    const KeySet keys = drawKeySet({}, draw);
+    const KeySet keys = drawKeySet({}, words);
     expectInRanges(keys);
     EXPECT_EQ(keys.Printable, "Y");
     EXPECT_EQ(keys.Bits, "8");
@@ -106,14 +166,14 @@ TEST(KeyDraw, KeySetsInTheRangesThatTheKeyFileGivesBackExactly) {
 
 // The choices are kept, and the draws' extremes are still in the ranges.
 TEST(KeyDraw, ChoicesAndTheEndsOfTheRanges) {
-  const KeySet chosen =
-      drawKeySet({.blockSize = 100, .eightBits = false, .printable = false}, [] { return 0.3; });
+  const KeySet chosen = drawKeySet({.blockSize = 100, .eightBits = false, .printable = false},
+                                   [] { return wordOf(0.3); });
   EXPECT_EQ(chosen.BlockSize, 100);
   EXPECT_EQ(chosen.Bits, "7");
   EXPECT_EQ(chosen.Printable, "N");
-  for (const double value : {0.0, std::nextafter(1.0, 0.0)}) {
-    SCOPED_TRACE(value);
-    expectInRanges(drawKeySet({}, [value] { return value; }));
+  for (const std::uint64_t word : {std::uint64_t{0}, kLastWord}) {
+    SCOPED_TRACE(word);
+    expectInRanges(drawKeySet({}, [word] { return word; }));
   }
 }
 

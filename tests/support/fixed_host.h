@@ -54,11 +54,13 @@ class SteppingClock final : public Clock {
   std::int64_t step_;
 };
 
-// Gives the values in turn, starting again after the last.
+// Gives the values in turn, starting again after the last; as words, each value u in [0, 1) is
+// the word u x 2^64.
 class FixedRandom final : public RandomSource {
  public:
   explicit FixedRandom(std::vector<double> values = {0.5}) : values_(std::move(values)) {}
   double next() override { return values_[next_++ % values_.size()]; }
+  std::uint64_t word() override { return static_cast<std::uint64_t>(std::ldexp(next(), 64)); }
 
  private:
   std::vector<double> values_;
