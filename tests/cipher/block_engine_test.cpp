@@ -286,10 +286,28 @@ std::string failureOf(Action&& action) {
   return "";
 }
 
+// Each byte as its digits, most significant first, and back; with 7 digits a byte of 128 or more
+// is taken by its low bits.
+TEST(BlockBits, SpellsEachByteMostSignificantDigitFirstAndReadsItBack) {
+  const struct {
+    int width;
+    int byte;
+    const char* digits;
+  } cases[] = {{8, 0, "00000000"}, {8, 5, "00000101"}, {8, 128, "10000000"}, {8, 255, "11111111"},
+               {7, 0, "0000000"},  {7, 1, "0000001"},  {7, 127, "1111111"},  {7, 200, "1001000"}};
+  for (const auto& c : cases) {
+    BlockBits bits(c.width, 1);
+    bits.setValues(std::string(1, static_cast<char>(c.byte)));
+    EXPECT_EQ(bits.text(), std::string(" ") + c.digits) << c.width << " " << c.byte;
+    std::string values;
+    bits.readValues(values);
+    EXPECT_EQ(values, std::string(1, static_cast<char>(c.byte & ((1 << c.width) - 1))))
+        << c.width << " " << c.byte;
+  }
+}
+
 TEST(BlockBits, GivesThePlainPassesResultsForAnyTable) {
   std::mt19937 random(7);
-  BinaryDigitTable digits;
-  digits.build();
   for (const int width : {8, 7}) {
     for (const int blockSize : kEdgeBlockSizes) {
       const int n = width * blockSize;
@@ -309,7 +327,7 @@ TEST(BlockBits, GivesThePlainPassesResultsForAnyTable) {
         std::string plain = " ";
         for (int j = 0; j < blockSize; ++j) {
           values += static_cast<char>(random() % 256);
-          plain += digits.digitsOf(width, static_cast<unsigned char>(values.back()));
+          plain += bit_passes::digitsOf(width, static_cast<unsigned char>(values.back()));
         }
         BlockBits fast(width, blockSize);
         fast.setValues(values);
@@ -347,7 +365,7 @@ TEST(BlockBits, GivesThePlainPassesResultsForAnyTable) {
           std::string expected;
           for (int j = 0; j < blockSize; ++j) {
             const auto group = std::string_view(plain).substr(1 + j * width, width);
-            expected += static_cast<char>(digits.valueOf(width, group));
+            expected += static_cast<char>(bit_passes::valueOf(group));
           }
           fast.readValues(values);
           ASSERT_EQ(values, expected);
@@ -385,7 +403,7 @@ TEST(BlockEngine, EveryFormGivesThePlainPassesResultsOnTheDrawnTable) {
 
         std::string bits = " ";
         for (const char byte : block) {
-          bits += rig.digits.digitsOf(width, static_cast<unsigned char>(byte));
+          bits += bit_passes::digitsOf(width, static_cast<unsigned char>(byte));
         }
         bit_passes::exchangeRising(bits, rig.table, n, 1);
         bit_passes::alterBitValues(bits, rig.table, n);
@@ -393,7 +411,7 @@ TEST(BlockEngine, EveryFormGivesThePlainPassesResultsOnTheDrawnTable) {
         std::string expected;
         for (int j = 0; j < blockSize; ++j) {
           const auto group = std::string_view(bits).substr(1 + j * width, width);
-          expected += static_cast<char>(rig.digits.valueOf(width, group));
+          expected += static_cast<char>(bit_passes::valueOf(group));
         }
         ASSERT_EQ(units, expected);
 
