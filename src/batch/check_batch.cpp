@@ -44,8 +44,8 @@ int RunCheckSubcommand(const BatchArguments& arguments, BatchHost& host) {
   summary.erase(summary.find_last_not_of(' ') + 1);
   std::ostream& out = host.out;
   out << "Iterations: " << iterations << '\n'
-      << "Errors: X " << NumberTextBare(counts.errorsX()) << " Y "
-      << NumberTextBare(counts.errorsY()) << " Z " << NumberTextBare(counts.errorsZ()) << '\n'
+      << "Errors: X " << numberTextBare(counts.errorsX()) << " Y "
+      << numberTextBare(counts.errorsY()) << " Z " << numberTextBare(counts.errorsZ()) << '\n'
       << summary << '\n';
   flushStandardOutput(out);
   return 0;

@@ -163,11 +163,11 @@ class CountsWatcher final : public Terminal {
 
   void expectRows() {
     shown_ = counts_;
-    const std::string z = "Z " + NumberPrintForm(counts_.errorsZ());
-    row10_ = placed({{10, "Iterations = " + NumberPrintForm(counts_.iterations())}});
+    const std::string z = "Z " + numberPrintForm(counts_.errorsZ());
+    row10_ = placed({{10, "Iterations = " + numberPrintForm(counts_.iterations())}});
     row12_ = placed({{10, "Errors     = "},
-                     {29, "X " + NumberPrintForm(counts_.errorsX())},
-                     {43, "Y " + NumberPrintForm(counts_.errorsY())},
+                     {29, "X " + numberPrintForm(counts_.errorsX())},
+                     {43, "Y " + numberPrintForm(counts_.errorsY())},
                      {57, z}});
     cursorColumn_ = 57 + static_cast<int>(z.size());
   }
