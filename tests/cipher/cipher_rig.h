@@ -21,6 +21,10 @@
 
 namespace morv::test {
 
+// Block sizes at the edges: the smallest, some where the bit count is or is not a multiple of the
+// engine's groups of four positions, and the largest.
+constexpr int kEdgeBlockSizes[] = {1, 2, 16, 17, 63, 64, 65, 100, 1000, 1023};
+
 // The suggested keys with another block size and form.
 inline KeySet cipherKeys(double blockSize, bool printable, bool eightBits) {
   KeySet keys = suggestedKeys();
