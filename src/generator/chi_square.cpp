@@ -25,17 +25,19 @@ namespace {
 // sum of their logarithms, so that a far tail neither overflows nor underflows on the way (the
 // factor alone is 10^-421 for 10 degrees at 2,000); a tail below the least normal double is 0.
 // The logarithms are summed in long double: at 8,191 degrees, the most the key analysis tests,
-// both a ln x and ln Gamma(a) are near 3 x 10^4 and cancel to a few units, and the bits that long
-// double holds beyond a double's keep the result's. Above the least normal double the relative
-// error against values worked out to 50 digits was below 5 x 10^-15 up to 8,191 degrees and
-// 1.4 x 10^-14 at 20,000; it grows with ln Gamma(a), whose last bit it is, to 5 x 10^-13 at a
-// million.
+// both a ln x and ln Gamma(a) are near 3 x 10^4 and cancel to a few units, and the 11 bits that
+// long double holds beyond a double keep the result's own. Above the least normal double the
+// relative error against values worked out to 50 digits was below 5 x 10^-15 up to 8,191 degrees
+// and 1.4 x 10^-14 at 20,000; it grows with ln Gamma(a), whose last bit it is, to 5 x 10^-13 at
+// a million.
 
 constexpr long double kLogLeastNormal = -1022 * std::numbers::ln2_v<long double>;
 
 long double wideLog(double y) { return std::log(static_cast<long double>(y)); }
 
-// ln(x^a e^-x / Gamma(a)) for a > 0 and x > 0.
+// ln(x^a e^-x / Gamma(a)) for a > 0 and x > 0. std::lgamma also stores the sign of Gamma(a) in
+// the C library's signgam, one for the whole process: a caller on several threads at once would
+// need lgammal_r.
 long double logPrefactor(double a, double x) {
   const long double wideA = a;
   return wideA * wideLog(x) - x - std::lgamma(wideA);
