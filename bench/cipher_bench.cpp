@@ -27,8 +27,8 @@ namespace {
 
 constexpr std::size_t kPlaintextBytes = 10000;
 
-// The keys, table, digit tables and warmed-up generator of one benchmark row; a row copies the
-// warmed-up generator for each run, as each command starts from the warm-up.
+// The keys, table and warmed-up generator of one benchmark row; a row copies the warmed-up
+// generator for each run, as each command starts from the warm-up.
 struct Rig {
   explicit Rig(const benchmark::State& state) : keys(morv::test::suggestedKeys()) {
     keys.BlockSize = static_cast<double>(state.range(0));

@@ -29,8 +29,8 @@ namespace {
 
 constexpr std::size_t kPlaintextBytes = 10000;
 
-// The keys accepted, the digit tables built and the generator warmed up once; each run starts
-// from a copy of the warmed-up generator, as each command starts from the warm-up.
+// The keys accepted and the generator warmed up once; each run starts from a copy of the
+// warmed-up generator, as each command starts from the warm-up.
 struct Rig {
   Rig() : keys(morv::test::suggestedKeys()) {
     morv::deriveFromKeys(keys, table);

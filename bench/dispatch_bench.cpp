@@ -82,9 +82,9 @@ void BM_CheckCommandAgainstBareLoop(benchmark::State& state) {
     morv::bench::bareCheckLoop(run, kIterations);
     bareSeconds += secondsSince(start);
 
-    const std::string counts = "Errors: X " + morv::NumberTextBare(run.errorsX) + " Y " +
-                               morv::NumberTextBare(run.errorsY) + " Z " +
-                               morv::NumberTextBare(run.errorsZ) + "\n";
+    const std::string counts = "Errors: X " + morv::numberTextBare(run.errorsX) + " Y " +
+                               morv::numberTextBare(run.errorsY) + " Z " +
+                               morv::numberTextBare(run.errorsZ) + "\n";
     if (output.find(counts) == std::string::npos) {
       state.SkipWithError(("the program's counts differ from the bare loop's " + counts).c_str());
       return;

@@ -39,7 +39,7 @@ void checkNumber(std::string_view line) {
     if (entry.outcome == morv::EntryOutcome::Value) {
       double leading = 0;
       try {
-        leading = morv::ParseLeadingNumber(line);
+        leading = morv::parseLeadingNumber(line);
       } catch (const morv::Failure& failure) {
         check(false, "a typed number reads from a file item", failure.what());
       }
@@ -48,7 +48,7 @@ void checkNumber(std::string_view line) {
     } else if (entry.outcome == morv::EntryOutcome::EntryOverflow) {
       bool overflowed = false;
       try {
-        morv::ParseLeadingNumber(line);
+        morv::parseLeadingNumber(line);
       } catch (const morv::Failure&) {
         overflowed = true;
       }
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkNumber(line);
   checkText(line);
   try {
-    const double leading = morv::ParseLeadingNumber(line);
+    const double leading = morv::parseLeadingNumber(line);
     check(std::isfinite(leading), "a leading number is finite");
   } catch (const morv::Failure& failure) {
     check(std::string_view(failure.what()) == morv::kOverflow, "a file item fails only by Overflow",

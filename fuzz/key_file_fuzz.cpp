@@ -57,14 +57,14 @@ Warmed warmUpBounded(const morv::KeySet& keys) {
 bool sameBits(double a, double b) { return std::signbit(a) == std::signbit(b) && a == b; }
 
 void checkNumberKept(double read, double reloaded) {
-  const std::string text = morv::NumberTextBare(read);
+  const std::string text = morv::numberTextBare(read);
   // Where the number text reads back to the key, the file keeps it exactly; elsewhere the saved
   // key is the one the text shows.
   const morv::NumberEntry entry = morv::ParseNumberEntry(text);
   if (entry.outcome == morv::EntryOutcome::Value && entry.value == read) {
     check(reloaded == read, "a key whose text reads back is saved exactly", text);
   }
-  check(morv::NumberTextBare(reloaded) == text, "a saved key shows as the key read", text);
+  check(morv::numberTextBare(reloaded) == text, "a saved key shows as the key read", text);
 }
 
 constexpr double morv::KeySet::*kNumberKeys[] = {

@@ -90,7 +90,7 @@ std::string textReport(const std::string& keyFile, const KeySet& keys,
   const NegativeStreamCounts& errors = analysis.errors;
   const std::uint64_t flips = analysis.d2Zeros + analysis.d2Ones;
   std::string text = "Keys: " + shownName(keyFile) + " (blocks of " +
-                     NumberTextBare(keys.BlockSize) + " bytes, " + (keys.eightBits() ? "8" : "7") +
+                     numberTextBare(keys.BlockSize) + " bytes, " + (keys.eightBits() ? "8" : "7") +
                      " bits)\n";
   text += "Steps: " + groupedDigits(analysis.steps) + " after the warm-up\n";
   text += "Cycle: " + cycleText(analysis) + "\n";

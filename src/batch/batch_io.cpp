@@ -83,7 +83,7 @@ std::unique_ptr<WarmedUpKeys> loadWarmedUpKeys(const std::string& keyFile) {
   loadingStep(
       keyFile, [&] { loaded->accept(); },
       [&](const Failure& failure) {
-        return keyNamed("Block Size", NumberTextBare(keys.BlockSize)) + ": " + failure.what();
+        return keyNamed("Block Size", numberTextBare(keys.BlockSize)) + ": " + failure.what();
       });
   loadingStep(
       keyFile, [&] { warmUpCount(keys); },

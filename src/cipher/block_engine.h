@@ -25,8 +25,8 @@ namespace morv {
 
 // Borrows the keys and the scramble table for one command; the table must be the one made for
 // these keys (deriveFromKeys), and holds the drawn slots of the last block. Keeps the bit text and
-// the units in buffers reused from block to block. It spells and reads the digits of the values
-// directly, the same digits as the digit tables'.
+// the units in buffers reused from block to block. It spells and reads the binary digits of the
+// values directly (BlockBits).
 class BlockEngine final {
  public:
   // Throws a Failure with cipherBlockSizeProblem's message for such keys, and "Subscript out of

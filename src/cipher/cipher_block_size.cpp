@@ -10,7 +10,7 @@ namespace morv {
 std::optional<std::string> cipherBlockSizeProblem(const KeySet& keys) {
   const double size = keys.BlockSize;
   if (size >= 1 && size <= kMaxCipherBlockSize && std::floor(size) == size) return std::nullopt;
-  return "Block Size " + NumberTextBare(size) + " is not a whole number of bytes from 1 to " +
+  return "Block Size " + numberTextBare(size) + " is not a whole number of bytes from 1 to " +
          std::to_string(kMaxCipherBlockSize);
 }
 

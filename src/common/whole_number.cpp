@@ -14,8 +14,8 @@ double roundHalfEven(double value) {
   // to even, in the default rounding mode, which this program never changes (std::round would
   // send halves away from zero). Every double of 2^52 or more, an infinity or a not-a-number is
   // whole already; the sign is put back so that -0.4 gives -0, as nearbyint does. Written out
-  // because nearbyint is a call into the maths library on the x86-64 baseline, and the program
-  // does not load that library (see CMakeLists.txt).
+  // because nearbyint is a call into the maths library on the x86-64 baseline, and this runs for
+  // every draw the distribution view counts and every byte the cipher converts.
   constexpr double kWholeFrom = 0x1p52;
   const double magnitude = std::fabs(value);
   if (!(magnitude < kWholeFrom)) return value;

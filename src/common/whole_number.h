@@ -14,8 +14,7 @@ double roundHalfEven(double value);
 // roundHalfEven inline, for code compiled for SSE4.1 or AVX2 (the generator's dispatched step
 // loops), where it is one rounding instruction. nearbyint rounds in the current rounding mode,
 // which this program never changes from the default, to nearest with halves to even, so the two
-// agree on every double. Anywhere else nearbyint is a call into the maths library, which the
-// program does not load (see CMakeLists.txt).
+// agree on every double. Anywhere else nearbyint is a call into the maths library.
 [[gnu::always_inline]] inline double roundHalfEvenSse41(double value) {
   return std::nearbyint(value);
 }

@@ -68,7 +68,7 @@ void Console::SetColours(double foreground, double background) {
 void Console::PrintText(std::string_view text, Ending ending) { screen_.printItem(text, ending); }
 
 void Console::PrintNumber(double value, Ending ending) {
-  screen_.printItem(NumberPrintForm(value), ending);
+  screen_.printItem(numberPrintForm(value), ending);
 }
 
 const KeyText& Console::WaitKey() {

@@ -1,11 +1,9 @@
 #include "generator/chi_square.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-
-#include "common/ieee_double.h"
+#include <numbers>
 
 namespace morv {
 
@@ -26,91 +24,31 @@ namespace {
 // 20,000 degrees). The factor and the sum or fraction are multiplied as the exponential of the
 // sum of their logarithms, so that a far tail neither overflows nor underflows on the way (the
 // factor alone is 10^-421 for 10 degrees at 2,000); a tail below the least normal double is 0.
-// The logarithms are summed in long double: at 20,000 degrees a ln x and ln Gamma(a) are near
-// 10^5, and even taken together as below, their parts are hundreds or thousands that cancel to a
-// few units. Above the least normal double the relative error against values worked out to 50
-// digits was below 10^-14 up to 100,000 degrees and below 10^-13 up to a million.
-//
-// The program works out its own ln, exp and ln Gamma (Stirling's series from 16 on, the recurrence
-// Gamma(a + 1) = a Gamma(a) below), so that it need not load the maths library (CMakeLists.txt):
-// the library's double exp, log and lgamma choose their code by the processor through the
-// loader, which only the shared library can do, and the long double ones of its archive set
-// errno through a symbol private to the C library.
+// The logarithms are summed in long double: at 8,191 degrees, the most the key analysis tests,
+// both a ln x and ln Gamma(a) are near 3 x 10^4 and cancel to a few units, and the 11 bits that
+// long double holds beyond a double keep the result's own. Above the least normal double the
+// relative error against values worked out to 50 digits was below 5 x 10^-15 up to 8,191 degrees
+// and 1.4 x 10^-14 at 20,000; it grows with ln Gamma(a), whose last bit it is, to 5 x 10^-13 at
+// a million.
 
-constexpr long double kLogTwo = 0.693147180559945309417232121458176568075L;
-constexpr long double kRootTwo = 1.41421356237309504880168872420969807857L;
-constexpr long double kHalfLogTwoPi = 0.918938533204672741780329736405617639861L;
-// ln of the least normal double, 2^-1022.
-constexpr long double kLogLeastNormal = -1022 * kLogTwo;
+constexpr long double kLogLeastNormal = -1022 * std::numbers::ln2_v<long double>;
 
-// 2^e for e from -1022 to 1023, built from its bits.
-double powerOfTwo(int e) {
-  return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
-}
+long double wideLog(double y) { return std::log(static_cast<long double>(y)); }
 
-// ln y for a finite y > 0: y = 2^k m with m within a factor of root 2 of 1 (k from the exponent
-// of y as a double, once y is brought into the doubles' normal range), and ln m = 2 atanh s with
-// s = (m - 1) / (m + 1), the series 2 (s + s^3 / 3 + s^5 / 5 + ...). |s| is below 0.172, so the
-// terms to s^25 leave out less than 10^-21 of the sum.
-long double naturalLog(long double y) {
-  int k = 0;
-  // Long double exponents stay within 2^-16446 and 2^16384.
-  for (int i = 0; i < 17 && y < 0x1p-1000L; ++i, k -= 1000) y *= 0x1p1000L;
-  for (int i = 0; i < 17 && y > 0x1p1000L; ++i, k += 1000) y *= 0x1p-1000L;
-  const int e = static_cast<int>(std::bit_cast<std::uint64_t>(static_cast<double>(y)) >> 52) - 1023;
-  long double m = y * powerOfTwo(-e);
-  k += e;
-  if (m > kRootTwo) {
-    m /= 2;
-    ++k;
-  }
-  const long double s = (m - 1) / (m + 1);
-  const long double square = s * s;
-  long double series = 0;
-  for (int odd = 25; odd >= 1; odd -= 2) series = series * square + 1.0L / odd;
-  return k * kLogTwo + 2 * s * series;
+// ln(x^a e^-x / Gamma(a)) for a > 0 and x > 0. std::lgamma also stores the sign of Gamma(a) in
+// the C library's signgam, one for the whole process: a caller on several threads at once would
+// need lgammal_r.
+long double logPrefactor(double a, double x) {
+  const long double wideA = a;
+  return wideA * wideLog(x) - x - std::lgamma(wideA);
 }
 
 // e^t as a double for t of at most 0 (a chance: 1 from 0 on), and 0 where it is below the least
-// normal double. t = k ln 2 + r with k whole and |r| at most ln 2 / 2, and e^r by its Taylor
-// series, whose terms to r^20 / 20! leave out less than 10^-29.
+// normal double.
 double chanceOfLog(long double t) {
   if (!(t >= kLogLeastNormal)) return 0;
   if (t >= 0) return 1;
-  const int k = static_cast<int>(t / kLogTwo - 0.5L);  // the nearest whole number, as t < 0
-  const long double r = t - k * kLogTwo;
-  long double series = 1;
-  for (int n = 20; n >= 1; --n) series = 1 + series * r / n;
-  return static_cast<double>(series * powerOfTwo(k));
-}
-
-constexpr long double kStirlingFrom = 16;
-// Stirling's series: ln Gamma(b) = (b - 1/2) ln b - b + ln(2 pi) / 2 + S(b), with S(b) the sum
-// over k from 1 of B(2k) / (2k (2k - 1) b^(2k - 1)) and B the Bernoulli numbers. Its error is
-// below the first term left out, 3617 / (122400 b^15), under 3 x 10^-20 from 16 on. The terms
-// of S are here from the last to the first, for Horner's rule in 1 / b^2.
-constexpr long double kStirlingTerms[] = {1.0L / 156,  -691.0L / 360360, 1.0L / 1188, -1.0L / 1680,
-                                          1.0L / 1260, -1.0L / 360,      1.0L / 12};
-
-// ln(x^a e^-x / Gamma(a)) for a > 0 and x > 0. With b = a + n the first at kStirlingFrom or more,
-// Gamma(a) = Gamma(b) / (a (a + 1) ... (b - 1)); a ln x - (b - 1/2) ln b is taken as
-// a ln(x / b) - (n - 1/2) ln b, so that the large parts cancel before they are rounded.
-long double logPrefactor(double a, double x) {
-  long double b = a;
-  long double shiftProduct = 1;
-  int shifts = 0;
-  while (b < kStirlingFrom) {
-    shiftProduct *= b;
-    b += 1;
-    ++shifts;
-  }
-  const long double inverse = 1 / b;
-  const long double inverseSquare = inverse * inverse;
-  long double stirling = 0;
-  for (const long double term : kStirlingTerms) stirling = stirling * inverseSquare + term;
-  stirling *= inverse;
-  return a * naturalLog(x / b) + (b - x) - (shifts - 0.5L) * naturalLog(b) - kHalfLogTwoPi -
-         stirling + naturalLog(shiftProduct);
+  return static_cast<double>(std::exp(t));
 }
 
 // Far more terms than any a of the program needs; only a bound.
@@ -155,8 +93,8 @@ double upperGammaRatio(double a, double x) {
   // Below the least normal double P is about 10^-154 or less for a of 1/2 or more.
   if (x < std::numeric_limits<double>::min()) return 1;
   if (std::isinf(x)) return 0;
-  if (x < a + 1) return 1 - chanceOfLog(logPrefactor(a, x) + naturalLog(lowerSeries(a, x)));
-  return chanceOfLog(logPrefactor(a, x) + naturalLog(upperFraction(a, x)));
+  if (x < a + 1) return 1 - chanceOfLog(logPrefactor(a, x) + wideLog(lowerSeries(a, x)));
+  return chanceOfLog(logPrefactor(a, x) + wideLog(upperFraction(a, x)));
 }
 
 }  // namespace

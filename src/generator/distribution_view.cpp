@@ -36,7 +36,7 @@ ViewWindow sectionWindow(ViewSection section, double blockSize) {
 }
 
 std::vector<std::string> countLineItems(double shownCount) {
-  return {NumberPrintForm(shownCount), " Consecutive Values Shown"};
+  return {numberPrintForm(shownCount), " Consecutive Values Shown"};
 }
 
 }  // namespace morv

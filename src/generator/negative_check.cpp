@@ -7,11 +7,11 @@ namespace morv {
 std::vector<std::string> summaryRowItems(const NegativeStreamCounts& counts) {
   const double iterations = counts.iterations();
   if (!counts.errorsFound())
-    return {"There Were No Errors In", NumberPrintForm(iterations), " Iterations"};
+    return {"There Were No Errors In", numberPrintForm(iterations), " Iterations"};
   const double total = counts.total();
   const double percent = (total / iterations) * 100;
-  return {"There Were",      NumberPrintForm(total),     " In", NumberPrintForm(iterations),
-          " Iterations, Or", FormatField(percent, 2, 4), "%"};
+  return {"There Were",      numberPrintForm(total),     " In", numberPrintForm(iterations),
+          " Iterations, Or", formatField(percent, 2, 4), "%"};
 }
 
 std::string summaryRowText(const NegativeStreamCounts& counts) {

@@ -75,7 +75,7 @@ class RunningCounts final {
   }
 
   void showIterations(double iterations) {
-    iterationsText_ = NumberPrintForm(iterations);
+    iterationsText_ = numberPrintForm(iterations);
     shownIterations_ = iterations;
     console_.PrintText(iterationsText_, Ending::None);
   }

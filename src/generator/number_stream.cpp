@@ -36,7 +36,7 @@ std::string twoDigits(long long value) {
 std::string fileHeading(double amount, std::string_view restOfFirstLine,
                         std::string_view startOfSecondLine, const StreamStamp& stamp) {
   std::string heading(" Following Are");
-  heading += NumberPrintForm(amount);
+  heading += numberPrintForm(amount);
   heading += restOfFirstLine;
   heading += kLineEnd;
   heading += startOfSecondLine;
@@ -104,7 +104,7 @@ void writePaginated(ChaosGenerator& generator, const StreamPlan& plan, const Str
     const auto page = static_cast<std::int16_t>(p);
     observer.pageStarts(page);
     heading.assign(kPageHeading);
-    heading += NumberPrintForm(page);
+    heading += numberPrintForm(page);
     heading += kLineEnd;
     file.write(heading);
     observer.pageHeadingWritten(page);
@@ -175,13 +175,13 @@ StreamStamp streamStamp(double secondsSinceMidnight, std::string date) {
 void appendStreamLine(std::string& out, double number, const StreamTriplet& values,
                       std::int16_t N) {
   out += ' ';
-  out += FormatField(number, 10, 0);
+  out += formatField(number, 10, 0);
   out += "  =";
   const double triplet[] = {values.X, values.Y, values.Z};
   if (N == 0) {
     for (const double v : triplet) {
       out += "  ";
-      out += FormatField(v / values.M, 1, 10);
+      out += formatField(v / values.M, 1, 10);
     }
     return;
   }
@@ -189,7 +189,7 @@ void appendStreamLine(std::string& out, double number, const StreamTriplet& valu
   for (const double v : triplet) {
     out += "    ";
     // N times V first, then the division: the other order rounds differently.
-    out += FormatField(std::floor((n * v) / values.M), 7, 0);
+    out += formatField(std::floor((n * v) / values.M), 7, 0);
     out += "   ";
   }
 }

@@ -50,21 +50,15 @@ StepPath chosenStepPath() {
     for (const StepPath path : kAllPaths) {
       if (stepPathAvailable(path)) best = path;
     }
-    return pickStepPath(std::getenv("MORV_STEP_PATH"), std::getenv("MORV_BASELINE_CPU"), best);
+    return pickStepPath(std::getenv("MORV_STEP_PATH"), best);
   }();
   return chosen;
 }
 
-StepPath pickStepPath(const char* stepPathVariable, const char* baselineCpuVariable,
-                      StepPath best) {
-  if (stepPathVariable != nullptr) {
-    for (const StepPath path : kAllPaths) {
-      if (std::string_view(stepPathVariable) == stepPathName(path))
-        return path < best ? path : best;
-    }
-  }
-  if (baselineCpuVariable != nullptr && std::string_view(baselineCpuVariable) == "1") {
-    return StepPath::Baseline;
+StepPath pickStepPath(const char* stepPathVariable, StepPath best) {
+  if (stepPathVariable == nullptr) return best;
+  for (const StepPath path : kAllPaths) {
+    if (std::string_view(stepPathVariable) == stepPathName(path)) return path < best ? path : best;
   }
   return best;
 }

@@ -10,9 +10,9 @@
 // give the same numbers bit for bit. Other architectures have one path, the baseline, compiled as
 // usual.
 //
-// MORV_STEP_PATH in the environment forces a path, by its name ("baseline", "sse41" or "avx2"),
-// and MORV_BASELINE_CPU=1 the baseline (read once, at the first loop), so that the tests can run
-// the known answers on every path on one machine.
+// MORV_STEP_PATH in the environment forces a path, by its name ("baseline", "sse41" or "avx2"; read
+// once, at the first loop), so that the tests can run the known answers on every path on one
+// machine.
 
 namespace morv {
 
@@ -28,14 +28,13 @@ enum class StepPath { Baseline, Sse41, Avx2 };
 bool stepPathAvailable(StepPath path);
 
 // The path the step loops take in this run, decided at the first call and fixed from then on:
-// pickStepPath of the two variables and the best path this CPU has.
+// pickStepPath of MORV_STEP_PATH and the best path this CPU has.
 StepPath chosenStepPath();
 
-// The path that MORV_STEP_PATH and MORV_BASELINE_CPU (each null when not set) pick on a CPU whose
-// best path is `best`: the one MORV_STEP_PATH names, else the baseline when MORV_BASELINE_CPU is
-// "1", else `best`; a named path beyond `best` gives `best`, and an unknown name counts as not
-// set.
-StepPath pickStepPath(const char* stepPathVariable, const char* baselineCpuVariable, StepPath best);
+// The path that MORV_STEP_PATH (null when not set) picks on a CPU whose best path is `best`: the
+// one it names, else `best`; a named path beyond `best` gives `best`, and an unknown name counts
+// as not set.
+StepPath pickStepPath(const char* stepPathVariable, StepPath best);
 
 // "baseline", "sse41" or "avx2": the names MORV_STEP_PATH takes, also used for benchmark labels
 // and test messages.

@@ -1,8 +1,11 @@
 #pragma once
 // The program's standard input, output and error as C++ streams of its own, made only when a
-// command needs them. Including <iostream> anywhere in the program builds the library's eight
-// standard streams and its locales in a constructor before main, a sixth of a start, whether or
-// not the command prints anything; --version prints through write alone.
+// command needs them. They do what the library's cannot: their buffers are wiped when freed, as
+// what passes through them may be a plaintext, and a descriptor left non-blocking by the program
+// that started this one is waited on rather than taken for a failure. They also keep <iostream>
+// out of the program (scripts/check-layers refuses it), whose eight standard streams and locales
+// would be built before main at every start, some 35 microseconds, whether or not the command
+// prints anything.
 //
 // They behave as the library's would for this program: the output is buffered and flushed by
 // flush, before input is read and before anything goes to the error stream; the error stream

@@ -100,7 +100,7 @@ std::string savedText(std::string_view text) {
 // largest double the rounding to 15 digits passes it (1.79769313486232D+308 is beyond the range),
 // so such a key is written with the shortest digits that give it back exactly.
 std::string keyText(double value) {
-  std::string text = NumberTextBare(value);
+  std::string text = numberTextBare(value);
   if (ParseNumberEntry(text).outcome == EntryOutcome::Value) return text;
   wipeString(text);
   char digits[32];
@@ -155,7 +155,7 @@ class ItemReader final {
     const std::string_view item = bytes_.substr(start, position_ - start);
     double value = 0;
     try {
-      value = ParseLeadingNumber(item);
+      value = parseLeadingNumber(item);
     } catch (const Failure& failure) {
       throw failure.retold(keyNamed(key, item) +
                            ": beyond the range of a double: " + failure.what());

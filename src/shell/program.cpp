@@ -94,7 +94,6 @@ void Program::showWelcomeScreen() {
   // The notice does not fit in the 31 columns left at column 50, so it starts on row 23.
   c.MoveCursor(22, 50);
   c.PrintText(kMakersNotice);
-  digits_.build();
   c.MoveCursor(25, 1);
   c.PrintText(" {Press Any Key When Ready}", Ending::None);
   c.WaitKey();

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "cipher/accepted_keys.h"
-#include "cipher/binary_digits.h"
 #include "cipher/scramble_table.h"
 #include "generator/chaos_generator.h"
 #include "keys/key_entry_dialogue.h"
@@ -48,8 +47,6 @@ class Program final : public KeyAcceptor {
 
   bool keysReady() const { return keysReady_; }
   const KeySet& keySet() const { return accepted_.keys; }
-  const ColourScheme& colourScheme() const { return colours_; }
-  const BinaryDigitTable& digitTable() const { return digits_; }
   const ScrambleTable& scrambleTable() const { return accepted_.table; }
 
  private:
@@ -68,7 +65,6 @@ class Program final : public KeyAcceptor {
   RandomSource& random_;
   ColourScheme colours_;
   AcceptedKeys accepted_;
-  BinaryDigitTable digits_;
   bool keysReady_ = false;
 };
 

@@ -197,7 +197,7 @@ TextEntry ParseTextEntry(std::string_view line) {
   return {EntryOutcome::Value, std::string(line)};
 }
 
-double ParseLeadingNumber(std::string_view item) {
+double parseLeadingNumber(std::string_view item) {
   const Scan scan = scanNumber(withoutBlanks(item));
   if (scan.kind == ScanKind::Overflow) throw Failure(FailureKind::Overflow);
   return scan.value;

@@ -35,6 +35,6 @@ TextEntry ParseTextEntry(std::string_view line);
 // ParseNumberEntry, but characters after the number's leading part are ignored and an item that
 // does not start with a number gives 0. A number beyond the range of a double throws an
 // "Overflow" Failure.
-double ParseLeadingNumber(std::string_view item);
+double parseLeadingNumber(std::string_view item);
 
 }  // namespace morv

@@ -131,7 +131,7 @@ std::string NumberText(double value) {
   return shapedText(value, 15, 'D');
 }
 
-std::string NumberTextSingle(float value) { return shapedText(value, 7, 'E'); }
+std::string numberTextSingle(float value) { return shapedText(value, 7, 'E'); }
 
 namespace {
 
@@ -184,7 +184,7 @@ std::string roundedUnits(double magnitude, int decimals) {
 
 }  // namespace
 
-std::string FormatField(double value, int integerDigits, int decimals) {
+std::string formatField(double value, int integerDigits, int decimals) {
   integerDigits = std::max(integerDigits, 0);
   decimals = std::max(decimals, 0);
   if (std::isnan(value)) return "%NaN";
@@ -224,13 +224,13 @@ std::string FormatField(double value, int integerDigits, int decimals) {
   return out;
 }
 
-std::string NumberPrintForm(double value) {
+std::string numberPrintForm(double value) {
   std::string text = NumberText(value);
   text += ' ';
   return text;
 }
 
-std::string NumberTextBare(double value) {
+std::string numberTextBare(double value) {
   std::string text = NumberText(value);
   if (!text.empty() && text[0] == ' ') text.erase(0, 1);
   return text;

@@ -12,14 +12,14 @@ namespace morv {
 std::string NumberText(double value);
 
 // The number as it is printed: its text followed by one blank, so 1000 prints as " 1000 ".
-std::string NumberPrintForm(double value);
+std::string numberPrintForm(double value);
 
 // The number's text without the blank of the sign position: what files and reports write, where
 // a positive value has nothing before it and a negative one starts with its minus sign.
-std::string NumberTextBare(double value);
+std::string numberTextBare(double value);
 
 // The same for a single-precision value: 7 significant digits and the letter E.
-std::string NumberTextSingle(float value);
+std::string numberTextSingle(float value);
 
 // A right-aligned formatted field with `integerDigits` positions before the point and `decimals`
 // after it (no point when `decimals` is 0). The value is taken to 16 significant digits, then
@@ -27,6 +27,6 @@ std::string NumberTextSingle(float value);
 // room for it; a minus sign takes a digit position. A value that needs more positions than the
 // field has is written whole with "%" in front. A negative value keeps its "-" even when it rounds
 // to zero in the field.
-std::string FormatField(double value, int integerDigits, int decimals);
+std::string formatField(double value, int integerDigits, int decimals);
 
 }  // namespace morv

@@ -97,8 +97,8 @@ TEST(BatchCheck, OnATerminalTheProgressIsShownAndTheCountsAreThoseOfOneRun) {
   ASSERT_GT(counts.total(), 0);
   std::string summary = summaryRowText(counts);
   summary.erase(summary.find_last_not_of(' ') + 1);
-  EXPECT_EQ(r.out, "Iterations: 8,388,613\nErrors: X " + NumberTextBare(counts.errorsX()) + " Y " +
-                       NumberTextBare(counts.errorsY()) + " Z " + NumberTextBare(counts.errorsZ()) +
+  EXPECT_EQ(r.out, "Iterations: 8,388,613\nErrors: X " + numberTextBare(counts.errorsX()) + " Y " +
+                       numberTextBare(counts.errorsY()) + " Z " + numberTextBare(counts.errorsZ()) +
                        "\n" + summary + "\n");
   // Not on a terminal, standard error stays empty.
   EXPECT_EQ(runBatch({"check", "--keys", keyFile, "--iterations", std::to_string(iterations)}).err,

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -19,24 +18,7 @@ namespace {
 
 using test::cipherKeys;
 using test::CipherRig;
-
-// Block sizes at the edges: the smallest, some where the bit count is or is not a multiple of the
-// engine's groups of four positions, and the largest.
-constexpr int kEdgeBlockSizes[] = {1, 2, 16, 17, 63, 64, 65, 100, 1000, 1023};
-
-// A table of n positions with the given partners and flip values (1-based lists).
-ScrambleTable handTable(const std::vector<int>& first, const std::vector<int>& flips,
-                        const std::vector<int>& second) {
-  ScrambleTable table;
-  table.create(static_cast<int>(first.size()));
-  for (std::size_t i = 0; i < first.size(); ++i) {
-    auto& slots = table[static_cast<int>(i) + 1];
-    slots[1] = static_cast<std::int16_t>(first[i]);
-    slots[2] = static_cast<std::int16_t>(flips[i]);
-    slots[3] = static_cast<std::int16_t>(second[i]);
-  }
-  return table;
-}
+using test::kEdgeBlockSizes;
 
 // The units of one block, through a binary writer without a header: exactly the units.
 std::string encipherUnits(BlockEngine& engine, std::string_view block, ChaosGenerator& generator,
@@ -49,46 +31,6 @@ std::string encipherUnits(BlockEngine& engine, std::string_view block, ChaosGene
   engine.encipher(block, generator, writer, quiet);
   writer.finish(generator);
   return sink.bytes().substr(0, sink.bytes().size() - 3);
-}
-
-TEST(BitPasses, ExchangesWorkOnTheirOwnResultsAndFallingUndoesRising) {
-  // Position 1 moves to 2, then on to 3; a partner equal to its position changes nothing.
-  const ScrambleTable table = handTable({2, 3, 3}, {0, 0, 0}, {1, 2, 3});
-  std::string bits = " 100";
-  bit_passes::exchangeRising(bits, table, 3, 1);
-  EXPECT_EQ(bits, " 001");
-  bit_passes::exchangeFalling(bits, table, 3, 1);
-  EXPECT_EQ(bits, " 100");
-  bit_passes::exchangeRising(bits, table, 3, 3);
-  EXPECT_EQ(bits, " 100");
-  bit_passes::exchangeFalling(bits, table, 3, 3);
-  EXPECT_EQ(bits, " 100");
-}
-
-TEST(BitPasses, FlipValuesAboveOneWriteZero) {
-  const ScrambleTable table =
-      handTable({1, 1, 1, 1, 1, 1, 1}, {0, 0, 1, 1, 2, 2, 5}, {1, 1, 1, 1, 1, 1, 1});
-  std::string bits = " 0101011";
-  bit_passes::alterBitValues(bits, table, 7);
-  EXPECT_EQ(bits, " 0110000");
-}
-
-TEST(BitPasses, APartnerBeyondTheBitTextIsRefused) {
-  const struct {
-    std::vector<int> first;
-    int n;
-  } cases[] = {{{1, 3}, 2}, {{0, 1}, 2}, {{1, -5}, 2}, {{1, 1}, 3}};
-  for (const auto& c : cases) {
-    const ScrambleTable table = handTable(c.first, {0, 0}, c.first);
-    std::string bits = " 10";
-    try {
-      bit_passes::exchangeRising(bits, table, c.n, 1);
-      ADD_FAILURE() << "no failure for n " << c.n;
-    } catch (const Failure& failure) {
-      EXPECT_STREQ(failure.what(), "Subscript out of range");
-    }
-    EXPECT_THROW(bit_passes::exchangeFalling(bits, table, c.n, 3), Failure);
-  }
 }
 
 TEST(BlockEngine, RefusesBlockSizesThatAreNotWholeBytesFromOneTo1023) {
@@ -231,139 +173,6 @@ TEST(BlockEngine, AShortBlockIsRefused) {
   EXPECT_THROW(engine.decipher(std::string(31, '0'), 1, rig.generator, sink, quiet), Failure);
 }
 
-// A table of n positions for blocks of `blockSize` bytes, its partners drawn in one of three
-// ways: as the engine's steps give them (1 to blockSize + 1, often the same as the one before),
-// anywhere from 1 to n, or only the first, the last and the position itself. Flip values are
-// mostly 0 and 1, some 2, some far above, and a few below 0.
-ScrambleTable randomTable(std::mt19937& random, int n, int blockSize, int kind) {
-  ScrambleTable table;
-  table.create(n);
-  const auto below = [&random](int bound) {
-    return std::uniform_int_distribution<int>(0, bound - 1)(random);
-  };
-  const auto partner = [&](int i, int before) {
-    if (kind == 0) return below(10) < 6 ? before : 1 + below(std::min(blockSize + 1, n));
-    if (kind == 1) return 1 + below(n);
-    const int choices[] = {1, n, i};
-    return choices[below(3)];
-  };
-  int first = 1;
-  int second = 1;
-  for (int i = 1; i <= n; ++i) {
-    first = partner(i, first);
-    second = partner(i, second);
-    const int roll = below(100);
-    const int flip = roll < 45   ? 0
-                     : roll < 90 ? 1
-                     : roll < 94 ? 2
-                     : roll < 97 ? 3 + below(32765)
-                                 : -1 - below(3);
-    table[i] = {0, static_cast<std::int16_t>(first), static_cast<std::int16_t>(flip),
-                static_cast<std::int16_t>(second)};
-  }
-  return table;
-}
-
-// Enciphering's passes, then deciphering's on their result; slot 0 is the alteration.
-struct Pass {
-  const char* name;
-  int slot;
-  bool rising;
-};
-constexpr Pass kEncipherThenDecipher[] = {
-    {"first scramble", 1, true},  {"alteration", 0, true},
-    {"second scramble", 3, true}, {"first inverse scramble", 3, false},
-    {"restoration", 0, false},    {"second inverse scramble", 1, false}};
-
-// What a pass did: the failure's text, or nothing.
-template <typename Action>
-std::string failureOf(Action&& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.what();
-  }
-  return "";
-}
-
-TEST(BlockBits, GivesThePlainPassesResultsForAnyTable) {
-  std::mt19937 random(7);
-  BinaryDigitTable digits;
-  digits.build();
-  for (const int width : {8, 7}) {
-    for (const int blockSize : kEdgeBlockSizes) {
-      const int n = width * blockSize;
-      for (int trial = 0; trial < 8; ++trial) {
-        SCOPED_TRACE(testing::Message()
-                     << width << " bits, block size " << blockSize << ", trial " << trial);
-        ScrambleTable table = randomTable(random, n, blockSize, trial % 3);
-        // The last two trials put one partner outside the bit text, in slot 1 or slot 3.
-        if (trial >= 6) {
-          const int spoilt[] = {0, -7, n + 1, 32767};
-          table[1 + static_cast<int>(random() % n)][trial == 6 ? 1 : 3] =
-              static_cast<std::int16_t>(spoilt[random() % 4]);
-        }
-
-        // Bytes of 128 or more with 7 bits too: each is taken by its low bits.
-        std::string values;
-        std::string plain = " ";
-        for (int j = 0; j < blockSize; ++j) {
-          values += static_cast<char>(random() % 256);
-          plain += digits.digitsOf(width, static_cast<unsigned char>(values.back()));
-        }
-        BlockBits fast(width, blockSize);
-        fast.setValues(values);
-        ASSERT_EQ(fast.text(), plain);
-        fast.noteTable(table);
-
-        int plainAboveOne = 0;
-        int fastAboveOne = 0;
-        for (const Pass& pass : kEncipherThenDecipher) {
-          const std::string plainFailure = failureOf([&] {
-            if (pass.slot == 0) {
-              plainAboveOne = bit_passes::alterBitValues(plain, table, n);
-            } else if (pass.rising) {
-              bit_passes::exchangeRising(plain, table, n, pass.slot);
-            } else {
-              bit_passes::exchangeFalling(plain, table, n, pass.slot);
-            }
-          });
-          const std::string fastFailure = failureOf([&] {
-            if (pass.slot == 0) {
-              fastAboveOne = fast.alterBitValues();
-            } else if (pass.rising) {
-              fast.exchangeRising(pass.slot);
-            } else {
-              fast.exchangeFalling(pass.slot);
-            }
-          });
-          ASSERT_EQ(fastFailure, plainFailure) << pass.name;
-          // After a failure the passes that would follow are of no interest.
-          if (!plainFailure.empty()) break;
-          ASSERT_EQ(fast.text(), plain) << pass.name;
-          ASSERT_EQ(fastAboveOne, plainAboveOne) << pass.name;
-        }
-        if (trial < 6) {
-          std::string expected;
-          for (int j = 0; j < blockSize; ++j) {
-            const auto group = std::string_view(plain).substr(1 + j * width, width);
-            expected += static_cast<char>(digits.valueOf(width, group));
-          }
-          fast.readValues(values);
-          ASSERT_EQ(values, expected);
-        }
-      }
-    }
-  }
-}
-
-TEST(BlockBits, RefusesATableShorterThanItsBits) {
-  BlockBits bits(8, 2);
-  ScrambleTable table;
-  table.create(15);
-  EXPECT_FAILURE(bits.noteTable(table), "Subscript out of range");
-}
-
 // The engines over the table their steps drew, in every form, against the plain passes over the
 // same table; deciphering gives the block back.
 TEST(BlockEngine, EveryFormGivesThePlainPassesResultsOnTheDrawnTable) {
@@ -385,7 +194,7 @@ TEST(BlockEngine, EveryFormGivesThePlainPassesResultsOnTheDrawnTable) {
 
         std::string bits = " ";
         for (const char byte : block) {
-          bits += rig.digits.digitsOf(width, static_cast<unsigned char>(byte));
+          bits += bit_passes::digitsOf(width, static_cast<unsigned char>(byte));
         }
         bit_passes::exchangeRising(bits, rig.table, n, 1);
         bit_passes::alterBitValues(bits, rig.table, n);
@@ -393,7 +202,7 @@ TEST(BlockEngine, EveryFormGivesThePlainPassesResultsOnTheDrawnTable) {
         std::string expected;
         for (int j = 0; j < blockSize; ++j) {
           const auto group = std::string_view(bits).substr(1 + j * width, width);
-          expected += static_cast<char>(rig.digits.valueOf(width, group));
+          expected += static_cast<char>(bit_passes::valueOf(group));
         }
         ASSERT_EQ(units, expected);
 

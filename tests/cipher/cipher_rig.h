@@ -1,7 +1,6 @@
 #pragma once
 // What a cipher command borrows, set up the way the menu does it: the keys accepted (scramble
-// table and bit count derived), the digit tables built, and the generator warmed up before each
-// encryption and decryption.
+// table and bit count derived) and the generator warmed up before each encryption and decryption.
 
 #include <cstdint>
 #include <string>
@@ -10,7 +9,6 @@
 #include <vector>
 
 #include "cipher/accepted_keys.h"
-#include "cipher/binary_digits.h"
 #include "cipher/cipher_phases.h"
 #include "cipher/encrypted_file.h"
 #include "cipher/file_cipher.h"
@@ -22,6 +20,10 @@
 #include "support/key_sets.h"
 
 namespace morv::test {
+
+// Block sizes at the edges: the smallest, some where the bit count is or is not a multiple of the
+// engine's groups of four positions, and the largest.
+constexpr int kEdgeBlockSizes[] = {1, 2, 16, 17, 63, 64, 65, 100, 1000, 1023};
 
 // The suggested keys with another block size and form.
 inline KeySet cipherKeys(double blockSize, bool printable, bool eightBits) {
@@ -43,7 +45,6 @@ struct CipherRig : AcceptedKeys {
   explicit CipherRig(KeySet accepted) {
     keys = std::move(accepted);
     accept();
-    digits.build();
     warmUp();
   }
 
@@ -67,7 +68,6 @@ struct CipherRig : AcceptedKeys {
     return sink.bytes();
   }
 
-  BinaryDigitTable digits;
   RecordingObserver observer;
   CipherRun run;
 };

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
 #include "cipher/file_cipher.h"
 #include "cipher_rig.h"
+#include "support/vectors.h"
 #include "text/report_numbers.h"
 
 namespace morv {
@@ -103,6 +105,84 @@ TEST(WrongKeys, BodiesTheKeysBlocksCannotMakeAreTold) {
     } else {
       EXPECT_EQ(problem, std::nullopt);
     }
+  }
+}
+
+// Every known answer is seen for what the writer made of it: the message, the form the keys
+// chose, two digits for every enciphered unit and tail fill pair (or a byte for each unit), the
+// end item.
+TEST(EncryptedFileInfo, EveryVectorIsSeenForWhatItsWriterMadeOfIt) {
+  auto set = test::loadVectors();
+  for (test::Vector* v : set.all()) {
+    SCOPED_TRACE(v->name());
+    v->ignore({"check", "decrypt_blocks", "decrypt_equals_enciphered",
+               "decrypt_starts_with_plaintext", "enciphered_text_is_plain_plus", "plaintext_bytes",
+               "stream_int_paged", "stream_raw", "warm_up_steps"});
+    const KeySet keys = v->keys();
+    const std::string file = v->file(".enc");
+    const EncryptedFileInfo found = inspectEncryptedFile(file);
+    const auto units = static_cast<std::size_t>(v->number("blocks_enciphered") * keys.BlockSize);
+    const std::size_t fills = v->numbers("tail_fill_values").size();
+    const std::string message = v->text("message");
+    ASSERT_TRUE(found.header.valid());
+    EXPECT_EQ(found.message, message.empty() ? std::nullopt : std::optional(message));
+    EXPECT_FALSE(found.messageHoldsHeaderText);
+    EXPECT_EQ(found.form, keys.printable() ? BodyForm::Printable : BodyForm::Binary);
+    if (keys.printable()) {
+      EXPECT_EQ(found.hexDigits, 2 * (units + fills));
+    } else {
+      EXPECT_EQ(found.bodyBytes, units);
+    }
+    EXPECT_TRUE(found.endPresent);
+    EXPECT_EQ(found.size, file.size());
+    EXPECT_TRUE(found.withinSizeLimit());
+  }
+}
+
+TEST(EncryptedFileInfo, MessagesLookalikesCutFilesAndOtherFiles) {
+  const std::string header = " ({*})\r\n Morvathelin\r\n ";
+  const struct {
+    std::string file;
+    bool valid;
+    std::optional<std::string> message;
+    bool holdsHeaderText;
+    BodyForm form;
+    std::size_t bodyBytes;
+    std::size_t hexDigits;
+    bool endPresent;
+  } cases[] = {
+      // An empty body: the leading blank, then the end item.
+      {header + " \r\n", true, std::nullopt, false, BodyForm::Empty, 0, 0, true},
+      {"hi\r\n" + header + "0A1B2C3D  \r\n", true, "hi", false, BodyForm::Printable, 9, 8, true},
+      {"a ({*}) b\r\n" + header + " \r\n", true, "a ({*}) b", true, BodyForm::Empty, 0, 0, true},
+      {"Morvathelin notes\r\n" + header + " \r\n", true, "Morvathelin notes", true, BodyForm::Empty,
+       0, 0, true},
+      {"({*})\r\n" + header + " \r\n", true, "({*})", true, BodyForm::Empty, 0, 0, true},
+      // Cut short: in the body, right after the header, in the header.
+      {"hi\r\n" + header + "0A1B2C", true, "hi", false, BodyForm::Printable, 6, 6, false},
+      {header, true, std::nullopt, false, BodyForm::Empty, 0, 0, false},
+      {" ({*})\r\n Morv", false, std::nullopt, false, BodyForm::Empty, 0, 0, false},
+      // Bytes that no printable body holds, lower-case digits among them; line ends and blanks
+      // between the digits are the printable form's own.
+      {header + std::string("\0\xFF\r\n \r\n", 7), true, std::nullopt, false, BodyForm::Binary, 4,
+       0, true},
+      {header + "0a1b \r\n", true, std::nullopt, false, BodyForm::Binary, 4, 0, true},
+      {header + "0A\r\n 1B \r\n", true, std::nullopt, false, BodyForm::Printable, 7, 4, true},
+      {"", false, std::nullopt, false, BodyForm::Empty, 0, 0, false},
+      {"Dear Sir,\r\nthe ({*}) is broken.\r\n", false, std::nullopt, false, BodyForm::Empty, 0, 0,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const EncryptedFileInfo found = inspectEncryptedFile(c.file);
+    EXPECT_EQ(found.header.valid(), c.valid);
+    EXPECT_EQ(found.message, c.message);
+    EXPECT_EQ(found.messageHoldsHeaderText, c.holdsHeaderText);
+    EXPECT_EQ(found.form, c.form);
+    EXPECT_EQ(found.bodyBytes, c.bodyBytes);
+    EXPECT_EQ(found.hexDigits, c.hexDigits);
+    EXPECT_EQ(found.endPresent, c.endPresent);
+    EXPECT_EQ(found.size, c.file.size());
   }
 }
 

@@ -15,8 +15,8 @@
 namespace morv {
 namespace {
 
-// The upper tail of the chi-square distribution in closed form, apart from the program's own
-// incomplete gamma function: for one degree, erfc of the root of x/2; for even degrees 2k, the
+// The upper tail of the chi-square distribution in closed form, apart from the program's series
+// and continued fraction: for one degree, erfc of the root of x/2; for even degrees 2k, the
 // Poisson sum of e^(-x/2) (x/2)^i / i! for i below k, in long double, from the last term (in logs,
 // so that e^(-x/2) need not be held on its own) down to the first.
 long double closedFormUpperTail(double x, int degrees) {
@@ -91,6 +91,37 @@ TEST(ChiSquare, UpperTailHoldsItsPrecisionFromNearOneToTheLeastDouble) {
         EXPECT_NEAR(static_cast<double>(tail / expected), 1, 1e-13)
             << statistic << " at " << c.degrees << " degrees";
       }
+    }
+  }
+}
+
+// Odd degrees have no closed form to compare with: values worked out to 50 digits, among them
+// at 8,191 degrees, the most positions a key analysis counts (8,192) less one.
+TEST(ChiSquare, UpperTailOfOddDegreesMatchesFiftyDigitValues) {
+  struct Case {
+    int degrees;
+    double statistic;
+    double tail;
+  };
+  const Case cases[] = {
+      {3, 0.5, 0.91889141165467585936},
+      {3, 60, 5.878230727906912341e-13},
+      {3, 1400, 2.9456193610163087457e-303},
+      {15, 4, 0.99773734415291692074},
+      {15, 100, 1.3047043436251444266e-14},
+      {8191, 7800, 0.99903126210730372445},
+      {8191, 8191, 0.49792204597375231014},
+      {8191, 8193, 0.49168933370618992129},
+      {8191, 8600, 0.00081913603814003193322},
+      {8191, 10000, 3.608190502533025707e-40},
+      {8191, 14000, 0},  // 8.5 x 10^-311, below the least normal double
+  };
+  for (const Case& c : cases) {
+    const double tail = chiSquareUpperTail(c.statistic, c.degrees);
+    if (c.tail == 0) {
+      EXPECT_EQ(tail, 0) << c.statistic << " at " << c.degrees << " degrees";
+    } else {
+      EXPECT_NEAR(tail / c.tail, 1, 1e-13) << c.statistic << " at " << c.degrees << " degrees";
     }
   }
 }

@@ -2,9 +2,12 @@
 // The three passes of the block engines in their plain form, over a bit text of '0' and '1' at
 // positions 1 to n (position 0 unused) and positions 1 to n of a filled table: the reference the
 // engines' BlockBits is held to, bit for bit, in the tests. They throw "Subscript out of range"
-// for a partner outside 1 to n and for a table or bit text shorter than n.
+// for a partner outside 1 to n and for a table or bit text shorter than n. With them, the plain
+// way between a byte and its digits.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "cipher/scramble_table.h"
@@ -23,6 +26,22 @@ inline void requireSpan(const std::string& bits, const ScrambleTable& table, int
 }
 
 }  // namespace detail
+
+// The `width` (8 or 7) binary digits of the byte's low `width` bits, most significant first.
+inline std::string digitsOf(int width, unsigned char byte) {
+  std::string digits;
+  for (int weight = 1 << (width - 1); weight >= 1; weight >>= 1) {
+    digits += (byte & weight) != 0 ? '1' : '0';
+  }
+  return digits;
+}
+
+// The value a text of '0' and '1' spells, most significant digit first.
+inline int valueOf(std::string_view digits) {
+  int value = 0;
+  for (const char digit : digits) value = value * 2 + (digit == '1' ? 1 : 0);
+  return value;
+}
 
 inline void exchangeRising(std::string& bits, const ScrambleTable& table, int n, int slot) {
   detail::requireSpan(bits, table, n);

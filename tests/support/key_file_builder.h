@@ -25,7 +25,7 @@ class KeyFileBuilder final {
       : comment_(std::move(comment)) {
     const std::array<double, 10> numbers = {keys.M, keys.O, keys.R, keys.B,     keys.D,
                                             keys.X, keys.Y, keys.Z, keys.Begin, keys.BlockSize};
-    for (std::size_t i = 0; i < numbers.size(); ++i) values_[i] = NumberTextBare(numbers[i]);
+    for (std::size_t i = 0; i < numbers.size(); ++i) values_[i] = numberTextBare(numbers[i]);
     values_[10] = "\"" + keys.Printable + "\"";
     values_[11] = "\"" + keys.Bits + "\"";
   }

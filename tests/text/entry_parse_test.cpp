@@ -145,13 +145,13 @@ TEST(ParseLeadingNumber, ReadsTheLeadingPartOnly) {
       {"\"5\"", 0},
       {"1d-400", 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(ParseLeadingNumber(c.item), c.value) << c.item;
+  for (const auto& c : cases) EXPECT_EQ(parseLeadingNumber(c.item), c.value) << c.item;
 }
 
 TEST(ParseLeadingNumber, BeyondADoubleIsAnOverflowFailure) {
   for (const std::string& item :
        {std::string("1e999"), std::string("-1D400x"), "&H" + std::string(257, 'F')}) {
-    EXPECT_FAILURE(ParseLeadingNumber(item), "Overflow") << item;
+    EXPECT_FAILURE(parseLeadingNumber(item), "Overflow") << item;
   }
 }
 

@@ -121,7 +121,7 @@ TEST(NumberText, SinglePrecisionUsesSevenDigitsAndE) {
       // 3.40282347E+38 is 3.4028235 to eight digits, whose 5 then rounds up.
       {std::numeric_limits<float>::max(), " 3.402824E+38"},
   };
-  for (const auto& c : cases) EXPECT_EQ(NumberTextSingle(c.value), c.text) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(numberTextSingle(c.value), c.text) << c.text;
 }
 
 TEST(FormatField, PercentageField) {
@@ -143,7 +143,7 @@ TEST(FormatField, PercentageField) {
       {-0.5, "-0.5000"},
       {-12.5, "%-12.5000"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FormatField(c.value, 2, 4), c.text) << c.value;
+  for (const auto& c : cases) EXPECT_EQ(formatField(c.value, 2, 4), c.text) << c.value;
 }
 
 TEST(FormatField, RawValueField) {
@@ -157,7 +157,7 @@ TEST(FormatField, RawValueField) {
       {0.5100974697, "0.5100974697"}, {9.99999999995, "%10.0000000000"},
       {10, "%10.0000000000"},         {1e20, "%100000000000000000000.0000000000"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FormatField(c.value, 1, 10), c.text) << c.value;
+  for (const auto& c : cases) EXPECT_EQ(formatField(c.value, 1, 10), c.text) << c.value;
 }
 
 TEST(FormatField, WholeNumberFields) {
@@ -172,7 +172,7 @@ TEST(FormatField, WholeNumberFields) {
       {9999999, 7, "9999999"},    {9999999.5, 7, "%10000000"},
       {-1234567, 7, "%-1234567"}, {1234567890, 10, "1234567890"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FormatField(c.value, c.digits, 0), c.text) << c.value;
+  for (const auto& c : cases) EXPECT_EQ(formatField(c.value, c.digits, 0), c.text) << c.value;
 }
 
 }  // namespace

@@ -53,50 +53,43 @@ struct StepHash {
 
 using test::keysOf;
 
-// MORV_STEP_PATH and MORV_BASELINE_CPU as the environment gives them (null when not set), on a CPU
-// whose best path is `best`.
+// MORV_STEP_PATH as the environment gives it (null when not set), on a CPU whose best path is
+// `best`.
 TEST(StepPaths, TheSwitchesPickThePathTheyName) {
   constexpr StepPath kBaseline = StepPath::Baseline, kSse41 = StepPath::Sse41,
                      kAvx2 = StepPath::Avx2;
   const struct {
     const char* stepPath;
-    const char* baselineCpu;
     StepPath best;
     StepPath picked;
   } cases[] = {
-      {nullptr, nullptr, kAvx2, kAvx2},
-      {nullptr, nullptr, kSse41, kSse41},
-      {"baseline", nullptr, kAvx2, kBaseline},
-      {"sse41", nullptr, kAvx2, kSse41},
-      {"avx2", nullptr, kAvx2, kAvx2},
+      {nullptr, kAvx2, kAvx2},
+      {nullptr, kSse41, kSse41},
+      {"baseline", kAvx2, kBaseline},
+      {"sse41", kAvx2, kSse41},
+      {"avx2", kAvx2, kAvx2},
       // A path the CPU lacks: the best it has.
-      {"avx2", nullptr, kSse41, kSse41},
-      {"sse41", nullptr, kBaseline, kBaseline},
-      // The older switch, only by "1", and below a path named by the newer one.
-      {nullptr, "1", kAvx2, kBaseline},
-      {nullptr, "0", kAvx2, kAvx2},
-      {nullptr, "", kAvx2, kAvx2},
-      {"sse41", "1", kAvx2, kSse41},
-      // Names other than the three count as not set.
-      {"", nullptr, kAvx2, kAvx2},
-      {"AVX2", nullptr, kSse41, kSse41},
-      {"sse4.1", "1", kAvx2, kBaseline},
-      {"avx2 ", nullptr, kAvx2, kAvx2},
+      {"avx2", kSse41, kSse41},
+      {"sse41", kBaseline, kBaseline},
+      // Names other than the three count as not set; so does the older switch's value.
+      {"", kAvx2, kAvx2},
+      {"AVX2", kSse41, kSse41},
+      {"sse4.1", kAvx2, kAvx2},
+      {"avx2 ", kAvx2, kAvx2},
+      {"1", kAvx2, kAvx2},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(pickStepPath(c.stepPath, c.baselineCpu, c.best), c.picked)
-        << (c.stepPath ? c.stepPath : "(not set)") << " / "
-        << (c.baselineCpu ? c.baselineCpu : "(not set)") << " on " << stepPathName(c.best);
+    EXPECT_EQ(pickStepPath(c.stepPath, c.best), c.picked)
+        << (c.stepPath ? c.stepPath : "(not set)") << " on " << stepPathName(c.best);
   }
 }
 
-// The path of this run is the one the switches pick, so that the forced test runs really run
-// the path they are named after.
+// The path of this run is the one the switch picks, so that the forced test runs really run the
+// path they are named after.
 TEST(StepPaths, ThisRunTakesThePathTheSwitchesPick) {
   StepPath best = StepPath::Baseline;
   for (const StepPath path : availablePaths()) best = path;
-  EXPECT_EQ(chosenStepPath(),
-            pickStepPath(std::getenv("MORV_STEP_PATH"), std::getenv("MORV_BASELINE_CPU"), best))
+  EXPECT_EQ(chosenStepPath(), pickStepPath(std::getenv("MORV_STEP_PATH"), best))
       << stepPathName(chosenStepPath());
   EXPECT_TRUE(stepPathAvailable(StepPath::Baseline));
 }
