@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -127,12 +128,27 @@ void endByDefault(int signal) noexcept {
   ::raise(signal);
 }
 
+// Keeps errno across a handler: the program ends once the handler returns, but until then the
+// code it interrupted must find errno as it was, as after any handler.
+class KeptErrno final {
+ public:
+  KeptErrno() noexcept : error_(errno) {}
+  ~KeptErrno() { errno = error_; }
+  KeptErrno(const KeptErrno&) = delete;
+  KeptErrno& operator=(const KeptErrno&) = delete;
+
+ private:
+  int error_;
+};
+
 void onEndRequest(int signal) {
+  const KeptErrno kept;
   removeTemporaryNames();
   endByDefault(signal);
 }
 
 void onFault(int signal, siginfo_t* info, void* context) {
+  const KeptErrno kept;
   removeTemporaryNames();
   // A fault of an instruction goes on to what handled it before (a sanitizer's report, in the
   // builds that have one); a fault signal that was sent (si_code 0 or below) is no fault of the
