@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "host/disk_drives.h"
+#include "files/disk_drives.h"
 #include "keys/key_entry_dialogue.h"
 #include "keys/key_file.h"
 #include "support/counting_acceptor.h"
