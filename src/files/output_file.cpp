@@ -4,21 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <optional>
-#include <random>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "common/failure.h"
-#include "common/run_on_threads.h"
 #include "common/wipe.h"
-#include "files/process_limits.h"
 #include "files/standard_streams.h"
 #include "files/temporary_names.h"
 
@@ -29,41 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kWriteBufferBytes = 64 * 1024;
-constexpr int kTemporaryNameAttempts = 100;
 // As the kernel's own limit on links followed in one look-up.
 constexpr int kMostLinks = 40;
-// Threads that give the waiting outputs of a folder their names: beyond a handful they only
-// queue for the folder (measured with 2,000 names on ext4 and tmpfs: 8 take half the time of 1).
-constexpr std::size_t kNamingThreads = 8;
-
-// The syncs, in one place so that a benchmark build can leave them out: MORV_BENCH_NO_SYNC (the
-// CMake option of that name, off by default) measures what the syncs cost a run, and a program
-// built with it loses its outputs on a crash. It is never for use.
-#ifdef MORV_BENCH_NO_SYNC
-int syncFile(int) { return 0; }
-int syncFileSystem(int) { return 0; }
-#else
-int syncFile(int fd) { return ::fsync(fd); }
-int syncFileSystem(int fd) { return ::syncfs(fd); }
-#endif
-
-std::string temporaryName() {
-  std::random_device device;
-  const auto value = (static_cast<unsigned long long>(device()) << 32) ^ device();
-  char text[32];
-  std::snprintf(text, sizeof text, ".morv-%016llx.tmp", value);
-  return text;
-}
-
-// How many outputs may wait for their names at once: each may hold a descriptor, and the jobs
-// that write them need as many again.
-std::size_t mostDeferred() {
-  static const std::size_t most = [] {
-    const std::uint64_t limit = openFileLimit();
-    return static_cast<std::size_t>(std::clamp<std::uint64_t>(limit / 2, 16, 1 << 16));
-  }();
-  return most;
-}
 
 #if MORV_HAVE_O_TMPFILE
 // Unnamed files get their name through their /proc link; without /proc there is no way to.
@@ -201,93 +161,6 @@ class InPlaceOutput final : public BufferedOutput {
   std::shared_ptr<const ProtectedFiles> protectedFiles_;
   FileDescriptor fd_;
 };
-
-// Removes the hidden name of staged bytes, if they have one.
-void removeStaged(const OutputFolder& folder, StagedBytes& staged) noexcept {
-  if (staged.fd.valid()) staged.fd.closeNow();
-  if (staged.temporary.empty()) return;
-  ::unlinkat(folder.fd(), staged.temporary.c_str(), 0);
-  staged.temporary.clear();
-  staged.registered.reset();
-}
-
-// Gives the named stand-in the target's name. Returns 0, or the errno of the failure (EEXIST
-// when the name is taken and may not be replaced).
-int placeNamed(const OutputFolder& folder, const std::string& temporary, const std::string& name,
-               bool replaces) {
-  const int dir = folder.fd();
-  const char* from = temporary.c_str();
-  const char* to = name.c_str();
-  if (replaces) return ::renameat(dir, from, dir, to) == 0 ? 0 : errno;
-#if MORV_HAVE_RENAMEAT2
-  if (::renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-#endif
-  // A file system or a C library without that kind of rename: a second name fails just as well
-  // when the name is taken, and the first one then goes.
-  if (::linkat(dir, from, dir, to, 0) == 0) {
-    ::unlinkat(dir, from, 0);
-    return 0;
-  }
-  if (errno != EPERM && errno != EOPNOTSUPP) return errno;
-  // Neither (a FAT volume): the name is looked at just before the rename, which leaves a moment
-  // in which another writer could take it first.
-  struct stat status {};
-  if (::fstatat(dir, to, &status, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-  return ::renameat(dir, from, dir, to) == 0 ? 0 : errno;
-}
-
-// Gives an unnamed file the target's name: at once where the name is free (linkat refuses a name
-// that is taken), else, where the file there may be replaced, under a hidden name first and then
-// by a rename over the target, which no reader sees half done.
-void nameUnnamed(const OutputFolder& folder, int fd, const std::string& target, bool replaces) {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  const int dir = folder.fd();
-  // Where the name is free, the file takes it at once, so that not even SIGKILL can leave a
-  // hidden name behind; only a file that replaces another needs one for its rename.
-  if (::linkat(AT_FDCWD, self.c_str(), dir, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
-  if (errno != EEXIST) failWithErrno(errno, FailureKind::PathNotFound);
-  if (!replaces) throw Failure(FailureKind::OutputExists);
-  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    const std::string name = temporaryName();
-    TemporaryName registered(dir, name);
-    const int linked = ::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW);
-    const int error = errno;
-    registered.made();
-    if (linked != 0) {
-      if (error == EEXIST) continue;
-      failWithErrno(error, FailureKind::PathNotFound);
-    }
-    if (::renameat(dir, name.c_str(), dir, target.c_str()) == 0) return;
-    const int renameError = errno;
-    ::unlinkat(dir, name.c_str(), 0);
-    failWithErrno(renameError, FailureKind::PathNotFound);
-  }
-  failWithErrno(EEXIST, FailureKind::PathNotFound);
-}
-
-// Gives written and synced bytes the name `name` in `folder`, and ends them either way: a failure
-// removes them. Throws Failure (kOutputExists when the name is taken and may not be replaced).
-void giveName(const OutputFolder& folder, StagedBytes& staged, const std::string& name,
-              bool replaces) {
-  try {
-    if (staged.temporary.empty()) {
-      nameUnnamed(folder, staged.fd.get(), name, replaces);
-      if (staged.fd.closeNow() != 0) failWithErrno(errno, FailureKind::PathNotFound);
-      return;
-    }
-    if (staged.fd.valid() && staged.fd.closeNow() != 0)
-      failWithErrno(errno, FailureKind::PathNotFound);
-    const int error = placeNamed(folder, staged.temporary, name, replaces);
-    if (error == EEXIST) throw Failure(FailureKind::OutputExists);
-    if (error != 0) failWithErrno(error, FailureKind::PathNotFound);
-    staged.temporary.clear();
-    staged.registered.reset();
-  } catch (...) {
-    removeStaged(folder, staged);
-    throw;
-  }
-}
 
 // What a staged output learnt of the name when it was created.
 struct StagedPlan {
@@ -492,96 +365,6 @@ std::unique_ptr<OutputFile> regularOutput(std::shared_ptr<const OutputFolder> fo
 }
 
 }  // namespace
-
-std::shared_ptr<OutputFolder> OutputFolder::open(const fs::path& path) {
-  const fs::path shown = path.empty() ? fs::path(".") : path;
-  const int fd = ::open(shown.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) failWithErrno(errno, FailureKind::PathNotFound);
-  return std::shared_ptr<OutputFolder>(new OutputFolder(fd, shown));
-}
-
-std::shared_ptr<OutputFolder> OutputFolder::openFrom(const OutputFolder& base,
-                                                     const fs::path& relative) {
-  const fs::path shown = relative.empty() ? fs::path(".") : relative;
-  const int fd = ::openat(base.fd(), shown.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) failWithErrno(errno, FailureKind::PathNotFound);
-  return std::shared_ptr<OutputFolder>(
-      new OutputFolder(fd, shown.is_absolute() ? shown : base.path() / shown));
-}
-
-OutputFolder::~OutputFolder() {
-  // Outputs never completed were never named: they go, and nothing of them stays.
-  for (Deferred& waiting : deferred_) removeStaged(*this, waiting.staged);
-  ::close(fd_);
-}
-
-void OutputFolder::sync() const {
-  if (syncFile(fd_) != 0 && errno != EINVAL) failWithErrno(errno, FailureKind::PathNotFound);
-}
-
-void OutputFolder::defer(StagedBytes staged, std::string name, bool replaces) const {
-  const std::lock_guard lock(mutex_);
-  deferred_.push_back({std::move(staged), std::move(name), replaces});
-  if (deferred_.size() >= mostDeferred()) completeWaiting();
-}
-
-std::map<std::string, Failure> OutputFolder::complete() const {
-  const std::lock_guard lock(mutex_);
-  completeWaiting();
-  std::map<std::string, Failure> failures = std::move(failures_);
-  failures_.clear();
-  if (named_) {
-    named_ = false;
-    sync();
-  }
-  return failures;
-}
-
-void OutputFolder::completeWaiting() const {
-  if (deferred_.empty()) return;
-  // Made before the outputs leave deferred_, so that nothing between can drop one unremoved.
-  std::vector<std::optional<Failure>> failed(deferred_.size());
-  std::vector<Deferred> waiting = std::move(deferred_);
-  deferred_.clear();
-  // One sync for the bytes of them all, before any of them takes its name.
-  if (syncFileSystem(fd_) != 0) {
-    const int error = errno;
-    for (Deferred& output : waiting) {
-      removeStaged(*this, output.staged);
-      try {
-        failWithErrno(error, FailureKind::PathNotFound);
-      } catch (const Failure& failure) {
-        failures_.insert_or_assign(output.name, failure);
-      }
-    }
-    return;
-  }
-  // Named by a few threads at once: a name costs a lookup of the descriptor's path and a link,
-  // and while one thread waits for the folder another can look up the next. Every output is
-  // named or removed (giveName removes it when it fails) before anything else thrown goes on.
-  std::atomic<bool> anyNamed{false};
-  const auto recordFailures = [&] {
-    if (anyNamed) named_ = true;
-    for (std::size_t i = 0; i < waiting.size(); ++i) {
-      if (failed[i]) failures_.insert_or_assign(waiting[i].name, std::move(*failed[i]));
-    }
-  };
-  try {
-    runOnThreads(waiting.size(), kNamingThreads, [&](std::size_t index, std::size_t) {
-      Deferred& output = waiting[index];
-      try {
-        giveName(*this, output.staged, output.name, output.replaces);
-        anyNamed = true;
-      } catch (const Failure& failure) {
-        failed[index] = failure;
-      }
-    });
-  } catch (...) {
-    recordFailures();
-    throw;
-  }
-  recordFailures();
-}
 
 std::unique_ptr<OutputFile> createOutputIn(std::shared_ptr<const OutputFolder> folder,
                                            const std::string& name, const OutputRules& rules,

@@ -15,7 +15,9 @@
 //   written as above; the link stays.
 // - a directory, a block device or a socket: refused.
 // Every step after the folder is found is taken relative to the open folder, so a folder renamed
-// or swapped for a link while a file is written can neither strand it nor redirect it.
+// or swapped for a link while a file is written can neither strand it nor redirect it
+// (files/output_folder.h); the outputs of a run of many files are named together there, after
+// one sync (OutputRules::deferred, files/deferred_names.h).
 //
 // Anyone who can write the folder can swap a name between the look at it and the write, so what
 // could harm a file is decided on the opened descriptor, never on the name looked at before:
@@ -33,15 +35,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include "files/drives.h"
+#include "files/output_folder.h"
 #include "files/posix_file.h"
-#include "files/temporary_names.h"
 
 namespace morv {
 
@@ -53,61 +52,6 @@ struct WriterHooks {
   ChangeMode changeMode = ::fchmod;
   // False: always the named temporary file, as on a file system without unnamed files.
   bool unnamedFiles = true;
-};
-
-// Bytes written and waiting for their name: an unnamed file's descriptor, or the hidden name of
-// its stand-in.
-struct StagedBytes {
-  FileDescriptor fd{-1};
-  std::string temporary;
-  std::unique_ptr<TemporaryName> registered;
-};
-
-// A folder of the host held open, for the outputs made in it.
-class OutputFolder final {
- public:
-  // Opens the folder at `path` (links on the way are followed). Throws Failure: "Path not found"
-  // when there is no such folder.
-  static std::shared_ptr<OutputFolder> open(const std::filesystem::path& path);
-  // Opens the folder `relative` names from `base` (an absolute `relative` ignores `base`).
-  static std::shared_ptr<OutputFolder> openFrom(const OutputFolder& base,
-                                                const std::filesystem::path& relative);
-  ~OutputFolder();
-  OutputFolder(const OutputFolder&) = delete;
-  OutputFolder& operator=(const OutputFolder&) = delete;
-
-  int fd() const noexcept { return fd_; }
-  const std::filesystem::path& path() const noexcept { return path_; }
-  // Makes the names given in the folder durable. Throws Failure when the sync fails.
-  void sync() const;
-
-  // Keeps written bytes to be named by complete() (OutputRules::deferred). When more wait than
-  // the limit of open files leaves room for, those waiting are completed at once.
-  void defer(StagedBytes staged, std::string name, bool replaces) const;
-  // Completes every deferred output: one sync of the folder's file system makes all their bytes
-  // durable, then each takes its name, then one sync of the folder makes the names durable. A
-  // crash before then loses only outputs that never had their name; a file under its name is
-  // always whole. Returns, by name, the failure of each output that could not take it (or
-  // whose bytes the sync could not make durable, which then never takes it). Throws Failure
-  // when the last sync of the folder fails: the names are given, but may not survive a crash.
-  std::map<std::string, Failure> complete() const;
-
- private:
-  struct Deferred {
-    StagedBytes staged;
-    std::string name;
-    bool replaces = false;
-  };
-
-  OutputFolder(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
-  void completeWaiting() const;  // with mutex_ held
-
-  int fd_;
-  std::filesystem::path path_;
-  mutable std::mutex mutex_;
-  mutable std::vector<Deferred> deferred_;
-  mutable std::map<std::string, Failure> failures_;
-  mutable bool named_ = false;  // a deferred output took its name since the folder's last sync
 };
 
 // Starts writing the file `name` (one name, no folders) in `folder`, by `rules`. Everything that

@@ -503,44 +503,5 @@ TEST_F(ReplacingFileTest, FailedWriteLeavesTheTargetAndNoTemporaryFile) {
   EXPECT_EQ(allNamesIn(folder.path()), std::vector<std::string>{"KEYS.TXT"});
 }
 
-// Deferred outputs have no name until the folder completes them, all after one sync; a name
-// taken meanwhile fails that output alone, and outputs never completed leave nothing.
-TEST_F(OutputFileTest, DeferredOutputsTakeTheirNamesOnlyWhenTheFolderCompletes) {
-  for (const bool unnamed : {true, false}) {
-    fs::remove_all(at("out"));
-    fs::create_directory(at("out"));
-    OutputRules rules;
-    rules.deferred = true;
-    rules.madeName = true;
-    rules.replaceExisting = false;
-    WriterHooks hooks;
-    hooks.unnamedFiles = unnamed;
-    {
-      const std::shared_ptr<const OutputFolder> out = OutputFolder::open(at("out"));
-      for (const char* name : {"a", "b", "c"}) {
-        auto file = createOutputIn(out, name, rules, hooks);
-        file->write(std::string("bytes of ") + name);
-        file->close();
-      }
-      EXPECT_EQ(allNamesIn(at("out")).size(), unnamed ? 0u : 3u) << unnamed;
-      folder.write("out/b", "taken meanwhile");
-      const std::map<std::string, Failure> failures = out->complete();
-      ASSERT_EQ(failures.size(), 1u) << unnamed;
-      ASSERT_TRUE(failures.contains("b")) << unnamed;
-      EXPECT_EQ(failures.at("b").kind(), FailureKind::OutputExists) << unnamed;
-      EXPECT_STREQ(failures.at("b").what(), kOutputExists) << unnamed;
-      EXPECT_EQ(folder.read("out/a"), "bytes of a");
-      EXPECT_EQ(folder.read("out/b"), "taken meanwhile");
-      EXPECT_EQ(folder.read("out/c"), "bytes of c");
-      EXPECT_EQ(allNamesIn(at("out")), (std::vector<std::string>{"a", "b", "c"})) << unnamed;
-
-      auto never = createOutputIn(out, "never", rules, hooks);
-      never->write("never named");
-      never->close();
-    }
-    EXPECT_EQ(allNamesIn(at("out")), (std::vector<std::string>{"a", "b", "c"})) << unnamed;
-  }
-}
-
 }  // namespace
 }  // namespace morv
