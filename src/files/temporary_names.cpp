@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -127,12 +128,28 @@ void endByDefault(int signal) noexcept {
   ::raise(signal);
 }
 
+// Keeps errno across a handler, as every handler must: the removal and the raise set it, and the
+// handler returns before the raised signal ends the program. (ThreadSanitizer reports a handler
+// that spoils it.)
+class KeptErrno final {
+ public:
+  KeptErrno() noexcept : saved_(errno) {}
+  ~KeptErrno() { errno = saved_; }
+  KeptErrno(const KeptErrno&) = delete;
+  KeptErrno& operator=(const KeptErrno&) = delete;
+
+ private:
+  int saved_;
+};
+
 void onEndRequest(int signal) {
+  const KeptErrno kept;
   removeTemporaryNames();
   endByDefault(signal);
 }
 
 void onFault(int signal, siginfo_t* info, void* context) {
+  const KeptErrno kept;
   removeTemporaryNames();
   // A fault of an instruction goes on to what handled it before (a sanitizer's report, in the
   // builds that have one); a fault signal that was sent (si_code 0 or below) is no fault of the
