@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "common/byte_sink.h"
+#include "files/output_file.h"
+#include "files/posix_file.h"
 #include "generator/chaos_generator.h"
 #include "generator/number_stream.h"
 #include "generator/step_path.h"
 #include "generator/warm_up.h"
-#include "host/output_file.h"
-#include "host/posix_file.h"
 #include "support/key_sets.h"
 #include "support/temp_dir.h"
 

@@ -15,7 +15,7 @@
 #include "display/key_text.h"
 #include "display/screen.h"
 #include "fuzz_support.h"
-#include "host/terminal.h"
+#include "terminal/terminal.h"
 
 namespace {
 

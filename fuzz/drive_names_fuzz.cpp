@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "files/disk_drives.h"
+#include "files/dos_path.h"
 #include "fuzz_support.h"
-#include "host/disk_drives.h"
-#include "host/dos_path.h"
 #include "support/temp_dir.h"
 
 namespace {

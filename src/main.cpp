@@ -19,15 +19,15 @@
 #include "batch/subcommands.h"
 #include "console/console.h"
 #include "display/screen_text.h"
-#include "host/disk_drives.h"
-#include "host/process_limits.h"
-#include "host/standard_streams.h"
+#include "files/disk_drives.h"
+#include "files/process_limits.h"
+#include "files/standard_streams.h"
+#include "files/temporary_names.h"
 #include "host/system_clock.h"
 #include "host/system_random.h"
-#include "host/temporary_names.h"
-#include "host/terminal_ncurses.h"
 #include "shell/drive_option.h"
 #include "shell/program.h"
+#include "terminal/terminal_ncurses.h"
 
 namespace {
 

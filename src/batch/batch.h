@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/drives.h"
+#include "files/drives.h"
 
 namespace morv {
 

@@ -8,10 +8,10 @@
 
 #include "common/failure.h"
 #include "common/wipe.h"
+#include "files/output_file.h"
+#include "files/posix_file.h"
+#include "files/standard_streams.h"
 #include "generator/warm_up.h"
-#include "host/output_file.h"
-#include "host/posix_file.h"
-#include "host/standard_streams.h"
 #include "keys/key_file.h"
 #include "text/number_text.h"
 #include "text/shown_name.h"

@@ -14,8 +14,8 @@
 #include "cipher/file_cipher.h"
 #include "cipher/scramble_table.h"
 #include "common/failure.h"
+#include "files/drives.h"
 #include "generator/chaos_generator.h"
-#include "host/drives.h"
 #include "keys/key_set.h"
 #include "text/report_numbers.h"
 

@@ -17,9 +17,9 @@
 #include "common/failure.h"
 #include "common/run_on_threads.h"
 #include "common/wipe.h"
-#include "host/output_file.h"
-#include "host/posix_file.h"
-#include "host/process_limits.h"
+#include "files/output_file.h"
+#include "files/posix_file.h"
+#include "files/process_limits.h"
 #include "text/shown_name.h"
 
 namespace morv {

@@ -14,7 +14,7 @@
 #include "batch/batch_io.h"
 #include "batch/many_files.h"
 #include "cipher/file_cipher.h"
-#include "host/drives.h"
+#include "files/drives.h"
 #include "host/system_random.h"
 
 namespace morv {

@@ -8,7 +8,7 @@
 #include "batch/batch_io.h"
 #include "common/ascii.h"
 #include "common/run_on_threads.h"
-#include "host/posix_file.h"
+#include "files/posix_file.h"
 #include "text/shown_name.h"
 
 namespace morv {

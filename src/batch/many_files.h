@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "batch/step_progress.h"
-#include "host/drives.h"
+#include "files/drives.h"
 
 namespace morv {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "common/failure.h"
-#include "host/posix_file.h"
+#include "files/posix_file.h"
 
 namespace morv {
 

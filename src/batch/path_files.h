@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/drives.h"
-#include "host/output_file.h"
+#include "files/drives.h"
+#include "files/output_file.h"
 
 namespace morv {
 

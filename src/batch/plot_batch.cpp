@@ -13,11 +13,11 @@
 #include "common/failure.h"
 #include "display/bitmap_font.h"
 #include "display/framebuffer.h"
-#include "display/png_image.h"
 #include "display/screen.h"
+#include "files/output_file.h"
 #include "generator/chaos_generator.h"
 #include "generator/distribution_view.h"
-#include "host/output_file.h"
+#include "host/png_image.h"
 #include "text/report_numbers.h"
 
 namespace morv {

@@ -9,9 +9,9 @@
 #include "batch/batch_io.h"
 #include "common/byte_sink.h"
 #include "common/failure.h"
+#include "files/output_file.h"
 #include "generator/number_stream.h"
 #include "host/clock.h"
-#include "host/output_file.h"
 #include "host/system_clock.h"
 #include "text/entry_parse.h"
 

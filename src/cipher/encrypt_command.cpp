@@ -8,9 +8,9 @@
 #include "cipher/encrypted_file.h"
 #include "common/failure.h"
 #include "console/console.h"
+#include "files/drives.h"
+#include "files/posix_file.h"
 #include "host/clock.h"
-#include "host/drives.h"
-#include "host/posix_file.h"
 #include "host/random_source.h"
 
 namespace morv {

@@ -6,8 +6,8 @@
 #include "common/failure.h"
 #include "common/whole_number.h"
 #include "console/line_editor.h"
-#include "host/drives.h"
-#include "host/terminal.h"
+#include "files/drives.h"
+#include "terminal/terminal.h"
 #include "text/entry_parse.h"
 #include "text/number_text.h"
 

@@ -2,7 +2,7 @@
 
 #include "display/key_text.h"
 #include "display/screen.h"
-#include "host/terminal.h"
+#include "terminal/terminal.h"
 
 namespace morv {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "files/drives.h"
 #include "generator/number_stream.h"
 #include "host/clock.h"
-#include "host/drives.h"
 
 namespace morv {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The signals whose default action ends the process, listed once for both sets of handlers that
-// take them: the batch tool's (host/temporary_names.h), which remove the hidden temporary files,
-// and the interactive program's terminal (host/terminal_signals.h), which gives the terminal back
-// as well. Whichever handler runs, the program still ends by the signal that came, so that its
-// exit status stays 128 + the signal. SIGKILL and SIGSTOP cannot be caught.
+// take them: the batch tool's (files/temporary_names.h), which remove the hidden temporary files,
+// and the interactive program's terminal (terminal/terminal_signals.h), which gives the terminal
+// back as well. Whichever handler runs, the program still ends by the signal that came, so that
+// its exit status stays 128 + the signal. SIGKILL and SIGSTOP cannot be caught.
 
 #include <array>
 #include <csignal>

@@ -5,7 +5,7 @@
 
 #include "common/ascii.h"
 #include "console/console.h"
-#include "host/drives.h"
+#include "files/drives.h"
 #include "keys/key_file.h"
 
 namespace morv {

@@ -11,11 +11,11 @@
 
 #include "console/console.h"
 #include "display/bitmap_font.h"
-#include "display/png_image.h"
 #include "generator/chaos_generator.h"
 #include "generator/cycle_search.h"
 #include "generator/distribution_view_dialogue.h"
 #include "generator/warm_up.h"
+#include "host/png_image.h"
 #include "support/batch_run.h"
 #include "support/decoded_png.h"
 #include "support/key_file_builder.h"

@@ -17,15 +17,15 @@
 #include "cipher_rig.h"
 #include "console/console.h"
 #include "display/screen.h"
+#include "files/disk_drives.h"
 #include "generator/warm_up.h"
 #include "host/clock.h"
-#include "host/disk_drives.h"
-#include "host/terminal.h"
 #include "support/fixed_host.h"
 #include "support/screen_rows.h"
 #include "support/scripted_terminal.h"
 #include "support/steady_drives.h"
 #include "support/temp_dir.h"
+#include "terminal/terminal.h"
 
 namespace morv::test {
 

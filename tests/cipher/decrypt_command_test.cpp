@@ -10,7 +10,7 @@
 
 #include "command_rig.h"
 #include "console/console.h"
-#include "host/posix_file.h"
+#include "files/posix_file.h"
 #include "keys/key_file.h"
 #include "support/expect_failure.h"
 #include "support/faulty_drives.h"

@@ -13,7 +13,7 @@
 #include "command_rig.h"
 #include "common/failure.h"
 #include "console/console.h"
-#include "host/posix_file.h"
+#include "files/posix_file.h"
 #include "support/expect_failure.h"
 #include "support/faulty_drives.h"
 #include "support/file_probes.h"

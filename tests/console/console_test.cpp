@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "host/drives.h"
-#include "host/terminal.h"
+#include "files/drives.h"
 #include "support/null_drives.h"
 #include "support/screen_rows.h"
 #include "support/scripted_terminal.h"
+#include "terminal/terminal.h"
 
 namespace morv {
 namespace {

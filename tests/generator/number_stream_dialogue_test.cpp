@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "files/disk_drives.h"
 #include "generator/chaos_generator.h"
 #include "generator/warm_up.h"
-#include "host/disk_drives.h"
 #include "keys/key_file.h"
 #include "support/expect_failure.h"
 #include "support/faulty_drives.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "host/disk_drives.h"
+#include "files/disk_drives.h"
 #include "keys/key_file.h"
 #include "support/counting_acceptor.h"
 #include "support/expect_failure.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "host/disk_drives.h"
+#include "files/disk_drives.h"
 #include "support/fixed_host.h"
 #include "support/key_file_builder.h"
 #include "support/key_script.h"

@@ -8,7 +8,7 @@
 
 #include "batch/batch.h"
 #include "batch/path_files.h"
-#include "host/drives.h"
+#include "files/drives.h"
 
 namespace morv::test {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "display/png_image.h"
+#include "host/png_image.h"
 
 namespace morv::test {
 

@@ -15,8 +15,8 @@
 #include <utility>
 
 #include "common/failure.h"
-#include "host/drives.h"
-#include "host/posix_file.h"
+#include "files/drives.h"
+#include "files/posix_file.h"
 
 namespace morv::test {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/disk_drives.h"
+#include "files/disk_drives.h"
 #include "support/expect_failure.h"
 #include "support/file_probes.h"
 #include "support/temp_dir.h"

@@ -2,8 +2,8 @@
 // Drives for dialogue tests that never touch files: every operation fails as a missing folder.
 
 #include "common/failure.h"
-#include "host/drives.h"
-#include "host/posix_file.h"
+#include "files/drives.h"
+#include "files/posix_file.h"
 
 namespace morv::test {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "display/framebuffer.h"
-#include "host/terminal.h"
+#include "terminal/terminal.h"
 
 namespace morv::test {
 

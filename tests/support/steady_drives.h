@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/drives.h"
+#include "files/drives.h"
 
 namespace morv::test {
 
