@@ -31,7 +31,7 @@
 
 namespace {
 
-// A line or a page on a descriptor, without the streams (see host/standard_streams.h).
+// A line or a page on a descriptor, without the streams (see files/standard_streams.h).
 bool writeText(int fd, std::string_view text) {
   return morv::writeWhole(fd, text.data(), text.size());
 }

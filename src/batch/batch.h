@@ -45,7 +45,7 @@ int RunBatch(const std::vector<std::string>& args, BatchHost& host);
 int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
              std::ostream& err);
 
-// The same on the program's own standard streams (host/standard_streams.h): the progress of
+// The same on the program's own standard streams (files/standard_streams.h): the progress of
 // many-file runs on `err` when standard error is a terminal, and `out` taken to show the
 // character set of the locale.
 int RunBatchOnStandardStreams(const std::vector<std::string>& args, std::istream& in,

@@ -98,13 +98,13 @@ void flushStandardOutput(std::ostream& out);
 
 // Holds standard output to `rules` before a result is written to it: refused when it is one of
 // the protected files (the key file, whatever redirection reached it), and a regular file behind
-// it cut at its offset (host/output_file.h prepareDescriptorOutput). Every subcommand that writes
+// it cut at its offset (files/output_file.h prepareDescriptorOutput). Every subcommand that writes
 // its result to standard output calls it first. Throws Failure ("standard output is the key
 // file, ...").
 void prepareStandardOutput(BatchHost& host, const OutputRules& rules);
 
 // Writes the bytes to standard output (host.out) for "-", else by `rules` through host.files
-// (host/output_file.h: a named regular file changes only once all of them are written). Standard
+// (files/output_file.h: a named regular file changes only once all of them are written). Standard
 // output is held to the same protected files as any output, whatever redirection made it. Throws
 // a Failure naming the output when they cannot be written.
 void writeBatchOutput(const std::string& name, std::string_view bytes, BatchHost& host,

@@ -83,7 +83,7 @@ std::size_t jobsOf(const BatchArguments& arguments) {
 
 // How many files may be on their way at once under the limit of open files: each holds its input
 // while it is read and its output while it is written, besides what the process holds anyway;
-// half the limit is left to the outputs that wait, written, for their names (host/output_file.h).
+// half the limit is left to the outputs that wait, written, for their names (files/output_file.h).
 constexpr std::uint64_t kHeldAnyway = 64;
 constexpr std::uint64_t kHeldPerJob = 2;
 
@@ -133,7 +133,7 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
   requireFolder(folder);
 
   // Before the first threads: an unnamed output waits for its name with its descriptor open
-  // (within the limit: host/output_file.h), and each job reads and writes.
+  // (within the limit: files/output_file.h), and each job reads and writes.
   reserveDescriptors(arguments.positionals.size() + kHeldAnyway + kHeldPerJob * jobs);
   const InputFiles inputFiles = identitiesOf(arguments.positionals);
   const std::vector<FileTask> tasks =

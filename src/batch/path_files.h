@@ -22,10 +22,10 @@ class PathFiles final : public Drives {
   DirectoryListing list(std::string_view driveText) override;
 
   // The bytes of the file at the path, at most maxBytes of them: any file but a folder
-  // (readAnyFile, host/posix_file.h).
+  // (readAnyFile, files/posix_file.h).
   InputFile readInput(std::string_view path, std::size_t maxBytes) override;
 
-  // Starts writing the file at the path through the one writer (host/output_file.h). The folder
+  // Starts writing the file at the path through the one writer (files/output_file.h). The folder
   // of a name the program made (OutputRules::madeName) is opened at its first output and held for
   // as long as these files live: every later output there is made, linked and renamed in that
   // same folder, even if its path comes to name another one meanwhile.
