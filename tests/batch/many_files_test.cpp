@@ -278,7 +278,7 @@ TEST(PathFiles, AFileUnderAMadeNameIsKeptUnlessReplacingIsAskedFor) {
   keeping.replaceExisting = false;
   const std::string taken = (dir.path() / "taken").string();
   dir.write("taken", "old");
-  EXPECT_FAILURE(files.createOutput(taken, keeping), kOutputExists);
+  EXPECT_FAILURE(files.createOutput(taken, keeping), FailureKind::OutputExists, kOutputExists);
 
   const std::string name = (dir.path() / "new").string();
   auto first = files.createOutput(name, keeping);
@@ -288,7 +288,7 @@ TEST(PathFiles, AFileUnderAMadeNameIsKeptUnlessReplacingIsAskedFor) {
   second->write("second");
   abandoned->write("never closed");
   first->close();
-  EXPECT_FAILURE(second->close(), kOutputExists);
+  EXPECT_FAILURE(second->close(), FailureKind::OutputExists, kOutputExists);
   abandoned.reset();
   EXPECT_EQ(dir.read("new"), "first");
   EXPECT_EQ(allNamesIn(dir.path()), (std::vector<std::string>{"new", "taken"}));
@@ -299,13 +299,15 @@ TEST(PathFiles, AFileUnderAMadeNameIsKeptUnlessReplacingIsAskedFor) {
   replacement->write("new");
   replacement->close();
   EXPECT_EQ(dir.read("taken"), "new");
-  EXPECT_FAILURE(files.createOutput((dir.path() / "no/folder").string(), keeping), kPathNotFound);
-  EXPECT_FAILURE(files.readFile((dir.path() / "none").string(), 10), kFileNotFound);
+  EXPECT_FAILURE(files.createOutput((dir.path() / "no/folder").string(), keeping),
+                 FailureKind::PathNotFound, kPathNotFound);
+  EXPECT_FAILURE(files.readFile((dir.path() / "none").string(), 10), FailureKind::FileNotFound,
+                 kFileNotFound);
   // The batch tool tells them in the system's words; the kind stays the menu's.
-  EXPECT_FAILURE_OF(files.createOutput((dir.path() / "no/folder").string(), keeping),
-                    FailureKind::PathNotFound, "No such file or directory");
-  EXPECT_FAILURE_OF(files.readFile((dir.path() / "none").string(), 10), FailureKind::FileNotFound,
-                    "No such file or directory");
+  EXPECT_UNIX_FAILURE(files.createOutput((dir.path() / "no/folder").string(), keeping),
+                      FailureKind::PathNotFound, "No such file or directory");
+  EXPECT_UNIX_FAILURE(files.readFile((dir.path() / "none").string(), 10), FailureKind::FileNotFound,
+                      "No such file or directory");
 }
 
 TEST(ManyFiles, OutputNamesAndTheInputsThatMayNotWriteTheirs) {

@@ -210,10 +210,10 @@ TEST(BlockEngine, APartnerDrawnBeyond16BitsIsAnOverflowBeforeTheScramble) {
   StringSink sink;
   EncryptedFileWriter writer(sink, rig.keys);
   EXPECT_FAILURE(engine.encipher(std::string(16, 'x'), rig.generator, writer, rig.observer),
-                 "Overflow");
+                 FailureKind::Overflow, "Overflow");
   warmUp(rig.generator, rig.keys);
   EXPECT_FAILURE(engine.decipher(std::string(16, 'x'), 1, rig.generator, sink, rig.observer),
-                 "Overflow");
+                 FailureKind::Overflow, "Overflow");
   using P = CipherPhase;
   const std::vector<std::pair<CipherPhase, std::int64_t>> expected = {
       {P::ScrambleStarts, 0}, {P::GettingScrambleData, 0}, {P::GettingBlockData, 1}};
@@ -361,7 +361,7 @@ TEST(BlockBits, RefusesATableShorterThanItsBits) {
   BlockBits bits(8, 2);
   ScrambleTable table;
   table.create(15);
-  EXPECT_FAILURE(bits.noteTable(table), "Subscript out of range");
+  EXPECT_FAILURE(bits.noteTable(table), FailureKind::SubscriptOutOfRange, "Subscript out of range");
 }
 
 // The engines over the table their steps drew, in every form, against the plain passes over the

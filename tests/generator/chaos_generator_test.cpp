@@ -297,7 +297,7 @@ TEST(ChaosGenerator, Failures) {
         ChaosGenerator g;
         warmUp(g, zeroM);
       },
-      kDivisionByZero));
+      FailureKind::DivisionByZero, kDivisionByZero));
   KeySet noWarmUp = zeroM;
   noWarmUp.Begin = -31;
   ChaosGenerator idle;
@@ -323,7 +323,7 @@ TEST(ChaosGenerator, Failures) {
           g.resetFromKeys(c.keys);
           g.step();
         },
-        kOverflow));
+        FailureKind::Overflow, kOverflow));
   }
 }
 
@@ -357,7 +357,7 @@ TEST(ChaosGenerator, WarmUpStepCount) {
           ChaosGenerator g;
           warmUp(g, keys);
         },
-        kOverflow))
+        FailureKind::Overflow, kOverflow))
         << Begin;
   }
 }

@@ -136,7 +136,7 @@ TEST(KeyFile, ShortFileIsAFailure) {
   const std::string full = vectorFile("v1_b16_py8.key");
   const std::size_t lastLine = full.rfind("\"Bits");
   for (const std::string& cut : {std::string(), full.substr(0, 9), full.substr(0, lastLine)}) {
-    EXPECT_FAILURE(parseKeyFile(cut), "Input past end of file") << cut.size();
+    EXPECT_FAILURE(parseKeyFile(cut), FailureKind::Other, "Input past end of file") << cut.size();
   }
   EXPECT_NO_THROW(parseKeyFile(full.substr(0, full.size() - 2)));  // no last line end
 }
@@ -147,7 +147,8 @@ TEST(KeyFile, FileOverTheLimitIsTooLarge) {
   const std::string file = vectorFile("v1_b16_py8.key");
   const std::string atLimit = file + std::string(kKeyFileMaxBytes - file.size(), 'x');
   EXPECT_NO_THROW(parseKeyFile(atLimit));
-  EXPECT_FAILURE(parseKeyFile(atLimit + "x"), "File too large for a key file (over 65536 bytes)");
+  EXPECT_FAILURE(parseKeyFile(atLimit + "x"), FailureKind::Other,
+                 "File too large for a key file (over 65536 bytes)");
 }
 
 // The key and its line are named; the value only where it is no secret (Block Size).
@@ -165,7 +166,7 @@ TEST(KeyFile, NumberBeyondTheDoubleRangeIsAFailureNamingTheKey) {
   for (const auto& c : cases) {
     const std::string file =
         test::KeyFileBuilder(test::suggestedKeys()).item(c.line, c.item).text();
-    EXPECT_FAILURE(parseKeyFile(file), c.failure) << c.item;
+    EXPECT_FAILURE(parseKeyFile(file), FailureKind::Overflow, c.failure) << c.item;
   }
 }
 
