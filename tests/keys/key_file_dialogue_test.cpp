@@ -138,7 +138,7 @@ TEST_F(KeyFileDialogueTest, FailuresAfterTheListingReachTheGeneralErrorScreen) {
   } cases[] = {{"missing.key", FailureKind::FileNotFound, "File not found"},
                // after the drive the dialogue put in front
                {"A:short.key", FailureKind::BadFileName, "Bad file name"},
-               {"short.key", FailureKind::Other, "Input past end of file"}};
+               {"short.key", FailureKind::InputPastEnd, kInputPastEnd}};
   for (const auto& c : cases) {
     test::ScriptedTerminal t;
     Console fresh(t);
@@ -165,7 +165,7 @@ TEST_F(KeyFileDialogueTest, KeyFilesUpToTheLimitLoadAndLargerOnesAreRefused) {
 
   terminal.type("FA");
   test::enterLines(terminal, {"over.key"});
-  EXPECT_FAILURE(EnterKeySet(console, drives, keys, acceptor), FailureKind::Other,
+  EXPECT_FAILURE(EnterKeySet(console, drives, keys, acceptor), FailureKind::TooLarge,
                  "File too large for a key file (over 65536 bytes)");
   EXPECT_EQ(console.errorGuard(), ErrorGuard::GeneralErrorScreen);
   EXPECT_EQ(acceptor.accepted, 1);

@@ -11,10 +11,14 @@
 //
 //   EXPECT_UNIX_FAILURE(readAnyFile("none", 10), FailureKind::FileNotFound,
 //                       "No such file or directory");
+//
+// EXPECT_PROBLEM checks the answer of a check that tells a problem before a run
+// (std::optional<Failure>) the same way.
 
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +49,13 @@ inline const char* kindName(FailureKind kind) {
     case FailureKind::DivisionByZero: return "DivisionByZero";
     case FailureKind::Overflow: return "Overflow";
     case FailureKind::SubscriptOutOfRange: return "SubscriptOutOfRange";
+    case FailureKind::InputPastEnd: return "InputPastEnd";
+    case FailureKind::TooLarge: return "TooLarge";
+    case FailureKind::NotAKeyFile: return "NotAKeyFile";
+    case FailureKind::BadModulus: return "BadModulus";
+    case FailureKind::BadBlockSize: return "BadBlockSize";
+    case FailureKind::NeedsEightBits: return "NeedsEightBits";
+    case FailureKind::WrongKeys: return "WrongKeys";
   }
   return "?";
 }
@@ -77,6 +88,16 @@ template <typename Action>
          << "did not fail, expected " << kindName(kind) << " \"" << expected << "\"";
 }
 
+// Whether a check found the problem of `kind` with `expected` as its text.
+inline ::testing::AssertionResult isProblem(const std::optional<Failure>& problem, FailureKind kind,
+                                            std::string_view expected) {
+  if (!problem) {
+    return ::testing::AssertionFailure()
+           << "found no problem, expected " << kindName(kind) << " \"" << expected << "\"";
+  }
+  return isFailure(*problem, kind, expected);
+}
+
 }  // namespace morv::test
 
 // Non-fatal: the test goes on after a mismatch. Messages can be streamed after it, as after any
@@ -85,3 +106,5 @@ template <typename Action>
   EXPECT_TRUE(::morv::test::failsWith([&] { statement; }, (kind), (expected)))
 #define EXPECT_UNIX_FAILURE(statement, kind, expected) \
   EXPECT_TRUE(::morv::test::failsWith([&] { statement; }, (kind), (expected), true))
+#define EXPECT_PROBLEM(check, kind, expected) \
+  EXPECT_TRUE(::morv::test::isProblem((check), (kind), (expected)))
