@@ -97,12 +97,11 @@ TEST(BlockEngine, RefusesBlockSizesThatAreNotWholeBytesFromOneTo1023) {
     rig.keys.BlockSize = size;
     const auto problem = cipherBlockSizeProblem(rig.keys);
     ASSERT_TRUE(problem.has_value()) << size;
-    EXPECT_THROW(BlockEngine(rig.keys, rig.table), Failure);
+    EXPECT_FAILURE(BlockEngine(rig.keys, rig.table), FailureKind::BadBlockSize, problem->what());
   }
   KeySet keys = cipherKeys(16.5, true, true);
-  EXPECT_EQ(cipherBlockSizeProblem(keys),
-            "Block Size 16.5 is not a whole number of bytes from 1 "
-            "to 1023");
+  EXPECT_PROBLEM(cipherBlockSizeProblem(keys), FailureKind::BadBlockSize,
+                 "Block Size 16.5 is not a whole number of bytes from 1 to 1023");
   for (const double size : {1.0, 1023.0}) {
     keys.BlockSize = size;
     EXPECT_EQ(cipherBlockSizeProblem(keys), std::nullopt) << size;
