@@ -15,7 +15,7 @@
 #include "cipher/scramble_table.h"
 #include "common/failure.h"
 #include "generator/chaos_generator.h"
-#include "host/drives.h"
+#include "host/files.h"
 #include "keys/key_set.h"
 #include "text/report_numbers.h"
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/drives.h"
+#include "host/files.h"
 
 namespace morv {
 

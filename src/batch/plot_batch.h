@@ -4,7 +4,7 @@
 #include "batch/batch.h"
 #include "batch/batch_arguments.h"
 
-#include "host/drives.h"
+#include "host/files.h"
 
 namespace morv {
 

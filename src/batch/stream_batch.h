@@ -6,7 +6,7 @@
 #include "batch/batch.h"
 #include "batch/batch_arguments.h"
 
-#include "host/drives.h"
+#include "host/files.h"
 
 namespace morv {
 

@@ -39,7 +39,7 @@
 #include <string>
 #include <vector>
 
-#include "host/drives.h"
+#include "host/files.h"
 #include "host/posix_file.h"
 #include "host/temporary_names.h"
 

@@ -18,7 +18,7 @@
 
 #include "common/failure.h"
 #include "common/wipe.h"
-#include "host/drives.h"
+#include "host/files.h"
 
 namespace morv {
 

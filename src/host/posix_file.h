@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "common/failure.h"
-#include "host/drives.h"
+#include "host/files.h"
 
 namespace morv {
 

@@ -29,7 +29,7 @@ using test::BatchRun;
 
 // A run of the batch tool with standard input that must not be read; many-file runs write
 // nothing to standard output.
-BatchRun runWith(const std::vector<std::string>& args, Drives* files, bool errIsTerminal) {
+BatchRun runWith(const std::vector<std::string>& args, Files* files, bool errIsTerminal) {
   test::BatchHostSetup setup;
   setup.input = "input that must not be read";
   setup.errIsTerminal = errIsTerminal;
@@ -39,8 +39,8 @@ BatchRun runWith(const std::vector<std::string>& args, Drives* files, bool errIs
   return r;
 }
 
-// Over the given drives for the outputs.
-BatchRun runOn(const std::vector<std::string>& args, Drives& files) {
+// Over the given files for the outputs.
+BatchRun runOn(const std::vector<std::string>& args, Files& files) {
   return runWith(args, &files, false);
 }
 
@@ -185,7 +185,7 @@ TEST(ManyFiles, FailuresInTheMiddleLeaveTheOtherFilesWholeAndNothingOfTheirOwn) 
   };
 
   PathFiles paths;
-  test::FaultyDrives faulty(paths);
+  test::FaultyFiles faulty(paths);
   faulty.failRead(at("in/unreadable.txt"));
   const std::vector<std::string> encrypt = {"encrypt", "--keys", k,  "--out-dir",
                                             out,       "--jobs", "3"};
