@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -128,8 +129,12 @@ void endByDefault(int signal) noexcept {
 }
 
 void onEndRequest(int signal) {
+  // The code the handler returns to must find errno as it was: the thread that a signal sent
+  // again reached goes on, and the removal sets errno for names already gone.
+  const int interrupted = errno;
   removeTemporaryNames();
   endByDefault(signal);
+  errno = interrupted;
 }
 
 void onFault(int signal, siginfo_t* info, void* context) {
