@@ -52,9 +52,9 @@ Variant& variant(bool printable, bool eightBits, std::size_t sizeIndex) {
   return *slot;
 }
 
-// The bytes a decryption writes, or the text of the Failure it threw.
+// The bytes a decryption writes, or the Failure it threw.
 struct Decrypted {
-  std::optional<std::string> failure;
+  std::optional<morv::Failure> failure;
   std::string bytes;
   morv::CipherRun run;
 };
@@ -68,7 +68,7 @@ Decrypted decrypt(std::string_view file, std::int64_t start, Variant& keys) {
   try {
     result.run = morv::decryptFile(file, start, tools, output, silent);
   } catch (const morv::Failure& failure) {
-    result.failure = failure.what();
+    result.failure = failure;
   }
   result.bytes = output.bytes();
   return result;
@@ -93,15 +93,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The decrypt command refuses a file without a valid header unless forced, before reading on.
   if (!header.valid() && !force) return 0;
   const std::int64_t start = morv::scanStart(header, keys.keys);
-  const std::optional<std::string> problem = morv::decryptProblem(file, start, keys.keys);
+  const std::optional<morv::Failure> problem = morv::decryptProblem(file, start, keys.keys);
   const Decrypted decrypted = decrypt(file, start, keys);
   if (problem) {
-    check(decrypted.failure == problem, "a refused file fails with the refusal", *problem);
+    check(decrypted.failure && decrypted.failure->kind() == problem->kind() &&
+              std::string_view(decrypted.failure->what()) == problem->what(),
+          "a refused file fails with the refusal", problem->what());
     check(decrypted.bytes.empty(), "a refused file writes nothing");
     return 0;
   }
   check(!decrypted.failure, "a file the checks let through decrypts",
-        decrypted.failure.value_or(""));
+        decrypted.failure ? decrypted.failure->what() : "");
 
   // The block cut alone finds the blocks the decryption deciphered.
   int blocks = 0;
@@ -145,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const morv::HeaderCheck newHeader = morv::checkHeader(again.bytes());
   check(newHeader.valid(), "a file written has a valid header");
   const Decrypted back = decrypt(again.bytes(), morv::scanStart(newHeader, keys.keys), keys);
-  check(!back.failure, "a file written decrypts", back.failure.value_or(""));
+  check(!back.failure, "a file written decrypts", back.failure ? back.failure->what() : "");
   // The reader counts on to the end of the file, so blocks also come from what follows the
   // plaintext's blocks: in printable form the fill pairs that complete the last line, in binary
   // form the end item's three bytes.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "files/drives.h"
+#include "files/files.h"
 
 namespace morv {
 
@@ -19,7 +19,7 @@ struct BatchHost {
   // Whether `err` is shown on a terminal, where many-file runs and analyses draw their progress.
   bool errIsTerminal = false;
   // The inputs and outputs named on the command line, and those of a many-file run.
-  Drives& files;
+  Files& files;
   // Whether `out` shows UTF-8 text; where it does not, info writes the code page glyphs that ASCII
   // lacks as '?' (or, in JSON, as escapes) rather than as bytes the terminal would garble. Asked
   // only by the command that needs it: reading the locale loads its files.

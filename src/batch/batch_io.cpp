@@ -76,7 +76,7 @@ std::unique_ptr<WarmedUpKeys> loadWarmedUpKeys(const std::string& keyFile) {
   });
   // The menu takes such keys as the file gives them; here they are refused before any step.
   if (const auto problem = modulusProblem(keys.M)) {
-    throw Failure(keyNamed("M") + " " + *problem).about(keyFile);
+    throw problem->retold(keyNamed("M") + " " + problem->what()).about(keyFile);
   }
   // The menu shows these failures without naming the key; here each names the key it came from,
   // and the value where it is no secret.

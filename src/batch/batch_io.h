@@ -15,6 +15,7 @@
 #include "cipher/scramble_table.h"
 #include "common/failure.h"
 #include "files/drives.h"
+#include "files/files.h"
 #include "generator/chaos_generator.h"
 #include "keys/key_set.h"
 #include "text/report_numbers.h"

@@ -107,9 +107,7 @@ EncryptAnswers encryptAnswersOf(const BatchArguments& arguments) {
 
 // Keys the engines cannot use are refused before any input is read.
 void requireCipherKeys(const WarmedUpKeys& loaded, const std::string& keyFile) {
-  if (const auto problem = cipherBlockSizeProblem(loaded.keys)) {
-    throw Failure(*problem).about(keyFile);
-  }
+  if (const auto problem = cipherBlockSizeProblem(loaded.keys)) throw problem->about(keyFile);
 }
 
 // Refuses, naming the input, a plaintext these keys cannot encrypt.
@@ -117,7 +115,7 @@ void requireEncryptable(std::string_view plaintext, const std::string& name, con
   if (plaintext.size() > kPlaintextMaxBytes) {
     throw Failure("larger than 10,000 bytes, the most a plaintext may hold").about(name);
   }
-  if (const auto problem = encryptProblem(plaintext, keys)) throw Failure(*problem).about(name);
+  if (const auto problem = encryptProblem(plaintext, keys)) throw problem->about(name);
 }
 
 struct EncryptedBytes {
@@ -177,9 +175,7 @@ struct DecryptStart {
 // Where the decryption of a file starts, or a Failure naming the input when the file is refused.
 DecryptStart checkedDecryptStart(std::string_view file, const std::string& name, bool force,
                                  const KeySet& keys) {
-  if (const auto problem = encryptedFileSizeProblem(file.size())) {
-    throw Failure(*problem).about(name);
-  }
+  if (const auto problem = encryptedFileSizeProblem(file.size())) throw problem->about(name);
   const HeaderCheck header = checkHeader(file);
   if (!header.valid() && !force) {
     throw Failure(
@@ -189,9 +185,7 @@ DecryptStart checkedDecryptStart(std::string_view file, const std::string& name,
   }
   DecryptStart start;
   start.position = scanStart(header, keys);
-  if (const auto problem = decryptProblem(file, start.position, keys)) {
-    throw Failure(*problem).about(name);
-  }
+  if (const auto problem = decryptProblem(file, start.position, keys)) throw problem->about(name);
   const EncryptedFileInfo info = inspectEncryptedFile(file);
   // Wrong keys the format lets a reader see: keys of the other form of body decrypt it to noise
   // without a word.
@@ -212,7 +206,8 @@ DecryptStart checkedDecryptStart(std::string_view file, const std::string& name,
     // Nor do keys whose blocks cannot make the body: they would decrypt it to noise, or to
     // nothing, without a word.
     if (const auto problem = wrongKeysProblem(file, keys)) {
-      throw Failure(*problem + " (--force decrypts it anyway)").about(name);
+      throw problem->retold(std::string(problem->what()) + " (--force decrypts it anyway)")
+          .about(name);
     }
   }
   // A file cut short still decrypts its complete blocks, and would pass for the whole plaintext.

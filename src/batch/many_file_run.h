@@ -14,7 +14,7 @@
 #include "batch/batch_io.h"
 #include "batch/many_files.h"
 #include "cipher/file_cipher.h"
-#include "files/drives.h"
+#include "files/files.h"
 #include "host/system_random.h"
 
 namespace morv {
@@ -47,7 +47,7 @@ class ThreadState final {
 struct ManyFileRun {
   const WarmedUpKeys& warmed;
   const std::string& keyFile;
-  Drives& files;
+  Files& files;
   OutputRules rules;  // of every output, but for the permissions of its input
 };
 

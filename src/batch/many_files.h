@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "batch/step_progress.h"
-#include "files/drives.h"
+#include "files/files.h"
 
 namespace morv {
 

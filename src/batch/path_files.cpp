@@ -10,10 +10,6 @@ namespace morv {
 
 namespace fs = std::filesystem;
 
-DirectoryListing PathFiles::list(std::string_view driveText) {
-  throw Failure(std::string(driveText) + ": " + kInvalidDrive);
-}
-
 InputFile PathFiles::readInput(std::string_view path, std::size_t maxBytes) {
   return failingAbout(std::string(path), [&] { return readAnyFile(fs::path(path), maxBytes); });
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Files named by paths of this machine behind the drives' interface, for the batch tool: its runs
-// then take the same fault wrapper in tests as the dialogues do.
+// Files named by paths of this machine, for the batch tool: behind the interface of files, its runs
+// take the same fault wrapper in tests as the dialogues do.
 
 #include <cstddef>
 #include <map>
@@ -9,17 +9,14 @@
 #include <string>
 #include <string_view>
 
-#include "files/drives.h"
+#include "files/files.h"
 #include "files/output_file.h"
 
 namespace morv {
 
-class PathFiles final : public Drives {
+class PathFiles final : public Files {
  public:
   PathFiles() = default;
-
-  // Paths have no drive to list: throws Failure.
-  DirectoryListing list(std::string_view driveText) override;
 
   // The bytes of the file at the path, at most maxBytes of them: any file but a folder
   // (readAnyFile, files/posix_file.h).

@@ -4,7 +4,7 @@
 #include "batch/batch.h"
 #include "batch/batch_arguments.h"
 
-#include "files/drives.h"
+#include "files/files.h"
 
 namespace morv {
 

@@ -29,8 +29,8 @@ namespace morv {
 // values directly (BlockBits).
 class BlockEngine final {
  public:
-  // Throws a Failure with cipherBlockSizeProblem's message for such keys, and "Subscript out of
-  // range" when the table has fewer positions than a block has bits.
+  // Throws cipherBlockSizeProblem's Failure for such keys, and "Subscript out of range" when the
+  // table has fewer positions than a block has bits.
   BlockEngine(const KeySet& keys, ScrambleTable& table);
   ~BlockEngine();
   BlockEngine(const BlockEngine&) = delete;

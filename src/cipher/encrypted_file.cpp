@@ -131,9 +131,10 @@ std::int64_t scanStart(const HeaderCheck& header, const KeySet& keys) {
   return keys.printable() ? 1 : -2;
 }
 
-std::optional<std::string> encryptedFileSizeProblem(std::size_t length) {
+std::optional<Failure> encryptedFileSizeProblem(std::size_t length) {
   if (length <= kEncryptedFileMaxBytes) return std::nullopt;
-  return "The encrypted file is longer than 32,767 bytes, more than this program can read";
+  return Failure(FailureKind::TooLarge,
+                 "The encrypted file is longer than 32,767 bytes, more than this program can read");
 }
 
 void scanBlocks(std::string_view file, std::int64_t start, const KeySet& keys,
@@ -169,8 +170,8 @@ void scanBlocks(std::string_view file, std::int64_t start, const KeySet& keys,
   }
 }
 
-std::optional<std::string> sevenBitBodyProblem(std::string_view file, std::int64_t start,
-                                               const KeySet& keys) {
+std::optional<Failure> sevenBitBodyProblem(std::string_view file, std::int64_t start,
+                                           const KeySet& keys) {
   if (keys.eightBits()) return std::nullopt;
   int firstBlock = 0;
   int firstValue = 0;
@@ -189,8 +190,11 @@ std::optional<std::string> sevenBitBodyProblem(std::string_view file, std::int64
     }
   });
   if (firstBlock == 0) return std::nullopt;
-  return "Block " + std::to_string(firstBlock) + " holds the value " + std::to_string(firstValue) +
-         ", which no file enciphered with 7 bits can hold: the keys do not fit this file";
+  return Failure(FailureKind::WrongKeys,
+                 "Block " + std::to_string(firstBlock) + " holds the value " +
+                     std::to_string(firstValue) +
+                     ", which no file enciphered with 7 bits can hold: the keys do not fit this "
+                     "file");
 }
 
 }  // namespace morv

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "common/byte_sink.h"
+#include "common/failure.h"
 #include "generator/chaos_generator.h"
 #include "keys/key_set.h"
 
@@ -112,8 +113,8 @@ std::int64_t scanStart(const HeaderCheck& header, const KeySet& keys);
 // at most kEncryptedFileReadLimit bytes, enough to tell.
 inline constexpr std::size_t kEncryptedFileMaxBytes = 32767;
 inline constexpr std::size_t kEncryptedFileReadLimit = kEncryptedFileMaxBytes + 1;
-// The message for a file of `length` bytes that is too long, or nothing.
-std::optional<std::string> encryptedFileSizeProblem(std::size_t length);
+// The failure (TooLarge) of a file of `length` bytes that is too long, or nothing.
+std::optional<Failure> encryptedFileSizeProblem(std::size_t length);
 
 // One complete block of the body.
 struct FoundBlock {
@@ -134,9 +135,9 @@ void scanBlocks(std::string_view file, std::int64_t start, const KeySet& keys,
                 const std::function<void(const FoundBlock&)>& onBlock);
 
 // With 7-bit keys, a block value above 127 (a printable pair "80" to "FF", or a binary byte of 128
-// or more) cannot come from a file enciphered with them: the message naming the first such block,
-// or nothing. Nothing for 8-bit keys.
-std::optional<std::string> sevenBitBodyProblem(std::string_view file, std::int64_t start,
-                                               const KeySet& keys);
+// or more) cannot come from a file enciphered with them: the failure (WrongKeys) naming the first
+// such block, or nothing. Nothing for 8-bit keys.
+std::optional<Failure> sevenBitBodyProblem(std::string_view file, std::int64_t start,
+                                           const KeySet& keys);
 
 }  // namespace morv

@@ -56,7 +56,7 @@ EncryptedFileInfo inspectEncryptedFile(std::string_view file) {
   return info;
 }
 
-std::optional<std::string> wrongKeysProblem(std::string_view file, const KeySet& keys) {
+std::optional<Failure> wrongKeysProblem(std::string_view file, const KeySet& keys) {
   if (cipherBlockSizeProblem(keys)) return std::nullopt;
   const auto blockSize = static_cast<std::size_t>(keys.BlockSize);
   const EncryptedFileInfo info = inspectEncryptedFile(file);
@@ -74,8 +74,9 @@ std::optional<std::string> wrongKeysProblem(std::string_view file, const KeySet&
                               2 * blockSize * blocks + kDigitsPerLine > digits);
   }
   if (written) return std::nullopt;
-  return "these keys make blocks of " + groupedDigits(blockSize) +
-         " bytes; this file's body is not made of such blocks: wrong key file?";
+  return Failure(FailureKind::WrongKeys,
+                 "these keys make blocks of " + groupedDigits(blockSize) +
+                     " bytes; this file's body is not made of such blocks: wrong key file?");
 }
 
 }  // namespace morv

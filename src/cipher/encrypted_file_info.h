@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "cipher/encrypted_file.h"
+#include "common/failure.h"
 #include "keys/key_set.h"
 
 namespace morv {
@@ -39,9 +40,9 @@ struct EncryptedFileInfo {
 
 EncryptedFileInfo inspectEncryptedFile(std::string_view file);
 
-// Why the file's body proves that these keys did not write it ("these keys make blocks of B
-// bytes; this file's body is not made of such blocks: wrong key file?"), or nothing. The format
-// has no check value, so only the body's length can tell:
+// Why the file's body proves that these keys did not write it (WrongKeys: "these keys make blocks
+// of B bytes; this file's body is not made of such blocks: wrong key file?"), or nothing. The
+// format has no check value, so only the body's length can tell:
 // - binary keys write BlockSize bytes a block;
 // - printable keys write two digits a byte and fill the last line up to 64 digits, so n blocks
 //   make 64 x ceil(2 x BlockSize x n / 64) digits: a body of fewer digits than one block, or of
@@ -51,6 +52,6 @@ EncryptedFileInfo inspectEncryptedFile(std::string_view file);
 // generator keys or Begin are never told, nor a body cut or lengthened by whole blocks. Nothing
 // either for what other checks refuse: no header as the writer writes it, no end line, or a
 // binary body for printable keys.
-std::optional<std::string> wrongKeysProblem(std::string_view file, const KeySet& keys);
+std::optional<Failure> wrongKeysProblem(std::string_view file, const KeySet& keys);
 
 }  // namespace morv

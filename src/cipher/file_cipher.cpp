@@ -59,14 +59,17 @@ std::uint64_t mostFileSteps(const KeySet& keys) {
   return encryptionSteps(kPlaintextMaxBytes + kMostPadBytes, keys);
 }
 
-std::optional<std::string> encryptProblem(std::string_view text, const KeySet& keys) {
+std::optional<Failure> encryptProblem(std::string_view text, const KeySet& keys) {
   if (auto problem = cipherBlockSizeProblem(keys)) return problem;
   if (keys.eightBits()) return std::nullopt;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto value = static_cast<unsigned char>(text[i]);
     if (value > 127) {
-      return "Byte " + std::to_string(i + 1) + " of the plaintext is " + std::to_string(value) +
-             ": with 7 bits only bytes below 128 can be enciphered, so this file needs 8 bits";
+      return Failure(FailureKind::NeedsEightBits,
+                     "Byte " + std::to_string(i + 1) + " of the plaintext is " +
+                         std::to_string(value) +
+                         ": with 7 bits only bytes below 128 can be enciphered, so this file "
+                         "needs 8 bits");
     }
   }
   return std::nullopt;
@@ -74,7 +77,7 @@ std::optional<std::string> encryptProblem(std::string_view text, const KeySet& k
 
 CipherRun encryptText(std::string_view text, const CipherTools& tools, EncryptedFileWriter& writer,
                       CipherObserver& observer, const RandomDraw& random) {
-  if (const auto problem = encryptProblem(text, tools.keys)) throw Failure(*problem);
+  if (const auto problem = encryptProblem(text, tools.keys)) throw *problem;
   BlockEngine engine(tools.keys, tools.table);
   const auto blockSize = static_cast<std::size_t>(engine.blockSize());
   const std::size_t fullBlocks = text.size() / blockSize;
@@ -99,8 +102,8 @@ CipherRun encryptText(std::string_view text, const CipherTools& tools, Encrypted
   return run;
 }
 
-std::optional<std::string> decryptProblem(std::string_view file, std::int64_t start,
-                                          const KeySet& keys) {
+std::optional<Failure> decryptProblem(std::string_view file, std::int64_t start,
+                                      const KeySet& keys) {
   if (auto problem = cipherBlockSizeProblem(keys)) return problem;
   if (auto problem = encryptedFileSizeProblem(file.size())) return problem;
   return sevenBitBodyProblem(file, start, keys);
@@ -108,7 +111,7 @@ std::optional<std::string> decryptProblem(std::string_view file, std::int64_t st
 
 CipherRun decryptFile(std::string_view file, std::int64_t start, const CipherTools& tools,
                       ByteSink& output, CipherObserver& observer) {
-  if (const auto problem = decryptProblem(file, start, tools.keys)) throw Failure(*problem);
+  if (const auto problem = decryptProblem(file, start, tools.keys)) throw *problem;
   BlockEngine engine(tools.keys, tools.table);
   // A block gives at most as many bytes as its text has characters, so the file's size is room
   // enough: the plaintext is not left behind in copies as it grows.

@@ -15,6 +15,7 @@
 #include "cipher/encrypted_file.h"
 #include "cipher/scramble_table.h"
 #include "common/byte_sink.h"
+#include "common/failure.h"
 #include "generator/chaos_generator.h"
 #include "keys/key_set.h"
 
@@ -65,29 +66,30 @@ char padCharacter(double r);
 // plaintext, CR LF CR LF, a suffix of INT((r1 + r2) x 34) + 10 characters; the draws in that order.
 std::string withPadText(std::string_view plaintext, const RandomDraw& random);
 
-// Why these keys cannot encrypt the text: a BlockSize the engines refuse, or with 7 bits a byte of
-// 128 or more (it has no 7-digit text). Ask before anything is written.
-std::optional<std::string> encryptProblem(std::string_view text, const KeySet& keys);
+// Why these keys cannot encrypt the text: a BlockSize the engines refuse (BadBlockSize), or with
+// 7 bits a byte of 128 or more, which has no 7-digit text (NeedsEightBits). Ask before anything
+// is written.
+std::optional<Failure> encryptProblem(std::string_view text, const KeySet& keys);
 
 // Enciphers the text (any pad text already added) after the header the caller has written: its
 // full blocks, then, when the text does not fill whole blocks, the last R bytes with CR LF CR LF
 // and pad characters up to a multiple of BlockSize, of which the first BlockSize bytes are
 // enciphered. Reports EncryptBlockStarts (blocks to do, F - k + 2) or EncryptLastBlockStarts
-// before each block, then the engine's phases; finishes the writer. Throws a Failure with
-// encryptProblem's message before any block, and whatever the engine or the writer throw.
+// before each block, then the engine's phases; finishes the writer. Throws encryptProblem's
+// Failure before any block, and whatever the engine or the writer throw.
 CipherRun encryptText(std::string_view text, const CipherTools& tools, EncryptedFileWriter& writer,
                       CipherObserver& observer, const RandomDraw& random);
 
 // Why the file cannot be decrypted with these keys from `start` (see scanStart): a BlockSize the
-// engines refuse, a file longer than kEncryptedFileMaxBytes, or a 7-bit value above 127 in a
-// block. Ask before anything is written.
-std::optional<std::string> decryptProblem(std::string_view file, std::int64_t start,
-                                          const KeySet& keys);
+// engines refuse (BadBlockSize), a file longer than kEncryptedFileMaxBytes (TooLarge), or a 7-bit
+// value above 127 in a block (WrongKeys). Ask before anything is written.
+std::optional<Failure> decryptProblem(std::string_view file, std::int64_t start,
+                                      const KeySet& keys);
 
 // Deciphers every complete block from `start` in file order (see scanBlocks) and writes their
 // bytes to `output` in one write at the end; a file without a complete block writes nothing.
 // Reports DecryptBlockStarts (the progress number) before each block, then the engine's phases.
-// Throws a Failure with decryptProblem's message before any block, and whatever the engine throws;
+// Throws decryptProblem's Failure before any block, and whatever the engine throws;
 // `output` then receives nothing.
 CipherRun decryptFile(std::string_view file, std::int64_t start, const CipherTools& tools,
                       ByteSink& output, CipherObserver& observer);

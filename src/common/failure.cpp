@@ -23,9 +23,16 @@ const char* failureText(FailureKind kind) noexcept {
     case FailureKind::DivisionByZero: return kDivisionByZero;
     case FailureKind::Overflow: return kOverflow;
     case FailureKind::SubscriptOutOfRange: return kSubscriptOutOfRange;
+    case FailureKind::InputPastEnd: return kInputPastEnd;
     case FailureKind::Other:
     case FailureKind::FileError:
-    case FailureKind::IsProtected: return "";
+    case FailureKind::IsProtected:
+    case FailureKind::TooLarge:
+    case FailureKind::NotAKeyFile:
+    case FailureKind::BadModulus:
+    case FailureKind::BadBlockSize:
+    case FailureKind::NeedsEightBits:
+    case FailureKind::WrongKeys: return "";
   }
   return "";
 }

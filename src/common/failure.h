@@ -6,7 +6,9 @@
 // it by its error guard and shows its text; the batch tool prints the name and the text). A
 // failure the system reported keeps its error number as well: the screens tell it in the menu's
 // words ("Disk full"), the batch tool in the system's ("No space left on device"), as a Unix tool
-// does. Wrong answers at prompts are not failures.
+// does. Wrong answers at prompts are not failures. The checks that tell before a run why it
+// cannot go (cipherBlockSizeProblem and the like) answer with a Failure of their kind too, which
+// their callers throw, retell or show a screen for.
 
 #include <stdexcept>
 #include <string>
@@ -34,6 +36,14 @@ enum class FailureKind {
   DivisionByZero,
   Overflow,
   SubscriptOutOfRange,
+  InputPastEnd,  // a key file that ends before its last item
+  // What the checks before a run find, each told in words of its own:
+  TooLarge,        // a file longer than the program takes for what it is to be
+  NotAKeyFile,     // bytes not laid out as the program writes a key file
+  BadModulus,      // keys whose M the generator cannot serve
+  BadBlockSize,    // keys whose Block Size the block engines cannot take
+  NeedsEightBits,  // a plaintext with bytes that 7-bit keys cannot encipher
+  WrongKeys,       // a file that the keys cannot have enciphered
 };
 
 // The texts the user sees for the kinds that have one, as they stand: the screens show them.
@@ -56,9 +66,10 @@ inline constexpr const char* kFileAlreadyClosed = "File already closed";
 inline constexpr const char* kDivisionByZero = "Division by zero";
 inline constexpr const char* kOverflow = "Overflow";
 inline constexpr const char* kSubscriptOutOfRange = "Subscript out of range";
+inline constexpr const char* kInputPastEnd = "Input past end of file";
 
-// The text of a kind (empty for the kinds whose texts are their own: Other, FileError and
-// IsProtected).
+// The text of a kind (empty for the kinds whose texts are their own: Other, FileError,
+// IsProtected and those of the checks).
 const char* failureText(FailureKind kind) noexcept;
 
 class Failure final : public std::runtime_error {

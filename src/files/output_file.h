@@ -39,7 +39,7 @@
 #include <memory>
 #include <string>
 
-#include "files/drives.h"
+#include "files/files.h"
 #include "files/output_folder.h"
 #include "files/posix_file.h"
 

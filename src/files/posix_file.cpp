@@ -18,7 +18,7 @@
 
 #include "common/failure.h"
 #include "common/wipe.h"
-#include "files/drives.h"
+#include "files/files.h"
 
 namespace morv {
 

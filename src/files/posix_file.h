@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "common/failure.h"
-#include "files/drives.h"
+#include "files/files.h"
 
 namespace morv {
 

@@ -2,10 +2,11 @@
 
 namespace morv {
 
-std::optional<std::string> modulusProblem(double M) {
+std::optional<Failure> modulusProblem(double M) {
   if (M >= 1) return std::nullopt;
-  return "is below 1, where the generator folds every value to 0 or -1: its stream stands still, "
-         "so a file would be scrambled by nothing or lose every bit";
+  return Failure(FailureKind::BadModulus,
+                 "is below 1, where the generator folds every value to 0 or -1: its stream stands "
+                 "still, so a file would be scrambled by nothing or lose every bit");
 }
 
 void ChaosGenerator::fail(FailureKind kind) { throw Failure(kind); }

@@ -20,10 +20,11 @@
 
 namespace morv {
 
-// Why the generator cannot serve a modulus, or nothing. The fold keeps each value from 0 to
+// Why the generator cannot serve a modulus (BadModulus, in words that follow the key's name), or
+// nothing. The fold keeps each value from 0 to
 // M - 1, so below 1 every value folds to 0 or -1 from the first step on and the stream stands
 // still: the cipher then scrambles nothing, or (M = -1) sets every bit to 0.
-std::optional<std::string> modulusProblem(double M);
+std::optional<Failure> modulusProblem(double M);
 
 // How a step's fold finds floor(V / M): by the division itself, or by the product with 1 / M where
 // that is sure to give the same floor (see foldByReciprocal).

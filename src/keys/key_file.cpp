@@ -166,7 +166,7 @@ class ItemReader final {
 
  private:
   static bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
-  static Failure pastEnd() { return Failure("Input past end of file"); }
+  static Failure pastEnd() { return Failure(FailureKind::InputPastEnd); }
   bool atEnd() const { return position_ >= bytes_.size(); }
   char peek() const { return bytes_[position_]; }
 
@@ -257,6 +257,9 @@ std::string expectedLine(std::string_view label, std::string_view value) {
          std::string(value);
 }
 
+// A problem of keyFileLayoutProblem.
+Failure notLaidOut(const std::string& text) { return Failure(FailureKind::NotAKeyFile, text); }
+
 // What is wrong with an item line that keyFileLayoutProblem refuses, in words that quote nothing
 // of it.
 std::string lineProblem(std::string_view line, bool number) {
@@ -301,36 +304,38 @@ namespace {
 
 void requireKeyFileSize(std::string_view bytes) {
   if (bytes.size() > kKeyFileMaxBytes) {
-    throw Failure("File too large for a key file (over " + std::to_string(kKeyFileMaxBytes) +
-                  " bytes)");
+    throw Failure(FailureKind::TooLarge, "File too large for a key file (over " +
+                                             std::to_string(kKeyFileMaxBytes) + " bytes)");
   }
 }
 
 }  // namespace
 
-std::optional<std::string> keyFileLayoutProblem(std::string_view bytes) {
+std::optional<Failure> keyFileLayoutProblem(std::string_view bytes) {
   const std::vector<std::string_view> lines = linesOf(bytes);
-  if (lines.empty()) return "it is empty";
+  if (lines.empty()) return notLaidOut("it is empty");
   // The reader ends the comment at a CR, and would read the rest of its line as the next one.
-  if (lines[0].find('\r') != std::string_view::npos) return "line 1 holds a CR before its end";
+  if (lines[0].find('\r') != std::string_view::npos) {
+    return notLaidOut("line 1 holds a CR before its end");
+  }
   for (std::size_t i = 1; i < kKeyFileLines; ++i) {
     const bool numbers = i <= kNumberLines.size();
     const std::string expected =
         numbers ? expectedLine(kNumberLines[i - 1].label, kNumberLines[i - 1].suggested)
                 : expectedLine(kTextLines[i - 1 - kNumberLines.size()].label,
                                kTextLines[i - 1 - kNumberLines.size()].suggested);
-    if (i >= lines.size()) return lineNamed(i + 1) + " is missing; " + expected;
+    if (i >= lines.size()) return notLaidOut(lineNamed(i + 1) + " is missing; " + expected);
     const std::optional<std::string_view> value = valueAfterLabel(lines[i]);
     // An empty value with nothing after it, not even a line end, is no item to the reader.
     const bool cutOff = value && value->data() == bytes.data() + bytes.size();
     if (!value || cutOff || !(numbers ? isNumberValue(*value) : isTextValue(*value))) {
-      return lineNamed(i + 1) + " " + lineProblem(lines[i], numbers) + "; " + expected;
+      return notLaidOut(lineNamed(i + 1) + " " + lineProblem(lines[i], numbers) + "; " + expected);
     }
   }
   for (std::size_t i = kKeyFileLines; i < lines.size(); ++i) {
     if (!isBlankRun(lines[i])) {
-      return lineNamed(i + 1) + " is not blank; nothing may follow the " +
-             std::to_string(kKeyFileLines) + " lines of a key file";
+      return notLaidOut(lineNamed(i + 1) + " is not blank; nothing may follow the " +
+                        std::to_string(kKeyFileLines) + " lines of a key file");
     }
   }
   return std::nullopt;
@@ -339,7 +344,7 @@ std::optional<std::string> keyFileLayoutProblem(std::string_view bytes) {
 KeyFileContents parseLaidOutKeyFile(std::string_view bytes) {
   requireKeyFileSize(bytes);
   if (const auto problem = keyFileLayoutProblem(bytes)) {
-    throw Failure("not a key file: " + *problem);
+    throw problem->retold("not a key file: " + std::string(problem->what()));
   }
   return parseKeyFile(bytes);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/failure.h"
 #include "common/secret_text.h"
 #include "keys/key_set.h"
 
@@ -39,22 +40,22 @@ SecretText formatKeyFile(std::string_view comment, const KeySet& keys);
 // Reads a key file the way the program always has: labels are skipped without being compared, a
 // number item that does not start with a number gives 0, characters after a number's leading
 // part are ignored, and texts are taken as they stand. Throws a Failure when there are more than
-// kKeyFileMaxBytes bytes, when they end before every item has been read, or when a number is
-// beyond the range of a double (naming the key as keyNamed does: "key X (line 7): beyond the
-// range of a double: Overflow").
+// kKeyFileMaxBytes bytes (TooLarge), when they end before every item has been read
+// (InputPastEnd), or when a number is beyond the range of a double (Overflow, naming the key as
+// keyNamed does: "key X (line 7): beyond the range of a double: Overflow").
 KeyFileContents parseKeyFile(std::string_view bytes);
 
-// What keeps the bytes from being a key file laid out as the program writes one, in words for
-// the user that name the line and what it should hold but quote nothing of the file, which may
-// hold keys anywhere: "line 2 (key M) has no label and comma before its value; expected a label
-// and a value such as "Key   M     = ",1000003", "line 13 (Bits) is missing; ...", "it is
+// What keeps the bytes from being a key file laid out as the program writes one (NotAKeyFile),
+// in words for the user that name the line and what it should hold but quote nothing of the file,
+// which may hold keys anywhere: "line 2 (key M) has no label and comma before its value; expected a
+// label and a value such as "Key   M     = ",1000003", "line 13 (Bits) is missing; ...", "it is
 // empty". Nothing when they are laid out so: a comment line,
 // then on each of the next twelve lines a label (quoted, or bare up to the comma; not compared
 // with the labels the program writes), a comma and one value, a number on lines 2 to 11 and a
 // text on lines 12 and 13, with blanks around them; then nothing but blank lines. Lines end in
 // CR LF or LF; a CR anywhere else stands only in a quoted text, since the reader ends the
 // other items and the comment at one.
-std::optional<std::string> keyFileLayoutProblem(std::string_view bytes);
+std::optional<Failure> keyFileLayoutProblem(std::string_view bytes);
 
 // Reads a key file as parseKeyFile does after refusing, with a Failure "not a key file: " and the
 // problem, bytes that keyFileLayoutProblem finds are not one: for the readers that take a file

@@ -29,7 +29,7 @@ using test::BatchRun;
 
 // A run of the batch tool with standard input that must not be read; many-file runs write
 // nothing to standard output.
-BatchRun runWith(const std::vector<std::string>& args, Drives* files, bool errIsTerminal) {
+BatchRun runWith(const std::vector<std::string>& args, Files* files, bool errIsTerminal) {
   test::BatchHostSetup setup;
   setup.input = "input that must not be read";
   setup.errIsTerminal = errIsTerminal;
@@ -39,8 +39,8 @@ BatchRun runWith(const std::vector<std::string>& args, Drives* files, bool errIs
   return r;
 }
 
-// Over the given drives for the outputs.
-BatchRun runOn(const std::vector<std::string>& args, Drives& files) {
+// Over the given files for the outputs.
+BatchRun runOn(const std::vector<std::string>& args, Files& files) {
   return runWith(args, &files, false);
 }
 
@@ -185,7 +185,7 @@ TEST(ManyFiles, FailuresInTheMiddleLeaveTheOtherFilesWholeAndNothingOfTheirOwn) 
   };
 
   PathFiles paths;
-  test::FaultyDrives faulty(paths);
+  test::FaultyFiles faulty(paths);
   faulty.failRead(at("in/unreadable.txt"));
   const std::vector<std::string> encrypt = {"encrypt", "--keys", k,  "--out-dir",
                                             out,       "--jobs", "3"};
@@ -278,7 +278,7 @@ TEST(PathFiles, AFileUnderAMadeNameIsKeptUnlessReplacingIsAskedFor) {
   keeping.replaceExisting = false;
   const std::string taken = (dir.path() / "taken").string();
   dir.write("taken", "old");
-  EXPECT_FAILURE(files.createOutput(taken, keeping), kOutputExists);
+  EXPECT_FAILURE(files.createOutput(taken, keeping), FailureKind::OutputExists, kOutputExists);
 
   const std::string name = (dir.path() / "new").string();
   auto first = files.createOutput(name, keeping);
@@ -288,7 +288,7 @@ TEST(PathFiles, AFileUnderAMadeNameIsKeptUnlessReplacingIsAskedFor) {
   second->write("second");
   abandoned->write("never closed");
   first->close();
-  EXPECT_FAILURE(second->close(), kOutputExists);
+  EXPECT_FAILURE(second->close(), FailureKind::OutputExists, kOutputExists);
   abandoned.reset();
   EXPECT_EQ(dir.read("new"), "first");
   EXPECT_EQ(allNamesIn(dir.path()), (std::vector<std::string>{"new", "taken"}));
@@ -299,13 +299,15 @@ TEST(PathFiles, AFileUnderAMadeNameIsKeptUnlessReplacingIsAskedFor) {
   replacement->write("new");
   replacement->close();
   EXPECT_EQ(dir.read("taken"), "new");
-  EXPECT_FAILURE(files.createOutput((dir.path() / "no/folder").string(), keeping), kPathNotFound);
-  EXPECT_FAILURE(files.readFile((dir.path() / "none").string(), 10), kFileNotFound);
+  EXPECT_FAILURE(files.createOutput((dir.path() / "no/folder").string(), keeping),
+                 FailureKind::PathNotFound, kPathNotFound);
+  EXPECT_FAILURE(files.readFile((dir.path() / "none").string(), 10), FailureKind::FileNotFound,
+                 kFileNotFound);
   // The batch tool tells them in the system's words; the kind stays the menu's.
-  EXPECT_FAILURE_OF(files.createOutput((dir.path() / "no/folder").string(), keeping),
-                    FailureKind::PathNotFound, "No such file or directory");
-  EXPECT_FAILURE_OF(files.readFile((dir.path() / "none").string(), 10), FailureKind::FileNotFound,
-                    "No such file or directory");
+  EXPECT_UNIX_FAILURE(files.createOutput((dir.path() / "no/folder").string(), keeping),
+                      FailureKind::PathNotFound, "No such file or directory");
+  EXPECT_UNIX_FAILURE(files.readFile((dir.path() / "none").string(), 10), FailureKind::FileNotFound,
+                      "No such file or directory");
 }
 
 TEST(ManyFiles, OutputNamesAndTheInputsThatMayNotWriteTheirs) {

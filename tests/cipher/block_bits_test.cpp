@@ -166,7 +166,7 @@ TEST(BlockBits, RefusesATableShorterThanItsBits) {
   BlockBits bits(8, 2);
   ScrambleTable table;
   table.create(15);
-  EXPECT_FAILURE(bits.noteTable(table), "Subscript out of range");
+  EXPECT_FAILURE(bits.noteTable(table), FailureKind::SubscriptOutOfRange, "Subscript out of range");
 }
 
 }  // namespace

@@ -39,12 +39,11 @@ TEST(BlockEngine, RefusesBlockSizesThatAreNotWholeBytesFromOneTo1023) {
     rig.keys.BlockSize = size;
     const auto problem = cipherBlockSizeProblem(rig.keys);
     ASSERT_TRUE(problem.has_value()) << size;
-    EXPECT_THROW(BlockEngine(rig.keys, rig.table), Failure);
+    EXPECT_FAILURE(BlockEngine(rig.keys, rig.table), FailureKind::BadBlockSize, problem->what());
   }
   KeySet keys = cipherKeys(16.5, true, true);
-  EXPECT_EQ(cipherBlockSizeProblem(keys),
-            "Block Size 16.5 is not a whole number of bytes from 1 "
-            "to 1023");
+  EXPECT_PROBLEM(cipherBlockSizeProblem(keys), FailureKind::BadBlockSize,
+                 "Block Size 16.5 is not a whole number of bytes from 1 to 1023");
   for (const double size : {1.0, 1023.0}) {
     keys.BlockSize = size;
     EXPECT_EQ(cipherBlockSizeProblem(keys), std::nullopt) << size;
@@ -152,10 +151,10 @@ TEST(BlockEngine, APartnerDrawnBeyond16BitsIsAnOverflowBeforeTheScramble) {
   StringSink sink;
   EncryptedFileWriter writer(sink, rig.keys);
   EXPECT_FAILURE(engine.encipher(std::string(16, 'x'), rig.generator, writer, rig.observer),
-                 "Overflow");
+                 FailureKind::Overflow, "Overflow");
   warmUp(rig.generator, rig.keys);
   EXPECT_FAILURE(engine.decipher(std::string(16, 'x'), 1, rig.generator, sink, rig.observer),
-                 "Overflow");
+                 FailureKind::Overflow, "Overflow");
   using P = CipherPhase;
   const std::vector<std::pair<CipherPhase, std::int64_t>> expected = {
       {P::ScrambleStarts, 0}, {P::GettingScrambleData, 0}, {P::GettingBlockData, 1}};

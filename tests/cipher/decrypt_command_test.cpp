@@ -193,7 +193,7 @@ TEST(DecryptCommand, InputDriveTakesAnyKey) {
   rig.typeLine("IN.ENC");
   rig.script.type("C");
   rig.typeLine("OUT.DEC");
-  EXPECT_FAILURE(rig.decrypt(), kInvalidDrive);
+  EXPECT_FAILURE(rig.decrypt(), FailureKind::InvalidDrive, kInvalidDrive);
   EXPECT_EQ(rig.console.errorGuard(), ErrorGuard::GeneralErrorScreen);
   EXPECT_EQ(row(rig.script.screensAtWait().at(1), 1), "No Files Found");
   EXPECT_TRUE(namesIn(rig.c.path()).empty());
@@ -336,7 +336,7 @@ TEST(DecryptCommand, OutputThatCannotBeWrittenLeavesTheTargetAsItWas) {
       faulty.failWrite(1);
     }
     rig.chooseDecryptFiles("IN.ENC", "OUT.DEC");
-    EXPECT_FAILURE(rig.decrypt(faulty), kDiskFull);
+    EXPECT_FAILURE(rig.decrypt(faulty), FailureKind::DiskFull, kDiskFull);
     EXPECT_EQ(rig.c.read("OUT.DEC"), "the old contents");
     EXPECT_EQ(namesIn(rig.c.path()), (std::set<std::string>{"IN.ENC", "OUT.DEC"}));
   }

@@ -218,11 +218,11 @@ PLAIN   .TXT
 TEST(EncryptCommand, SourceDriveTakesOnlyLettersAndTheOutputDriveAnyKey) {
   const struct {
     KeyText outputDrive;
-    const char* failure;
+    FailureKind failure;
     const char* confirmed;  // row 7 of the confirmation, when it can be printed
   } cases[] = {
-      {"1", kInvalidDrive, "             And Store The Output As [ 1:OUT.ENC ]"},
-      {extendedKey(scan::kF1), kBadFileName, nullptr},
+      {"1", FailureKind::InvalidDrive, "             And Store The Output As [ 1:OUT.ENC ]"},
+      {extendedKey(scan::kF1), FailureKind::BadFileName, nullptr},
   };
   for (const auto& c : cases) {
     CommandRig rig(test::cipherKeys(16, true, true));
@@ -235,7 +235,7 @@ TEST(EncryptCommand, SourceDriveTakesOnlyLettersAndTheOutputDriveAnyKey) {
     rig.chooseEncryptFiles(answers);
     rig.script.type("Y");
     // The output cannot be created on a drive that is none: a failure for the error screen.
-    EXPECT_FAILURE(rig.encrypt(), c.failure);
+    EXPECT_FAILURE(rig.encrypt(), c.failure, failureText(c.failure));
     EXPECT_EQ(rig.console.errorGuard(), ErrorGuard::GeneralErrorScreen);
     EXPECT_EQ(rig.script.keysLeft(), 0u);
     EXPECT_EQ(namesIn(rig.c.path()), std::set<std::string>{"PLAIN.TXT"});
@@ -511,7 +511,7 @@ TEST(EncryptCommand, OutputThatCannotBeWrittenLeavesTheTargetAsItWas) {
     rig.chooseEncryptFiles({});
     rig.script.type("Y");
     rig.typeLine("");
-    EXPECT_FAILURE(rig.encrypt(faulty), kDiskFull);
+    EXPECT_FAILURE(rig.encrypt(faulty), FailureKind::DiskFull, kDiskFull);
     EXPECT_EQ(rig.c.read("OUT.ENC"), "the old contents");
     EXPECT_EQ(namesIn(rig.c.path()), (std::set<std::string>{"OUT.ENC", "PLAIN.TXT"}));
     EXPECT_EQ(rig.script.keysLeft(), 0u);

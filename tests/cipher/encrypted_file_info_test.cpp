@@ -8,6 +8,7 @@
 
 #include "cipher/file_cipher.h"
 #include "cipher_rig.h"
+#include "support/expect_failure.h"
 #include "support/vectors.h"
 #include "text/report_numbers.h"
 
@@ -98,10 +99,10 @@ TEST(WrongKeys, BodiesTheKeysBlocksCannotMakeAreTold) {
     const KeySet reader = cipherKeys(c.readBlock, c.printable, true);
     const auto problem = wrongKeysProblem(file, reader);
     if (c.told) {
-      EXPECT_EQ(problem,
-                "these keys make blocks of " +
-                    groupedDigits(static_cast<std::uint64_t>(c.readBlock)) +
-                    " bytes; this file's body is not made of such blocks: wrong key file?");
+      EXPECT_PROBLEM(problem, FailureKind::WrongKeys,
+                     "these keys make blocks of " +
+                         groupedDigits(static_cast<std::uint64_t>(c.readBlock)) +
+                         " bytes; this file's body is not made of such blocks: wrong key file?");
     } else {
       EXPECT_EQ(problem, std::nullopt);
     }

@@ -9,6 +9,7 @@
 
 #include "cipher_rig.h"
 #include "common/failure.h"
+#include "support/expect_failure.h"
 
 namespace morv {
 namespace {
@@ -290,21 +291,28 @@ TEST(ScanBlocks, APrintableTailFillOfTwoBlocksOfDigitsIsOneMoreBlock) {
 
 TEST(EncryptedFileChecks, RefuseWhatCannotBeRead) {
   EXPECT_EQ(encryptedFileSizeProblem(32767), std::nullopt);
-  EXPECT_TRUE(encryptedFileSizeProblem(32768).has_value());
+  EXPECT_PROBLEM(encryptedFileSizeProblem(32768), FailureKind::TooLarge,
+                 "The encrypted file is longer than 32,767 bytes, more than this program can read");
 
   // With 7 bits, no block value above 127; 8-bit keys take any.
   const std::string printable = std::string(kHeader) + "7F00 \r\n7F80 \r\n";
   const std::string binary = std::string(kHeader) +
                              "ab\x80"
                              "d \r\n";
-  EXPECT_EQ(sevenBitBodyProblem(printable, 20, cipherKeys(1, true, false)),
-            "Block 4 holds the value 128, which no file enciphered with 7 bits can hold: the keys "
-            "do not fit this file");
+  EXPECT_PROBLEM(sevenBitBodyProblem(printable, 20, cipherKeys(1, true, false)),
+                 FailureKind::WrongKeys,
+                 "Block 4 holds the value 128, which no file enciphered with 7 bits can hold: the "
+                 "keys do not fit this file");
   EXPECT_EQ(sevenBitBodyProblem(printable, 20, cipherKeys(1, true, true)), std::nullopt);
   EXPECT_EQ(sevenBitBodyProblem(printable, 20, cipherKeys(3, true, false)), std::nullopt);
-  EXPECT_TRUE(sevenBitBodyProblem(binary, 20, cipherKeys(2, false, false)).has_value());
+  EXPECT_PROBLEM(sevenBitBodyProblem(binary, 20, cipherKeys(2, false, false)),
+                 FailureKind::WrongKeys,
+                 "Block 2 holds the value 128, which no file enciphered with 7 bits can hold: the "
+                 "keys do not fit this file");
   EXPECT_EQ(sevenBitBodyProblem(binary, 20, cipherKeys(8, false, false)), std::nullopt);
-  EXPECT_THROW(sevenBitBodyProblem(binary, 20, cipherKeys(2.5, false, false)), Failure);
+  EXPECT_FAILURE(sevenBitBodyProblem(binary, 20, cipherKeys(2.5, false, false)),
+                 FailureKind::BadBlockSize,
+                 "Block Size 2.5 is not a whole number of bytes from 1 to 1023");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "common/failure.h"
 #include "generator/warm_up.h"
 #include "keys/key_file.h"
+#include "support/expect_failure.h"
 #include "support/vectors.h"
 
 namespace morv {
@@ -190,18 +191,20 @@ TEST(FileCipher, DecryptionShowsTheProgressNumberOfEachBlock) {
 TEST(FileCipher, RefusesTextAndFilesTheKeysCannotTakeBeforeWritingAnything) {
   KeySet seven = cipherKeys(16, true, false);
   const std::string text = std::string("ab\xC8", 3) + "more text";
-  EXPECT_EQ(encryptProblem(text, seven),
-            "Byte 3 of the plaintext is 200: with 7 bits only bytes below 128 can be enciphered, "
-            "so this file needs 8 bits");
+  const std::string eightBits =
+      "Byte 3 of the plaintext is 200: with 7 bits only bytes below 128 can be enciphered, so this "
+      "file needs 8 bits";
+  EXPECT_PROBLEM(encryptProblem(text, seven), FailureKind::NeedsEightBits, eightBits);
   EXPECT_EQ(encryptProblem(text, cipherKeys(16, true, true)), std::nullopt);
-  EXPECT_EQ(encryptProblem("x", cipherKeys(16.5, true, true)),
-            "Block Size 16.5 is not a whole number of bytes from 1 to 1023");
+  EXPECT_PROBLEM(encryptProblem("x", cipherKeys(16.5, true, true)), FailureKind::BadBlockSize,
+                 "Block Size 16.5 is not a whole number of bytes from 1 to 1023");
 
   CipherRig rig(seven);
   StringSink sink;
   EncryptedFileWriter writer(sink, rig.keys);
   writer.writeHeader("message");
-  EXPECT_THROW(encryptText(text, rig.tools(), writer, rig.observer, [] { return 0.5; }), Failure);
+  EXPECT_FAILURE(encryptText(text, rig.tools(), writer, rig.observer, [] { return 0.5; }),
+                 FailureKind::NeedsEightBits, eightBits);
   EXPECT_EQ(sink.bytes(), "");
   EXPECT_TRUE(rig.observer.seen.empty());
 
@@ -209,11 +212,13 @@ TEST(FileCipher, RefusesTextAndFilesTheKeysCannotTakeBeforeWritingAnything) {
   std::string file = rig.encrypt(std::string(32, 's'));
   file[23] = '8';  // the first digit of the body: a 7-bit unit starts with 0 to 7
   StringSink output;
-  EXPECT_THROW(decryptFile(file, 20, rig.tools(), output, rig.observer), Failure);
+  EXPECT_FAILURE(decryptFile(file, 20, rig.tools(), output, rig.observer), FailureKind::WrongKeys,
+                 "Block 1 holds the value 139, which no file enciphered with 7 bits can hold: the "
+                 "keys do not fit this file");
   EXPECT_EQ(output.bytes(), "");
   const std::string huge(32768, '0');
-  EXPECT_EQ(decryptProblem(huge, 1, cipherKeys(16, true, true)),
-            encryptedFileSizeProblem(huge.size()));
+  EXPECT_PROBLEM(decryptProblem(huge, 1, cipherKeys(16, true, true)), FailureKind::TooLarge,
+                 "The encrypted file is longer than 32,767 bytes, more than this program can read");
   EXPECT_EQ(decryptProblem(std::string(32767, '0'), 1, cipherKeys(16, true, true)), std::nullopt);
 }
 

@@ -73,12 +73,12 @@ TEST(WholeNumber, InlineRoundingAgreesWithRoundHalfEven) {
 
 TEST(WholeNumber, OutOfRangeIsOverflow) {
   for (double v : {32767.5, 32768.0, -32768.51, 1e300, -1e300}) {
-    EXPECT_FAILURE(toInt16(v), "Overflow") << v;
+    EXPECT_FAILURE(toInt16(v), FailureKind::Overflow, "Overflow") << v;
   }
   EXPECT_EQ(toInt32(2147483647.4), 2147483647);
-  EXPECT_FAILURE(toInt32(2147483647.5), "Overflow");
+  EXPECT_FAILURE(toInt32(2147483647.5), FailureKind::Overflow, "Overflow");
   EXPECT_EQ(toInt64(2147483648.0), 2147483648LL);
-  EXPECT_FAILURE(toInt64(9223372036854775808.0), "Overflow");
+  EXPECT_FAILURE(toInt64(9223372036854775808.0), FailureKind::Overflow, "Overflow");
 }
 
 }  // namespace

@@ -79,19 +79,19 @@ TEST_F(DiskDrivesTest, NamesFindFilesOnTheirDrive) {
 TEST_F(DiskDrivesTest, NamesThatFindNothing) {
   const struct {
     const char* typed;
-    const char* text;
+    FailureKind kind;
   } cases[] = {
-      {"E:TOP.TXT", DiskDrives::kInvalidDrive},
-      {"1:TOP.TXT", DiskDrives::kInvalidDrive},
-      {"..\\OUTSIDE.TXT", DiskDrives::kFileNotFound},  // ".." stays at the drive root
-      {"D:TOP.TXT", DiskDrives::kFileNotFound},
-      {"MISSING.TXT", DiskDrives::kFileNotFound},
-      {"Nowhere\\TOP.TXT", DiskDrives::kPathNotFound},
-      {"TOP.TXT\\X", DiskDrives::kPathNotFound},
-      {"Sub", DiskDrives::kAccessDenied},
+      {"E:TOP.TXT", FailureKind::InvalidDrive},
+      {"1:TOP.TXT", FailureKind::InvalidDrive},
+      {"..\\OUTSIDE.TXT", FailureKind::FileNotFound},  // ".." stays at the drive root
+      {"D:TOP.TXT", FailureKind::FileNotFound},
+      {"MISSING.TXT", FailureKind::FileNotFound},
+      {"Nowhere\\TOP.TXT", FailureKind::PathNotFound},
+      {"TOP.TXT\\X", FailureKind::PathNotFound},
+      {"Sub", FailureKind::AccessDenied},
   };
   for (const auto& c : cases) {
-    EXPECT_FAILURE(drives.readFile(c.typed, kNoLimit), c.text) << c.typed;
+    EXPECT_FAILURE(drives.readFile(c.typed, kNoLimit), c.kind, failureText(c.kind)) << c.typed;
   }
 }
 
@@ -101,10 +101,15 @@ TEST_F(DiskDrivesTest, MalformedNamesAreRefusedBeforeAnyLookUp) {
       "TOP:TXT",     "*.TXT",       "TOP?.TXT",    "\"TOP\"", "A<B",    "A>B",
       "A|B",         "TOP\tTXT",    "\\",          "C:..",    "Sub\\.."};
   for (const char* name : names) {
-    EXPECT_FAILURE(drives.readFile(name, kNoLimit), DiskDrives::kBadFileName) << name;
-    EXPECT_FAILURE(drives.createFile(name, FileAccess::Shared), DiskDrives::kBadFileName) << name;
+    EXPECT_FAILURE(drives.readFile(name, kNoLimit), FailureKind::BadFileName,
+                   DiskDrives::kBadFileName)
+        << name;
+    EXPECT_FAILURE(drives.createFile(name, FileAccess::Shared), FailureKind::BadFileName,
+                   DiskDrives::kBadFileName)
+        << name;
   }
-  EXPECT_FAILURE(drives.readFile(std::string("TOP\0.TXT", 8), kNoLimit), DiskDrives::kBadFileName)
+  EXPECT_FAILURE(drives.readFile(std::string("TOP\0.TXT", 8), kNoLimit), FailureKind::BadFileName,
+                 DiskDrives::kBadFileName)
       << "NUL in name";
   EXPECT_EQ(allNamesIn(c()), (std::vector<std::string>{"Sub", "TOP.TXT"}));
 }
@@ -125,7 +130,8 @@ TEST_F(DiskDrivesTest, NamesDifferingOnlyInCaseNeedTheExactSpelling) {
   base.write("c/PAIR.TXT", "upper");
   EXPECT_EQ(drives.readFile("pair.txt", kNoLimit), "lower");
   EXPECT_EQ(drives.readFile("PAIR.TXT", kNoLimit), "upper");
-  EXPECT_FAILURE(drives.readFile("Pair.Txt", kNoLimit), DiskDrives::kFileNotFound);
+  EXPECT_FAILURE(drives.readFile("Pair.Txt", kNoLimit), FailureKind::FileNotFound,
+                 DiskDrives::kFileNotFound);
 
   writeFile("Pair.Txt", "third");
   EXPECT_EQ(onC("pair.txt"), "lower");
@@ -155,7 +161,8 @@ TEST_F(DiskDrivesTest, ReadingStopsAtTheCallersCap) {
 TEST_F(DiskDrivesTest, OnlyRegularFilesAreRead) {
   ASSERT_EQ(::mkfifo((c() / "PIPE").c_str(), 0600), 0);
   // Opening a pipe that no one writes would block for ever.
-  EXPECT_FAILURE(drives.readFile("PIPE", kNoLimit), DiskDrives::kAccessDenied);
+  EXPECT_FAILURE(drives.readFile("PIPE", kNoLimit), FailureKind::AccessDenied,
+                 DiskDrives::kAccessDenied);
 }
 
 // Typed bytes above 127 are code page 437 glyphs: 0x82 is é, 0x90 is É.
@@ -164,7 +171,8 @@ TEST_F(DiskDrivesTest, CodePageNamesFindUtf8HostNames) {
   EXPECT_EQ(drives.readFile("caf\x82.txt", kNoLimit), "accent");
   EXPECT_EQ(drives.readFile("CAF\x82.TXT", kNoLimit), "accent");
   // Only a to z have a case, so É does not find é.
-  EXPECT_FAILURE(drives.readFile("CAF\x90.TXT", kNoLimit), DiskDrives::kFileNotFound);
+  EXPECT_FAILURE(drives.readFile("CAF\x90.TXT", kNoLimit), FailureKind::FileNotFound,
+                 DiskDrives::kFileNotFound);
   writeFile("D:r\x82sum\x82.txt", "new");
   EXPECT_EQ(base.read("d/r\u00e9sum\u00e9.txt"), "new");
 }
@@ -232,9 +240,12 @@ TEST_F(DiskDrivesTest, ListingOfAnEmptyDriveHasNoEntries) {
 TEST_F(DiskDrivesTest, ListingOfNoDriveFails) {
   DiskDrives withMissingFolder(c(), {{'F', base.path() / "gone"}});
   for (const char* text : {"E:", "1:", "C", "C:\\", ""}) {
-    EXPECT_FAILURE(withMissingFolder.list(text), DiskDrives::kInvalidDrive) << text;
+    EXPECT_FAILURE(withMissingFolder.list(text), FailureKind::InvalidDrive,
+                   DiskDrives::kInvalidDrive)
+        << text;
   }
-  EXPECT_FAILURE(withMissingFolder.list("F:"), DiskDrives::kPathNotFound);
+  EXPECT_FAILURE(withMissingFolder.list("F:"), FailureKind::PathNotFound,
+                 DiskDrives::kPathNotFound);
 }
 
 TEST_F(DiskDrivesTest, WrittenFileAppearsOnlyOnClose) {
@@ -253,8 +264,8 @@ TEST_F(DiskDrivesTest, WrittenFileAppearsOnlyOnClose) {
   EXPECT_EQ(onC("KEYS.TXT"), "head " + big + " tail");
   EXPECT_EQ(permissionsOf(c() / "KEYS.TXT"), 0600u);
   EXPECT_EQ(allNamesIn(c()), (std::vector<std::string>{"KEYS.TXT", "Sub", "TOP.TXT"}));
-  EXPECT_FAILURE(file->write("more"), kFileAlreadyClosed);
-  EXPECT_FAILURE(file->close(), kFileAlreadyClosed);
+  EXPECT_FAILURE(file->write("more"), FailureKind::AlreadyClosed, kFileAlreadyClosed);
+  EXPECT_FAILURE(file->close(), FailureKind::AlreadyClosed, kFileAlreadyClosed);
 }
 
 TEST_F(DiskDrivesTest, NewOwnerOnlyFileHasModeSixHundred) {
@@ -277,20 +288,21 @@ TEST_F(DiskDrivesTest, AbandonedWriterLeavesTheOldFileAndNoTrace) {
 TEST_F(DiskDrivesTest, CreateFailsAtOnceWhereNoFileCanBe) {
   const struct {
     const char* typed;
-    const char* text;
+    FailureKind kind;
   } cases[] = {
-      {"Nowhere\\NEW.TXT", DiskDrives::kPathNotFound},
-      {"E:NEW.TXT", DiskDrives::kInvalidDrive},
-      {"SUB", DiskDrives::kAccessDenied},
-      {"Sub\\Inner\\", DiskDrives::kAccessDenied},
+      {"Nowhere\\NEW.TXT", FailureKind::PathNotFound},
+      {"E:NEW.TXT", FailureKind::InvalidDrive},
+      {"SUB", FailureKind::AccessDenied},
+      {"Sub\\Inner\\", FailureKind::AccessDenied},
   };
   for (const auto& c : cases) {
-    EXPECT_FAILURE(drives.createFile(c.typed, FileAccess::Shared), c.text) << c.typed;
+    EXPECT_FAILURE(drives.createFile(c.typed, FileAccess::Shared), c.kind, failureText(c.kind))
+        << c.typed;
   }
 }
 
 TEST(DiskDrivesSetUp, RefusesAMappingOfANonLetter) {
-  EXPECT_FAILURE(DiskDrives(".", {{'1', "/tmp"}}), "Bad drive letter \"1\"");
+  EXPECT_FAILURE(DiskDrives(".", {{'1', "/tmp"}}), FailureKind::Other, "Bad drive letter \"1\"");
 }
 
 }  // namespace

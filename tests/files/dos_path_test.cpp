@@ -74,7 +74,8 @@ TEST(DosPath, RefusesMalformedNames) {
       "X\\..\\.",
       std::string("TOP\0.TXT", 8),
   };
-  for (const std::string& name : names) EXPECT_FAILURE(parseDosPath(name), kBadFileName) << name;
+  for (const std::string& name : names)
+    EXPECT_FAILURE(parseDosPath(name), FailureKind::BadFileName, kBadFileName) << name;
 }
 
 TEST(DosPath, DriveTexts) {

@@ -123,15 +123,16 @@ TEST_F(OutputFileTest, FifosAndDescriptorsAreWrittenInPlace) {
 // stays one; a block device and a folder are refused.
 TEST_F(OutputFileTest, DevicesStayDevicesAndFoldersAreRefused) {
   fs::create_directory(at("DIR"));
-  EXPECT_FAILURE(createOutputAt(at("DIR"), {}), kIsDirectory);
-  EXPECT_FAILURE(createOutputAt(folder.path().string() + "/DIR/", {}), kIsDirectory);
+  EXPECT_FAILURE(createOutputAt(at("DIR"), {}), FailureKind::IsDirectory, kIsDirectory);
+  EXPECT_FAILURE(createOutputAt(folder.path().string() + "/DIR/", {}), FailureKind::IsDirectory,
+                 kIsDirectory);
   if (!isRoot()) GTEST_SKIP() << "device nodes need root to be made";
   ASSERT_EQ(::mknod(at("NULL").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
   ASSERT_EQ(::mknod(at("BLOCK").c_str(), S_IFBLK | 0600, makedev(7, 0)), 0);
   writeThrough(at("NULL"), "into the void");
   EXPECT_TRUE(S_ISCHR(statusOf(at("NULL")).st_mode));
   EXPECT_EQ(statusOf(at("NULL")).st_rdev, makedev(1, 3));
-  EXPECT_FAILURE(createOutputAt(at("BLOCK"), {}), kIsBlockDevice);
+  EXPECT_FAILURE(createOutputAt(at("BLOCK"), {}), FailureKind::IsBlockDevice, kIsBlockDevice);
   EXPECT_TRUE(S_ISBLK(statusOf(at("BLOCK")).st_mode));
 }
 
@@ -233,7 +234,8 @@ TEST_F(OutputFileTest, AProtectedFileIsNeverTheOutput) {
                        static_cast<unsigned long long>(status.st_ino)},
                       "is the key file"}});
   for (const char* name : {"k.key", "second.key", "link.key"}) {
-    EXPECT_FAILURE(createOutputAt(at(name), rules), "is the key file") << name;
+    EXPECT_FAILURE(createOutputAt(at(name), rules), FailureKind::IsProtected, "is the key file")
+        << name;
   }
   EXPECT_EQ(folder.read("k.key"), "keys");
 }
@@ -297,8 +299,9 @@ TEST_F(OutputFileTest, DescriptorOutputsAreCheckedAndLeaveNoStaleBytes) {
     const FileDescriptor fd(::open(at("k.key").c_str(), flags));
     ASSERT_TRUE(fd.valid());
     EXPECT_FAILURE(createOutputAt("/proc/self/fd/" + std::to_string(fd.get()), rules),
+                   FailureKind::IsProtected, "is the key file");
+    EXPECT_FAILURE(prepareDescriptorOutput(fd.get(), rules), FailureKind::IsProtected,
                    "is the key file");
-    EXPECT_FAILURE(prepareDescriptorOutput(fd.get(), rules), "is the key file");
   }
   EXPECT_EQ(folder.read("k.key"), "the keys");
 
@@ -327,8 +330,8 @@ TEST_F(OutputFileTest, ASocketIsRefusedClearly) {
   path.copy(address.sun_path, path.size());
   ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   fs::create_symlink("SOCK", at("LINK"));
-  EXPECT_FAILURE(createOutputAt(at("SOCK"), {}), kIsSocket);
-  EXPECT_FAILURE(createOutputAt(at("LINK"), {}), kIsSocket);
+  EXPECT_FAILURE(createOutputAt(at("SOCK"), {}), FailureKind::IsSocket, kIsSocket);
+  EXPECT_FAILURE(createOutputAt(at("LINK"), {}), FailureKind::IsSocket, kIsSocket);
   ::close(listening);
   EXPECT_EQ(allNamesIn(folder.path()), (std::vector<std::string>{"LINK", "SOCK"}));
 }
@@ -393,14 +396,14 @@ TEST_F(OutputFileTest, AFileTakenWhileWrittenIsKeptWhereNothingMayBeReplaced) {
   OutputRules keeping;
   keeping.replaceExisting = false;
   folder.write("TAKEN", "old");
-  EXPECT_FAILURE(createOutputAt(at("TAKEN"), keeping), kOutputExists);
+  EXPECT_FAILURE(createOutputAt(at("TAKEN"), keeping), FailureKind::OutputExists, kOutputExists);
   for (const bool unnamed : {true, false}) {
     WriterHooks hooks;
     hooks.unnamedFiles = unnamed;
     auto file = createOutputAt(at("LATER"), keeping, hooks);
     file->write("new");
     folder.write("LATER", "first");
-    EXPECT_FAILURE(file->close(), kOutputExists);
+    EXPECT_FAILURE(file->close(), FailureKind::OutputExists, kOutputExists);
     EXPECT_EQ(folder.read("LATER"), "first");
     fs::remove(at("LATER"));
   }
@@ -419,12 +422,13 @@ TEST_F(OutputFileTest, ALinkToNothingIsRefusedWhereNothingMayBeReplaced) {
   fs::create_symlink(at("DANGLING"), at("CHAIN"));
   fs::create_symlink("nowhere/NEW", at("NO_FOLDER"));
   for (const char* name : {"DANGLING", "CHAIN", "NO_FOLDER"}) {
-    EXPECT_FAILURE(createOutputAt(at(name), keeping), kDanglingLink) << name;
+    EXPECT_FAILURE(createOutputAt(at(name), keeping), FailureKind::OutputExists, kDanglingLink)
+        << name;
   }
   EXPECT_EQ(allNamesIn(at("real")), std::vector<std::string>{});
   folder.write("real/OLD", "old");
   fs::create_symlink("real/OLD", at("LIVE"));
-  EXPECT_FAILURE(createOutputAt(at("LIVE"), keeping), kOutputExists);
+  EXPECT_FAILURE(createOutputAt(at("LIVE"), keeping), FailureKind::OutputExists, kOutputExists);
   EXPECT_EQ(folder.read("real/OLD"), "old");
   writeThrough(at("CHAIN"), "made");
   EXPECT_EQ(folder.read("real/NEW"), "made");
@@ -481,16 +485,16 @@ TEST_F(ReplacingFileTest, RefusedModeChangeStillWritesTheFile) {
   };
   EXPECT_FAILURE(
       createReplacingFile(folder.path() / "OTHER.TXT", FileAccess::OwnerOnly, failWithEio),
-      "File error: Input/output error");
+      FailureKind::FileError, "File error: Input/output error");
   EXPECT_EQ(allNamesIn(folder.path()), std::vector<std::string>{"KEYS.TXT"});
 }
 
 TEST_F(ReplacingFileTest, NoFolderNoFile) {
   EXPECT_FAILURE(createReplacingFile(folder.path() / "gone" / "X", FileAccess::Shared),
-                 kPathNotFound);
+                 FailureKind::PathNotFound, kPathNotFound);
   folder.write("FILE", "f");
   EXPECT_FAILURE(createReplacingFile(folder.path() / "FILE" / "X", FileAccess::Shared),
-                 kPathNotFound);
+                 FailureKind::PathNotFound, kPathNotFound);
   EXPECT_EQ(allNamesIn(folder.path()), std::vector<std::string>{"FILE"});
 }
 
@@ -499,9 +503,9 @@ TEST_F(ReplacingFileTest, FailedRenameLeavesTheTargetAndNoTemporaryFile) {
   const auto file = createReplacingFile(target(), FileAccess::OwnerOnly);
   file->write("new keys");
   folder.write("KEYS.TXT/INSIDE", "inside");
-  EXPECT_FAILURE(file->close(), kAccessDenied);
-  EXPECT_FAILURE(file->write("more"), kFileAlreadyClosed);
-  EXPECT_FAILURE(file->close(), kFileAlreadyClosed);
+  EXPECT_FAILURE(file->close(), FailureKind::AccessDenied, kAccessDenied);
+  EXPECT_FAILURE(file->write("more"), FailureKind::AlreadyClosed, kFileAlreadyClosed);
+  EXPECT_FAILURE(file->close(), FailureKind::AlreadyClosed, kFileAlreadyClosed);
   EXPECT_EQ(folder.read("KEYS.TXT/INSIDE"), "inside");
   EXPECT_EQ(allNamesIn(folder.path()), std::vector<std::string>{"KEYS.TXT"});
   EXPECT_EQ(allNamesIn(target()), std::vector<std::string>{"INSIDE"});
@@ -516,12 +520,12 @@ TEST_F(ReplacingFileTest, FailedWriteLeavesTheTargetAndNoTemporaryFile) {
   {
     const ScopedFileSizeCap cap(1000);
     const auto big = createReplacingFile(target(), FileAccess::Shared);
-    EXPECT_FAILURE(big->write(std::string(200'000, 'x')), kTooLarge);
+    EXPECT_FAILURE(big->write(std::string(200'000, 'x')), FailureKind::FileError, kTooLarge);
     EXPECT_EQ(allNamesIn(folder.path()), std::vector<std::string>{"KEYS.TXT"});
-    EXPECT_FAILURE(big->write("x"), kFileAlreadyClosed);
+    EXPECT_FAILURE(big->write("x"), FailureKind::AlreadyClosed, kFileAlreadyClosed);
     const auto small = createReplacingFile(target(), FileAccess::Shared);
     small->write(std::string(2000, 'x'));
-    EXPECT_FAILURE(small->close(), kTooLarge);
+    EXPECT_FAILURE(small->close(), FailureKind::FileError, kTooLarge);
   }
   EXPECT_EQ(folder.read("KEYS.TXT"), "old keys");
   EXPECT_EQ(allNamesIn(folder.path()), std::vector<std::string>{"KEYS.TXT"});

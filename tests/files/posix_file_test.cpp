@@ -64,7 +64,8 @@ TEST(FailWithErrno, GivesEachErrorItsKindAndTextAndKeepsTheSystemsWords) {
       EXPECT_EQ(failure.retold("in other words").kind(), c.kind);
     }
   }
-  EXPECT_FAILURE(failWithErrno(ENOENT, FailureKind::PathNotFound), kPathNotFound);
+  EXPECT_FAILURE(failWithErrno(ENOENT, FailureKind::PathNotFound), FailureKind::PathNotFound,
+                 kPathNotFound);
   // A failure of the program's own has no errno, and its text is its Unix text too.
   EXPECT_EQ(Failure(FailureKind::OutputExists).systemError(), 0);
   EXPECT_EQ(Failure(FailureKind::OutputExists).unixText(), kOutputExists);
@@ -76,10 +77,14 @@ TEST(ReadRegularFile, ReadsOnlyRegularFilesUpToTheCap) {
   folder.write("Sub/X", "");
   ASSERT_EQ(::mkfifo((folder.path() / "PIPE").c_str(), 0600), 0);
   // Opening a pipe that no one writes would block for ever.
-  EXPECT_FAILURE(readRegularFile(folder.path() / "PIPE", kNoLimit), kAccessDenied);
-  EXPECT_FAILURE(readRegularFile(folder.path() / "Sub", kNoLimit), kAccessDenied);
-  EXPECT_FAILURE(readRegularFile(folder.path() / "NONE", kNoLimit), kFileNotFound);
-  EXPECT_FAILURE(readRegularFile(folder.path() / "TOP.TXT" / "X", kNoLimit), kPathNotFound);
+  EXPECT_FAILURE(readRegularFile(folder.path() / "PIPE", kNoLimit), FailureKind::AccessDenied,
+                 kAccessDenied);
+  EXPECT_FAILURE(readRegularFile(folder.path() / "Sub", kNoLimit), FailureKind::AccessDenied,
+                 kAccessDenied);
+  EXPECT_FAILURE(readRegularFile(folder.path() / "NONE", kNoLimit), FailureKind::FileNotFound,
+                 kFileNotFound);
+  EXPECT_FAILURE(readRegularFile(folder.path() / "TOP.TXT" / "X", kNoLimit),
+                 FailureKind::PathNotFound, kPathNotFound);
   EXPECT_EQ(readRegularFile(folder.path() / "TOP.TXT", 2), "to");
   EXPECT_EQ(readRegularFile(folder.path() / "TOP.TXT", kNoLimit), "top");
 }
@@ -96,8 +101,10 @@ TEST(ReadAnyFile, ReadsFilesAndPipesAndWaitsForAWriterOnlySoLong) {
   const milliseconds brief(50);
   EXPECT_EQ(readAnyFile(folder.path() / "TOP.TXT", kNoLimit, brief).bytes, "top");
   EXPECT_EQ(readAnyFile(folder.path() / "TOP.TXT", 2, brief).bytes, "to");
-  EXPECT_FAILURE(readAnyFile(folder.path() / "Sub", kNoLimit, brief), kIsDirectory);
-  EXPECT_FAILURE(readAnyFile(folder.path() / "NONE", kNoLimit, brief), kFileNotFound);
+  EXPECT_FAILURE(readAnyFile(folder.path() / "Sub", kNoLimit, brief), FailureKind::IsDirectory,
+                 kIsDirectory);
+  EXPECT_FAILURE(readAnyFile(folder.path() / "NONE", kNoLimit, brief), FailureKind::FileNotFound,
+                 kFileNotFound);
   EXPECT_EQ(readAnyFile("/dev/null", kNoLimit, brief).bytes, "");
   // A device has no size to go by, and a file in /proc shows a size of 0: the room they are
   // read into grows as they fill it, up to the cap.
@@ -105,7 +112,8 @@ TEST(ReadAnyFile, ReadsFilesAndPipesAndWaitsForAWriterOnlySoLong) {
   std::ifstream commandLine("/proc/self/cmdline", std::ios::binary);
   const std::string expected{std::istreambuf_iterator<char>(commandLine), {}};
   EXPECT_EQ(readAnyFile("/proc/self/cmdline", kNoLimit, brief).bytes, expected);
-  EXPECT_FAILURE(readAnyFile(pipe, kNoLimit, brief), "no program wrote to the pipe in 50 ms");
+  EXPECT_FAILURE(readAnyFile(pipe, kNoLimit, brief), FailureKind::Other,
+                 "no program wrote to the pipe in 50 ms");
   const std::string big(200'000, 'k');
   {
     test::PipeWriter writer(pipe, big);
@@ -157,8 +165,9 @@ TEST(ReadAnyFile, GivesIdentityAndPermissionsAndReadsDescriptorNames) {
   const InputFile top = readAnyFile(folder.path() / "TOP.TXT", kNoLimit);
   EXPECT_EQ(top.bytes, "top");
   EXPECT_EQ(top.permissions, permissionsOf(folder.path() / "TOP.TXT"));
-  EXPECT_FAILURE(readAnyFile(folder.path(), kNoLimit), kIsDirectory);
-  EXPECT_FAILURE(readAnyFile(folder.path() / "NONE", kNoLimit), kFileNotFound);
+  EXPECT_FAILURE(readAnyFile(folder.path(), kNoLimit), FailureKind::IsDirectory, kIsDirectory);
+  EXPECT_FAILURE(readAnyFile(folder.path() / "NONE", kNoLimit), FailureKind::FileNotFound,
+                 kFileNotFound);
 }
 
 }  // namespace

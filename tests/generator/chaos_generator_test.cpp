@@ -287,6 +287,17 @@ TEST(ChaosGenerator, RoundingFoldsBelowZero) {
   EXPECT_EQ(summaryRowText(counts), "There Were 3  In 2  Iterations, Or%150.0000%");
 }
 
+// Below 1 the stream stands still from the first step: such a modulus is refused by name.
+TEST(ChaosGenerator, ModulusBelowOneIsAProblem) {
+  for (const double M : {0.999, 0.0, -1.0, -1e300}) {
+    EXPECT_PROBLEM(modulusProblem(M), FailureKind::BadModulus,
+                   "is below 1, where the generator folds every value to 0 or -1: its stream "
+                   "stands still, so a file would be scrambled by nothing or lose every bit")
+        << M;
+  }
+  for (const double M : {1.0, 1000003.0}) EXPECT_EQ(modulusProblem(M), std::nullopt) << M;
+}
+
 TEST(ChaosGenerator, Failures) {
   const KeySet suggested = vectors()[0].keys;
   KeySet zeroM = suggested;
@@ -297,7 +308,7 @@ TEST(ChaosGenerator, Failures) {
         ChaosGenerator g;
         warmUp(g, zeroM);
       },
-      kDivisionByZero));
+      FailureKind::DivisionByZero, kDivisionByZero));
   KeySet noWarmUp = zeroM;
   noWarmUp.Begin = -31;
   ChaosGenerator idle;
@@ -323,7 +334,7 @@ TEST(ChaosGenerator, Failures) {
           g.resetFromKeys(c.keys);
           g.step();
         },
-        kOverflow));
+        FailureKind::Overflow, kOverflow));
   }
 }
 
@@ -357,7 +368,7 @@ TEST(ChaosGenerator, WarmUpStepCount) {
           ChaosGenerator g;
           warmUp(g, keys);
         },
-        kOverflow))
+        FailureKind::Overflow, kOverflow))
         << Begin;
   }
 }

@@ -296,7 +296,8 @@ TEST_F(DistributionViewDialogue, BlockSizeZeroFromAKeyFileDrawsNoPartnerMarks) {
 TEST_F(DistributionViewDialogue, ABlockSizeNoListCanHoldFailsAfterTheQuestion) {
   keys.BlockSize = -3;
   terminal.type("Y");
-  EXPECT_FAILURE(RunDistributionView(console, generator, keys, kColours), "Subscript out of range");
+  EXPECT_FAILURE(RunDistributionView(console, generator, keys, kColours),
+                 FailureKind::SubscriptOutOfRange, "Subscript out of range");
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ TEST(ValueCounts, ListsCoverZeroToTheBlockSizeRoundedHalfToEven) {
   }
   // A list indexed by a 16-bit integer holds no negative value and none beyond 32767.
   for (const double blockSize : {-0.6, -16.0, 32767.5, 40000.0, 1e300}) {
-    EXPECT_FAILURE(ValueCounts{blockSize}, "Subscript out of range") << blockSize;
+    EXPECT_FAILURE(ValueCounts{blockSize}, FailureKind::SubscriptOutOfRange,
+                   "Subscript out of range")
+        << blockSize;
   }
 }
 
@@ -183,7 +185,8 @@ TEST(ColumnHeights, CountWhatTheListsCountWithoutTheirCap) {
       EXPECT_GT(tallest, 32767u);
     }
   }
-  EXPECT_FAILURE((ColumnHeights{ViewSection::FirstPartner, 40000}), "Subscript out of range");
+  EXPECT_FAILURE((ColumnHeights{ViewSection::FirstPartner, 40000}),
+                 FailureKind::SubscriptOutOfRange, "Subscript out of range");
 }
 
 TEST(SectionRun, BlockSizeZeroListsHoldNoPartnerValue) {

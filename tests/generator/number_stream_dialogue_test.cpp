@@ -201,16 +201,21 @@ TEST_F(NumberStreamDialogue, FailuresLeaveTheOldFileAsItWas) {
     const char* name;
     const char* answers;
     void (*fault)(test::FaultyDrives&);
-    const char* failure;
+    FailureKind failure;
   } cases[] = {
-      {"close", "Cout.txt\rrn20\r", [](test::FaultyDrives& d) { d.failClose(); }, "Disk full"},
-      {"write", "Cout.txt\rrn20\r", [](test::FaultyDrives& d) { d.failWrite(3); }, "Disk full"},
+      {"close", "Cout.txt\rrn20\r", [](test::FaultyDrives& d) { d.failClose(); },
+       FailureKind::DiskFull},
+      {"write", "Cout.txt\rrn20\r", [](test::FaultyDrives& d) { d.failWrite(3); },
+       FailureKind::DiskFull},
       {"create", "Cout.txt\rrn20\r", [](test::FaultyDrives& d) { d.failCreate(); },
-       "Access denied"},
-      {"lines beyond 16 bits", "Cout.txt\rrn32767.5\r", [](test::FaultyDrives&) {}, "Overflow"},
-      {"pages beyond 16 bits", "Cout.txt\rry1966049\r", [](test::FaultyDrives&) {}, "Overflow"},
-      {"count beyond 32 bits", "Cout.txt\rry3e9\r", [](test::FaultyDrives&) {}, "Overflow"},
-      {"no such drive", "Qout.txt\rrn20\r", [](test::FaultyDrives&) {}, "Invalid drive"},
+       FailureKind::AccessDenied},
+      {"lines beyond 16 bits", "Cout.txt\rrn32767.5\r", [](test::FaultyDrives&) {},
+       FailureKind::Overflow},
+      {"pages beyond 16 bits", "Cout.txt\rry1966049\r", [](test::FaultyDrives&) {},
+       FailureKind::Overflow},
+      {"count beyond 32 bits", "Cout.txt\rry3e9\r", [](test::FaultyDrives&) {},
+       FailureKind::Overflow},
+      {"no such drive", "Qout.txt\rrn20\r", [](test::FaultyDrives&) {}, FailureKind::InvalidDrive},
   };
   cDrive.write("out.txt", "old");
   for (const auto& c : cases) {
@@ -218,7 +223,7 @@ TEST_F(NumberStreamDialogue, FailuresLeaveTheOldFileAsItWas) {
     test::FaultyDrives faulty(drives);
     c.fault(faulty);
     terminal.type(c.answers);
-    EXPECT_FAILURE(run(faulty), c.failure);
+    EXPECT_FAILURE(run(faulty), c.failure, failureText(c.failure));
     EXPECT_EQ(terminal.keysLeft(), 0u);
     EXPECT_EQ(cDrive.read("out.txt"), "old");
     EXPECT_EQ(filesInC(), std::vector<std::string>{"out.txt"});

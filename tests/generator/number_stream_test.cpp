@@ -326,7 +326,7 @@ TEST(NumberStream, CountsBeyondTheirIntegersAreOverflows) {
     SCOPED_TRACE(c.count);
     const StreamRequest request{0, c.paginate, c.count};
     if (!c.pages) {
-      EXPECT_FAILURE(planNumberStream(request), "Overflow");
+      EXPECT_FAILURE(planNumberStream(request), FailureKind::Overflow, "Overflow");
       continue;
     }
     const StreamPlan plan = planNumberStream(request);
@@ -334,7 +334,7 @@ TEST(NumberStream, CountsBeyondTheirIntegersAreOverflows) {
     if (c.bound) {
       EXPECT_EQ(streamLoopBound(plan), *c.bound);
     } else {
-      EXPECT_FAILURE(streamLoopBound(plan), "Overflow");
+      EXPECT_FAILURE(streamLoopBound(plan), FailureKind::Overflow, "Overflow");
     }
   }
 }
@@ -348,14 +348,14 @@ TEST(NumberStream, WritingStopsAtTheOverflowOfItsBound) {
   NullStreamObserver quiet;
   EXPECT_FAILURE(
       writeNumberStream(generator, planNumberStream({0, false, 40000}), kStamp, continuous, quiet),
-      "Overflow");
+      FailureKind::Overflow, "Overflow");
   EXPECT_EQ(split(continuous.bytes(), "\r\n").size(), 5u);
 
   StringSink paginated;
   RecordingStreamObserver observer;
   EXPECT_FAILURE(writeNumberStream(generator, planNumberStream({0, true, 1966049}), kStamp,
                                    paginated, observer),
-                 "Overflow");
+                 FailureKind::Overflow, "Overflow");
   EXPECT_EQ(split(paginated.bytes(), "\f").size(), 2u);
   EXPECT_EQ(observer.seen, std::vector<std::string>{"heading 1"});
 }
@@ -374,7 +374,7 @@ TEST(NumberStream, SecondWarmUpOfBeginPlus101) {
   EXPECT_EQ(taken.Z(), counted.Z());
 
   keys.Begin = 32666.5;  // + 101 is 32767.5, which rounds to the even 32768
-  EXPECT_FAILURE(takeStreamWarmUp(taken, keys), "Overflow");
+  EXPECT_FAILURE(takeStreamWarmUp(taken, keys), FailureKind::Overflow, "Overflow");
 }
 
 }  // namespace

@@ -310,11 +310,11 @@ TEST(StepPaths, FailuresOnEveryPath) {
   const struct {
     const char* what;
     KeySet keys;
-    const char* failure;
+    FailureKind failure;
   } cases[] = {
-      {"modulus zero", keysOf(0, .01, 500000, 1000, 10), kDivisionByZero},
-      {"changes", keysOf(0, .01, 1e300, 1e300, 1), kOverflow},
-      {"fold", keysOf(1e-310, 0, 1e10, 1, 1), kOverflow},
+      {"modulus zero", keysOf(0, .01, 500000, 1000, 10), FailureKind::DivisionByZero},
+      {"changes", keysOf(0, .01, 1e300, 1e300, 1), FailureKind::Overflow},
+      {"fold", keysOf(1e-310, 0, 1e10, 1, 1), FailureKind::Overflow},
   };
   for (const StepPath path : availablePaths()) {
     for (const auto& c : cases) {
@@ -322,8 +322,9 @@ TEST(StepPaths, FailuresOnEveryPath) {
       ChaosGenerator g;
       g.resetFromKeys(c.keys);
       int calls = 0;
-      EXPECT_TRUE(test::failsWith(
-          [&] { runSteps(path, g, 10, [&](const ChaosGenerator&) { ++calls; }); }, c.failure));
+      EXPECT_TRUE(
+          test::failsWith([&] { runSteps(path, g, 10, [&](const ChaosGenerator&) { ++calls; }); },
+                          c.failure, failureText(c.failure)));
       EXPECT_EQ(calls, 0);
     }
   }

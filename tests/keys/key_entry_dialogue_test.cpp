@@ -298,16 +298,18 @@ TEST_F(KeyFileDialogueTest, FailuresAfterTheListingReachTheGeneralErrorScreen) {
                test::KeyFileBuilder(test::suggestedKeys(), "comment").endAfter(1).text());
   const struct {
     const char* name;
+    FailureKind kind;
     const char* failure;
-  } cases[] = {{"missing.key", "File not found"},
-               {"A:short.key", "Bad file name"},  // after the drive the dialogue put in front
-               {"short.key", "Input past end of file"}};
+  } cases[] = {{"missing.key", FailureKind::FileNotFound, "File not found"},
+               // after the drive the dialogue put in front
+               {"A:short.key", FailureKind::BadFileName, "Bad file name"},
+               {"short.key", FailureKind::InputPastEnd, kInputPastEnd}};
   for (const auto& c : cases) {
     test::ScriptedTerminal t;
     Console fresh(t);
     t.type("FA");
     test::enterLines(t, {c.name});
-    EXPECT_FAILURE(EnterKeySet(fresh, drives, keys, acceptor), c.failure) << c.name;
+    EXPECT_FAILURE(EnterKeySet(fresh, drives, keys, acceptor), c.kind, c.failure) << c.name;
     EXPECT_EQ(fresh.errorGuard(), ErrorGuard::GeneralErrorScreen);
     EXPECT_EQ(acceptor.accepted, 0);
   }
@@ -328,7 +330,7 @@ TEST_F(KeyFileDialogueTest, KeyFilesUpToTheLimitLoadAndLargerOnesAreRefused) {
 
   terminal.type("FA");
   test::enterLines(terminal, {"over.key"});
-  EXPECT_FAILURE(EnterKeySet(console, drives, keys, acceptor),
+  EXPECT_FAILURE(EnterKeySet(console, drives, keys, acceptor), FailureKind::TooLarge,
                  "File too large for a key file (over 65536 bytes)");
   EXPECT_EQ(console.errorGuard(), ErrorGuard::GeneralErrorScreen);
   EXPECT_EQ(acceptor.accepted, 1);
@@ -339,7 +341,8 @@ TEST_F(KeyFileDialogueTest, SaveToAMissingDriveFailsBeforeTheComment) {
   test::enterLines(terminal, test::suggestedKeyLines());
   terminal.type("Y8YY");
   test::enterLines(terminal, {"Q:KEYS.TXT"});
-  EXPECT_FAILURE(EnterKeySet(console, drives, keys, acceptor), "Invalid drive");
+  EXPECT_FAILURE(EnterKeySet(console, drives, keys, acceptor), FailureKind::InvalidDrive,
+                 "Invalid drive");
   EXPECT_EQ(console.errorGuard(), ErrorGuard::Unarmed);
   EXPECT_EQ(acceptor.accepted, 0);
 }
@@ -385,7 +388,8 @@ TEST_F(KeyFileDialogueTest, SaveWhereModesAreRefusedSaysSoUnderTheName) {
 TEST_F(KeyFileDialogueTest, EmptyDriveShowsNoFilesFoundUnderTheDirectoryLine) {
   terminal.type("FB");  // B: names no drive
   test::enterLines(terminal, {"x"});
-  EXPECT_FAILURE(EnterKeySet(console, drives, keys, acceptor), "Invalid drive");
+  EXPECT_FAILURE(EnterKeySet(console, drives, keys, acceptor), FailureKind::InvalidDrive,
+                 "Invalid drive");
   EXPECT_SCREEN(terminal.screensAtWait().at(2), R"(
 No Files Found
     What File Would You Like To Use [ Filenam.Ext ] ?
@@ -394,7 +398,8 @@ No Files Found
   Console c(t);
   t.type("FA");
   test::enterLines(t, {"x"});
-  EXPECT_FAILURE(EnterKeySet(c, drives, keys, acceptor), "File not found");
+  EXPECT_FAILURE(EnterKeySet(c, drives, keys, acceptor), FailureKind::FileNotFound,
+                 "File not found");
   const Screen& atName = t.screensAtWait().at(2);
   EXPECT_SCREEN(atName, R"(
 A:\

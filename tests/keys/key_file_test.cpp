@@ -136,7 +136,7 @@ TEST(KeyFile, ShortFileIsAFailure) {
   const std::string full = vectorFile("v1_b16_py8.key");
   const std::size_t lastLine = full.rfind("\"Bits");
   for (const std::string& cut : {std::string(), full.substr(0, 9), full.substr(0, lastLine)}) {
-    EXPECT_FAILURE(parseKeyFile(cut), "Input past end of file") << cut.size();
+    EXPECT_FAILURE(parseKeyFile(cut), FailureKind::InputPastEnd, kInputPastEnd) << cut.size();
   }
   EXPECT_NO_THROW(parseKeyFile(full.substr(0, full.size() - 2)));  // no last line end
 }
@@ -147,7 +147,32 @@ TEST(KeyFile, FileOverTheLimitIsTooLarge) {
   const std::string file = vectorFile("v1_b16_py8.key");
   const std::string atLimit = file + std::string(kKeyFileMaxBytes - file.size(), 'x');
   EXPECT_NO_THROW(parseKeyFile(atLimit));
-  EXPECT_FAILURE(parseKeyFile(atLimit + "x"), "File too large for a key file (over 65536 bytes)");
+  EXPECT_FAILURE(parseKeyFile(atLimit + "x"), FailureKind::TooLarge,
+                 "File too large for a key file (over 65536 bytes)");
+}
+
+// The readers of files the user names refuse what is not laid out as a key file, by a kind of its
+// own; a file too large stays too large.
+TEST(KeyFile, LaidOutReaderRefusesWhatIsNoKeyFile) {
+  const std::string suggested = test::KeyFileBuilder(test::suggestedKeys()).text();
+  const struct {
+    std::string bytes;
+    const char* problem;
+  } cases[] = {
+      {"", "it is empty"},
+      {test::KeyFileBuilder(test::suggestedKeys()).endAfter(11).text(),
+       "line 13 (Bits) is missing; expected a label and a value such as \"Bits 7/8    = \",\"8\""},
+      {suggested + "more\r\n",
+       "line 14 is not blank; nothing may follow the 13 lines of a key file"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_PROBLEM(keyFileLayoutProblem(c.bytes), FailureKind::NotAKeyFile, c.problem);
+    EXPECT_FAILURE(parseLaidOutKeyFile(c.bytes), FailureKind::NotAKeyFile,
+                   std::string("not a key file: ") + c.problem);
+  }
+  EXPECT_EQ(keyFileLayoutProblem(suggested), std::nullopt);
+  EXPECT_FAILURE(parseLaidOutKeyFile(suggested + std::string(kKeyFileMaxBytes, ' ')),
+                 FailureKind::TooLarge, "File too large for a key file (over 65536 bytes)");
 }
 
 // The key and its line are named; the value only where it is no secret (Block Size).
@@ -165,7 +190,7 @@ TEST(KeyFile, NumberBeyondTheDoubleRangeIsAFailureNamingTheKey) {
   for (const auto& c : cases) {
     const std::string file =
         test::KeyFileBuilder(test::suggestedKeys()).item(c.line, c.item).text();
-    EXPECT_FAILURE(parseKeyFile(file), c.failure) << c.item;
+    EXPECT_FAILURE(parseKeyFile(file), FailureKind::Overflow, c.failure) << c.item;
   }
 }
 

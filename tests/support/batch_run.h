@@ -8,7 +8,7 @@
 
 #include "batch/batch.h"
 #include "batch/path_files.h"
-#include "files/drives.h"
+#include "files/files.h"
 
 namespace morv::test {
 
@@ -29,12 +29,12 @@ inline BatchRun runBatch(const std::vector<std::string>& args, const std::string
 }
 
 // How a test sets up the host of a run: what standard input holds, which streams count as
-// terminals, and the drives (the files of this machine where none are given).
+// terminals, and the files (those of this machine where none are given).
 struct BatchHostSetup {
   std::string input;
   bool errIsTerminal = false;
   bool outIsTerminal = false;
-  Drives* files = nullptr;
+  Files* files = nullptr;
 };
 
 // Runs `subcommand(host)`, which returns the exit status, on a host set up as asked.

@@ -1,13 +1,15 @@
 #pragma once
-// Drives that pass every call on to other drives (real ones, over a temporary directory) until
-// told to fail: the n-th write to a created file, its close (standing for a failed sync or
-// rename), the creation itself, or the read of a named file. The faults throw the Failure texts
-// the real drives throw, with the error number the system would report for them, and leave the
-// real file in the state a real failure at that point would: a failed write or close abandons the
-// real writer, whose temporary file then goes.
+// Files that pass every call on to other files (real ones, over a temporary directory) until told
+// to fail: the n-th write to a created file, its close (standing for a failed sync or rename), the
+// creation itself, or the read of a named file. The faults throw the Failure texts the real files
+// throw, with the error number the system would report for them, and leave the real file in the
+// state a real failure at that point would: a failed write or close abandons the real writer,
+// whose temporary file then goes. FaultyFiles serve the batch tool; FaultyDrives the dialogues,
+// whose listings pass on untouched.
 
 #include <cerrno>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,13 +18,16 @@
 
 #include "common/failure.h"
 #include "files/drives.h"
+#include "files/files.h"
 #include "files/posix_file.h"
 
 namespace morv::test {
 
-class FaultyDrives final : public Drives {
+// The faults over `target`, for an interface `Served` of files: Files, or Drives.
+template <typename Served>
+class FaultsOver : public Served {
  public:
-  explicit FaultyDrives(Drives& target) : target_(target) {}
+  explicit FaultsOver(Served& target) : target_(target) {}
 
   // Every file created from now on fails its n-th write (counting from 1) with `text`: none of
   // that write's bytes reach the real writer, which is then abandoned.
@@ -45,8 +50,6 @@ class FaultyDrives final : public Drives {
     createFault_.reset();
     readFault_.reset();
   }
-
-  DirectoryListing list(std::string_view driveText) override { return target_.list(driveText); }
 
   InputFile readInput(std::string_view typedName, std::size_t maxBytes) override {
     if (readFault_ && readFault_->typedName == typedName) {
@@ -88,6 +91,9 @@ class FaultyDrives final : public Drives {
   std::map<std::string, Failure> completeFolder(std::string_view typedFolder) override {
     return target_.completeFolder(typedFolder);
   }
+
+ protected:
+  Served& target_;
 
  private:
   struct WriteFault {
@@ -135,11 +141,22 @@ class FaultyDrives final : public Drives {
     std::size_t writes_ = 0;
   };
 
-  Drives& target_;
   std::optional<WriteFault> writeFault_;
   std::optional<std::string> closeFault_;
   std::optional<std::string> createFault_;
   std::optional<ReadFault> readFault_;
+};
+
+class FaultyFiles final : public FaultsOver<Files> {
+ public:
+  using FaultsOver::FaultsOver;
+};
+
+class FaultyDrives final : public FaultsOver<Drives> {
+ public:
+  using FaultsOver::FaultsOver;
+
+  DirectoryListing list(std::string_view driveText) override { return target_.list(driveText); }
 };
 
 }  // namespace morv::test

@@ -28,9 +28,9 @@ class FaultyDrivesTest : public ::testing::Test {
     fs::permissions(folder.path() / "KEYS.TXT", fs::perms(0644));
   }
 
-  // Writes three pieces to the named file and closes it, expecting `text` from the step that
-  // fails.
-  void writeThreePieces(const std::string& typedName, const char* text) {
+  // Writes three pieces to the named file and closes it, expecting a failure of `kind` from the
+  // step that fails.
+  void writeThreePieces(const std::string& typedName, FailureKind kind) {
     const auto file = faulty.createFile(typedName, FileAccess::OwnerOnly);
     EXPECT_FAILURE(
         {
@@ -39,10 +39,11 @@ class FaultyDrivesTest : public ::testing::Test {
           file->write(" three");
           file->close();
         },
-        text)
+        kind, failureText(kind))
         << typedName;
-    EXPECT_FAILURE(file->write("more"), kFileAlreadyClosed) << typedName;
-    EXPECT_FAILURE(file->close(), kFileAlreadyClosed) << typedName;
+    EXPECT_FAILURE(file->write("more"), FailureKind::AlreadyClosed, kFileAlreadyClosed)
+        << typedName;
+    EXPECT_FAILURE(file->close(), FailureKind::AlreadyClosed, kFileAlreadyClosed) << typedName;
   }
 
   test::TempDir folder;
@@ -54,20 +55,20 @@ TEST_F(FaultyDrivesTest, FailedWriteOrCloseLeavesTheTargetAsItWasAndNoTemporaryF
   const struct {
     const char* name;
     void (*fault)(test::FaultyDrives&);
-    const char* text;
+    FailureKind kind;
   } cases[] = {
-      {"first write", [](test::FaultyDrives& d) { d.failWrite(1); }, kDiskFull},
-      {"a later write", [](test::FaultyDrives& d) { d.failWrite(3); }, kDiskFull},
-      {"close", [](test::FaultyDrives& d) { d.failClose(); }, kDiskFull},
+      {"first write", [](test::FaultyDrives& d) { d.failWrite(1); }, FailureKind::DiskFull},
+      {"a later write", [](test::FaultyDrives& d) { d.failWrite(3); }, FailureKind::DiskFull},
+      {"close", [](test::FaultyDrives& d) { d.failClose(); }, FailureKind::DiskFull},
       {"close as a rename", [](test::FaultyDrives& d) { d.failClose(kAccessDenied); },
-       kAccessDenied},
+       FailureKind::AccessDenied},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     faulty.heal();
     c.fault(faulty);
-    writeThreePieces("keys.txt", c.text);
-    writeThreePieces("NEW.TXT", c.text);
+    writeThreePieces("keys.txt", c.kind);
+    writeThreePieces("NEW.TXT", c.kind);
     EXPECT_EQ(folder.read("KEYS.TXT"), "old keys");
     EXPECT_EQ(fs::status(folder.path() / "KEYS.TXT").permissions(), fs::perms(0644));
     EXPECT_EQ(allNamesIn(folder.path()), std::vector<std::string>{"KEYS.TXT"});
@@ -86,16 +87,19 @@ TEST_F(FaultyDrivesTest, WithoutFaultsEverythingReachesTheRealDrives) {
   EXPECT_EQ(faulty.readFile("KEYS.TXT", 3), "new");
   EXPECT_EQ(faulty.list("C:").entries.size(), 1u);
   // The real drives' own failures come through as they are.
-  EXPECT_FAILURE(faulty.readFile("A:X", kNoLimit), kInvalidDrive);
-  EXPECT_FAILURE(faulty.createFile("*", FileAccess::Shared), kBadFileName);
+  EXPECT_FAILURE(faulty.readFile("A:X", kNoLimit), FailureKind::InvalidDrive, kInvalidDrive);
+  EXPECT_FAILURE(faulty.createFile("*", FileAccess::Shared), FailureKind::BadFileName,
+                 kBadFileName);
 }
 
 TEST_F(FaultyDrivesTest, FailedCreationAndReadsTouchNothing) {
   folder.write("OTHER.TXT", "other");
   faulty.failCreate();
   faulty.failRead("KEYS.TXT", "File error: Input/output error");
-  EXPECT_FAILURE(faulty.createFile("NEW.TXT", FileAccess::Shared), kAccessDenied);
-  EXPECT_FAILURE(faulty.readFile("KEYS.TXT", kNoLimit), "File error: Input/output error");
+  EXPECT_FAILURE(faulty.createFile("NEW.TXT", FileAccess::Shared), FailureKind::AccessDenied,
+                 kAccessDenied);
+  EXPECT_FAILURE(faulty.readFile("KEYS.TXT", kNoLimit), FailureKind::FileError,
+                 "File error: Input/output error");
   EXPECT_EQ(faulty.readFile("OTHER.TXT", kNoLimit), "other");
   EXPECT_EQ(allNamesIn(folder.path()), (std::vector<std::string>{"KEYS.TXT", "OTHER.TXT"}));
 

@@ -151,7 +151,7 @@ TEST(ParseLeadingNumber, ReadsTheLeadingPartOnly) {
 TEST(ParseLeadingNumber, BeyondADoubleIsAnOverflowFailure) {
   for (const std::string& item :
        {std::string("1e999"), std::string("-1D400x"), "&H" + std::string(257, 'F')}) {
-    EXPECT_FAILURE(parseLeadingNumber(item), "Overflow") << item;
+    EXPECT_FAILURE(parseLeadingNumber(item), FailureKind::Overflow, "Overflow") << item;
   }
 }
 
