@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "batch/batch.h"
-#include "batch/subcommands.h"
+#include "batch/subcommand_help.h"
 #include "console/console.h"
 #include "display/screen_text.h"
 #include "host/disk_drives.h"
