@@ -6,6 +6,7 @@
 
 #include "batch/batch_arguments.h"
 #include "batch/batch_io.h"
+#include "batch/batch_messages.h"
 #include "batch/path_files.h"
 #include "batch/subcommand_help.h"
 #include "batch/subcommands.h"

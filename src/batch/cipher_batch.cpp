@@ -12,8 +12,10 @@
 
 #include "batch/batch_arguments.h"
 #include "batch/batch_io.h"
+#include "batch/batch_messages.h"
 #include "batch/many_file_run.h"
 #include "batch/many_files.h"
+#include "batch/warmed_up_keys.h"
 #include "cipher/block_engine.h"
 #include "cipher/encrypted_file.h"
 #include "cipher/encrypted_file_info.h"

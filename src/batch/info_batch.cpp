@@ -6,6 +6,7 @@
 
 #include "batch/batch_arguments.h"
 #include "batch/batch_io.h"
+#include "batch/batch_messages.h"
 #include "batch/json_line.h"
 #include "cipher/encrypted_file_info.h"
 #include "common/failure.h"

@@ -14,12 +14,15 @@
 #include <utility>
 
 #include "batch/batch_io.h"
+#include "batch/batch_messages.h"
+#include "batch/warmed_up_keys.h"
 #include "common/failure.h"
 #include "common/run_on_threads.h"
 #include "common/wipe.h"
 #include "host/output_file.h"
 #include "host/posix_file.h"
 #include "host/process_limits.h"
+#include "text/report_numbers.h"
 #include "text/shown_name.h"
 
 namespace morv {

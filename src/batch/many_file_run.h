@@ -11,8 +11,8 @@
 
 #include "batch/batch.h"
 #include "batch/batch_arguments.h"
-#include "batch/batch_io.h"
 #include "batch/many_files.h"
+#include "batch/warmed_up_keys.h"
 #include "cipher/file_cipher.h"
 #include "host/drives.h"
 #include "host/system_random.h"

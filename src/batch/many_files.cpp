@@ -5,10 +5,11 @@
 #include <optional>
 #include <ostream>
 
-#include "batch/batch_io.h"
+#include "batch/batch_messages.h"
 #include "common/ascii.h"
 #include "common/run_on_threads.h"
 #include "host/posix_file.h"
+#include "text/report_numbers.h"
 #include "text/shown_name.h"
 
 namespace morv {
