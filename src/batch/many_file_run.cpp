@@ -15,6 +15,7 @@
 
 #include "batch/batch_io.h"
 #include "batch/batch_messages.h"
+#include "batch/many_file_progress.h"
 #include "batch/warmed_up_keys.h"
 #include "common/failure.h"
 #include "common/run_on_threads.h"

@@ -11,7 +11,7 @@
 
 #include "batch/batch.h"
 #include "batch/batch_arguments.h"
-#include "batch/many_files.h"
+#include "batch/many_file_plan.h"
 #include "batch/warmed_up_keys.h"
 #include "cipher/file_cipher.h"
 #include "host/drives.h"
