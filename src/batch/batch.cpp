@@ -13,6 +13,9 @@
 #include "common/failure.h"
 #include "common/wipe.h"
 #include "host/host_charset.h"
+#include "host/process_limits.h"
+#include "host/standard_streams.h"
+#include "host/temporary_names.h"
 
 namespace morv {
 
@@ -63,19 +66,25 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
   return RunBatch(args, host);
 }
 
-int RunBatchOnStandardStreams(const std::vector<std::string>& args, std::istream& in,
-                              std::ostream& out, std::ostream& err) {
+int RunBatchOnStandardStreams(const std::vector<std::string>& args) {
+  // Many files may be on their way at once; and a signal must not leave a hidden copy of a
+  // plaintext behind where the file system gives no unnamed files.
+  raiseOpenFileLimit();
+  installTemporaryNameCleanup();
+  StandardStreams streams;
   PathFiles files;
-  BatchHost host{in,
-                 out,
-                 err,
+  BatchHost host{streams.in(),
+                 streams.out(),
+                 streams.err(),
                  ::isatty(STDERR_FILENO) == 1,
                  files,
                  hostCharsetIsUtf8,
                  ::isatty(STDOUT_FILENO) == 1,
                  STDIN_FILENO,
                  STDOUT_FILENO};
-  return RunBatch(args, host);
+  const int status = RunBatch(args, host);
+  streams.out().flush();
+  return status;
 }
 
 }  // namespace morv
