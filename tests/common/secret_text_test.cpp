@@ -51,5 +51,15 @@ TEST(SecretText, ResizingGrowsWithZerosAndWipesWhatItCuts) {
   EXPECT_EQ(std::string(room, 9), std::string("se\0\0\0\0\0\0\0", 9));
 }
 
+// A text that never took a room has none to wipe (its bytes stand at no address at all): a
+// writer's buffer that is flushed empty, a stream never used.
+TEST(SecretText, ATextWithoutARoomClearsAndResizesToNothing) {
+  SecretText text;
+  text.clear();
+  text.resize(0);
+  EXPECT_TRUE(text.empty());
+  wipeBytes(nullptr, 0);
+}
+
 }  // namespace
 }  // namespace morv
