@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "common/failure.h"
-#include "common/wipe.h"
+#include "common/secret_text.h"
 #include "host/output_file.h"
 #include "host/posix_file.h"
 #include "host/standard_streams.h"
@@ -41,13 +41,10 @@ std::string inputName(const std::string& name) {
 InputFile readBatchInput(const std::string& name, BatchHost& host, std::size_t maxBytes) {
   if (name != kStandardStream) return host.files.readInput(name, maxBytes);
   std::istream& in = host.in;
-  std::string bytes(maxBytes, '\0');
+  SecretText bytes;
+  bytes.resize(maxBytes);
   in.read(bytes.data(), static_cast<std::streamsize>(maxBytes));
-  if (in.bad()) {
-    // What came before the failure may be part of a plaintext.
-    wipeString(bytes);
-    failStandardStream(in, kStandardInputName, "read error");
-  }
+  if (in.bad()) failStandardStream(in, kStandardInputName, "read error");
   bytes.resize(static_cast<std::size_t>(in.gcount()));
   struct stat status {};
   if (host.inDescriptor < 0 || ::fstat(host.inDescriptor, &status) != 0) {

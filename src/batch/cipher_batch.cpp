@@ -22,8 +22,8 @@
 #include "cipher/file_cipher.h"
 #include "common/byte_sink.h"
 #include "common/failure.h"
+#include "common/secret_text.h"
 #include "common/utf8.h"
-#include "common/wipe.h"
 #include "display/cp437.h"
 #include "host/system_random.h"
 #include "text/report_numbers.h"
@@ -123,30 +123,27 @@ void requireEncryptable(std::string_view plaintext, const std::string& name, con
 }
 
 struct EncryptedBytes {
-  std::string file;
+  SecretText file;
   std::int64_t flipValuesAboveOne = 0;
   std::int64_t bits = 0;  // enciphered, in all blocks
 };
 
 // The encrypted file of a plaintext that requireEncryptable let through, from the warmed-up
 // state in `loaded`, which the run uses up.
-EncryptedBytes encryptPlaintext(std::string plaintext, const EncryptAnswers& answers,
+EncryptedBytes encryptPlaintext(std::string_view plaintext, const EncryptAnswers& answers,
                                 WarmedUpKeys& loaded, const std::string& keyFile,
                                 const RandomDraw& draw) {
-  const WipeOnExit wipePlaintext(plaintext);
   StringSink file;
   EncryptedFileWriter writer(file, loaded.keys);
   writer.writeHeader(answers.message);
-  if (answers.pad) {
-    std::string padded = withPadText(plaintext, draw);
-    wipeString(plaintext);
-    plaintext = std::move(padded);
-  }
+  SecretText padded;
+  if (answers.pad) padded = withPadText(plaintext, draw);
   NullCipherObserver silent;
   CipherRun run;
   try {
     // The file is built in memory, so what fails here is the generator under these keys.
-    run = encryptText(plaintext, loaded.tools(), writer, silent, draw);
+    run =
+        encryptText(answers.pad ? padded.view() : plaintext, loaded.tools(), writer, silent, draw);
   } catch (const Failure& failure) {
     throw keyFailure(keyFile, failure);
   }
@@ -233,8 +230,8 @@ DecryptStart checkedDecryptStart(std::string_view file, const std::string& name,
 
 // The decrypted bytes of a file that checkedDecryptStart let through, from the warmed-up state
 // in `loaded`, which the run uses up.
-std::string decryptChecked(std::string_view file, const DecryptStart& start, WarmedUpKeys& loaded,
-                           const std::string& keyFile) {
+SecretText decryptChecked(std::string_view file, const DecryptStart& start, WarmedUpKeys& loaded,
+                          const std::string& keyFile) {
   StringSink plaintext(file.size());
   NullCipherObserver silent;
   try {
@@ -258,8 +255,7 @@ int encryptOneFile(const BatchArguments& arguments, const EncryptAnswers& answer
   if (!loaded->keys.printable() && !arguments.has("--force") && writesToTerminal(output, host)) {
     throw binaryOnTerminal(true);
   }
-  InputFile plaintext = readBatchInput(input, host, kPlaintextMaxBytes + 1);
-  const WipeOnExit wipePlaintext(plaintext.bytes);
+  const InputFile plaintext = readBatchInput(input, host, kPlaintextMaxBytes + 1);
   requireEncryptable(plaintext.bytes, inputName(input), loaded->keys);
   // Seeded at the first draw: most files need none (no pad, a last block the plaintext fills).
   std::optional<SystemRandom> random;
@@ -284,8 +280,7 @@ int decryptOneFile(const BatchArguments& arguments, BatchHost& host) {
   const InputFile file = readBatchInput(input, host, kEncryptedFileMaxBytes + 1);
   const DecryptStart start =
       checkedDecryptStart(file.bytes, inputName(input), arguments.has("--force"), loaded->keys);
-  std::string plaintext = decryptChecked(file.bytes, start, *loaded, keyFile);
-  const WipeOnExit wipePlaintext(plaintext);
+  const SecretText plaintext = decryptChecked(file.bytes, start, *loaded, keyFile);
   OutputRules rules = oneFileRules(arguments, *loaded, &file);
   rules.newPermissions = decryptedPermissions(file);
   writeBatchOutput(output, plaintext, host, rules);
@@ -297,8 +292,7 @@ int decryptOneFile(const BatchArguments& arguments, BatchHost& host) {
 
 FinishedFile encryptFileOfMany(const EncryptAnswers& answers, const FileTask& task,
                                const ManyFileRun& run, ThreadState& thread) {
-  InputFile plaintext = readInput(run, task, kPlaintextMaxBytes + 1);
-  const WipeOnExit wipePlaintext(plaintext.bytes);
+  const InputFile plaintext = readInput(run, task, kPlaintextMaxBytes + 1);
   requireEncryptable(plaintext.bytes, task.input, run.warmed.keys);
   FinishedFile finished;
   finished.output = createOutput(run, task, plaintext.permissions);

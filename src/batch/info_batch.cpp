@@ -47,7 +47,7 @@ std::string glyphsOf(std::string_view bytes, bool utf8) {
 FileReport look(const std::string& name, BatchHost& host) {
   FileReport report;
   report.name = inputName(name);
-  std::string bytes;
+  SecretText bytes;
   try {
     bytes = readBatchInput(name, host, kInfoReadBytes + 1).bytes;
   } catch (const Failure& failure) {

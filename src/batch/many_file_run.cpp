@@ -19,7 +19,6 @@
 #include "batch/warmed_up_keys.h"
 #include "common/failure.h"
 #include "common/run_on_threads.h"
-#include "common/wipe.h"
 #include "host/output_file.h"
 #include "host/posix_file.h"
 #include "host/process_limits.h"
@@ -166,7 +165,6 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
         finished = job(task, run, threads[thread]);
         writeOutput(*finished.output, finished.bytes);
       });
-      wipeString(finished.bytes);
     }
     if (!outcome.failure) outcome.warning = std::move(finished.warning);
     progress.fileDone();

@@ -14,6 +14,7 @@
 #include "batch/many_file_plan.h"
 #include "batch/warmed_up_keys.h"
 #include "cipher/file_cipher.h"
+#include "common/secret_text.h"
 #include "host/drives.h"
 #include "host/system_random.h"
 
@@ -54,7 +55,7 @@ struct ManyFileRun {
 // What one file of a many-file run comes to before it is written.
 struct FinishedFile {
   std::unique_ptr<OutputFile> output;
-  std::string bytes;
+  SecretText bytes;
   std::optional<std::string> warning;
 };
 

@@ -50,8 +50,7 @@ std::unique_ptr<WarmedUpKeys> loadWarmedUpKeys(const std::string& keyFile) {
   // words where the system failed. A pipe is read as well, so that keys can come from a program
   // (<(...)) without being stored in a file.
   failingAbout(keyFile, [&] {
-    InputFile file = readAnyFile(keyFile, kKeyFileReadBytes);
-    const WipeOnExit wipeKeyText(file.bytes);
+    const InputFile file = readAnyFile(keyFile, kKeyFileReadBytes);
     loaded->keyFile = file.identity;
     keys = parseLaidOutKeyFile(file.bytes).keys;
   });

@@ -17,7 +17,7 @@
 
 #include "common/failure.h"
 #include "common/run_on_threads.h"
-#include "common/wipe.h"
+#include "common/secret_text.h"
 #include "host/process_limits.h"
 #include "host/standard_streams.h"
 #include "host/temporary_names.h"
@@ -80,11 +80,9 @@ void writeAll(int fd, std::string_view bytes) {
 // What both kinds of output share: the buffer, the one-failure-ends-it rule and "already closed".
 class BufferedOutput : public OutputFile {
  public:
-  ~BufferedOutput() override { wipeString(buffer_); }
-
   void write(std::string_view bytes) final {
     if (done_) throw Failure(FailureKind::AlreadyClosed);
-    buffer_.append(bytes);
+    buffer_ += bytes;
     if (buffer_.size() < kWriteBufferBytes) return;
     guarded([&] { flush(); });
   }
@@ -127,11 +125,11 @@ class BufferedOutput : public OutputFile {
     if (buffer_.empty() && hasWritten_) return;
     const int fd = opened();
     writeAll(fd, buffer_);
-    wipeString(buffer_);  // and empties it
+    buffer_.clear();
     hasWritten_ = true;
   }
 
-  std::string buffer_;
+  SecretText buffer_;  // a plaintext or a key text, as like as not
   bool hasWritten_ = false;
   bool done_ = false;  // finished, or abandoned
 };

@@ -48,7 +48,7 @@ std::string encipherUnits(BlockEngine& engine, std::string_view block, ChaosGene
   NullCipherObserver quiet;
   engine.encipher(block, generator, writer, quiet);
   writer.finish(generator);
-  return sink.bytes().substr(0, sink.bytes().size() - 3);
+  return std::string(sink.bytes().substr(0, sink.bytes().size() - 3));
 }
 
 TEST(BitPasses, ExchangesWorkOnTheirOwnResultsAndFallingUndoesRising) {
@@ -305,11 +305,11 @@ TEST(BlockBits, GivesThePlainPassesResultsForAnyTable) {
         }
 
         // Bytes of 128 or more with 7 bits too: each is taken by its low bits.
-        std::string values;
+        SecretText values;
         std::string plain = " ";
         for (int j = 0; j < blockSize; ++j) {
           values += static_cast<char>(random() % 256);
-          plain += digits.digitsOf(width, static_cast<unsigned char>(values.back()));
+          plain += digits.digitsOf(width, static_cast<unsigned char>(values.view().back()));
         }
         BlockBits fast(width, blockSize);
         fast.setValues(values);
