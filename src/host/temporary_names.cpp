@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -128,8 +129,12 @@ void endByDefault(int signal) noexcept {
 }
 
 void onEndRequest(int signal) {
+  // The handler returns before the raised signal ends the program, and the thread it interrupted
+  // may be between a failed call and its look at errno.
+  const int error = errno;
   removeTemporaryNames();
   endByDefault(signal);
+  errno = error;
 }
 
 void onFault(int signal, siginfo_t* info, void* context) {
