@@ -47,7 +47,7 @@ struct Rig {
     writer.writeHeader("");
     morv::NullCipherObserver quiet;
     morv::encryptText(plaintext, {keys, generator, table}, writer, quiet, [] { return 0.5; });
-    return sink.bytes();
+    return std::string(sink.bytes());
   }
 
   morv::KeySet keys;
@@ -115,7 +115,7 @@ void BM_BitWork(benchmark::State& state) {
   engine.encipher(rig.plaintext, generator, writer, quiet);  // fills the table
   morv::BlockBits bits(8, blockSize);
   bits.noteTable(rig.table);
-  std::string values;
+  morv::SecretText values;
   for (auto _ : state) {
     bits.setValues(rig.plaintext);
     bits.exchangeRising(1);

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "batch/batch_io.h"
+#include "batch/batch_messages.h"
 #include "batch/json_line.h"
 #include "batch/step_progress.h"
+#include "batch/warmed_up_keys.h"
 #include "common/failure.h"
 #include "text/number_text.h"
 #include "text/report_numbers.h"

@@ -6,10 +6,15 @@
 
 #include "batch/batch_arguments.h"
 #include "batch/batch_io.h"
+#include "batch/batch_messages.h"
 #include "batch/path_files.h"
+#include "batch/subcommand_help.h"
 #include "batch/subcommands.h"
 #include "common/failure.h"
 #include "common/wipe.h"
+#include "files/process_limits.h"
+#include "files/standard_streams.h"
+#include "files/temporary_names.h"
 #include "host/host_charset.h"
 
 namespace morv {
@@ -61,19 +66,25 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
   return RunBatch(args, host);
 }
 
-int RunBatchOnStandardStreams(const std::vector<std::string>& args, std::istream& in,
-                              std::ostream& out, std::ostream& err) {
+int RunBatchOnStandardStreams(const std::vector<std::string>& args) {
+  // Many files may be on their way at once; and a signal must not leave a hidden copy of a
+  // plaintext behind where the file system gives no unnamed files.
+  raiseOpenFileLimit();
+  installTemporaryNameCleanup();
+  StandardStreams streams;
   PathFiles files;
-  BatchHost host{in,
-                 out,
-                 err,
+  BatchHost host{streams.in(),
+                 streams.out(),
+                 streams.err(),
                  ::isatty(STDERR_FILENO) == 1,
                  files,
                  hostCharsetIsUtf8,
                  ::isatty(STDOUT_FILENO) == 1,
                  STDIN_FILENO,
                  STDOUT_FILENO};
-  return RunBatch(args, host);
+  const int status = RunBatch(args, host);
+  streams.out().flush();
+  return status;
 }
 
 }  // namespace morv

@@ -45,10 +45,10 @@ int RunBatch(const std::vector<std::string>& args, BatchHost& host);
 int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
              std::ostream& err);
 
-// The same on the program's own standard streams (files/standard_streams.h): the progress of
-// many-file runs on `err` when standard error is a terminal, and `out` taken to show the
-// character set of the locale.
-int RunBatchOnStandardStreams(const std::vector<std::string>& args, std::istream& in,
-                              std::ostream& out, std::ostream& err);
+// The same on the program's own standard streams (files/standard_streams.h), for the process: the
+// progress of many-file runs on `err` when standard error is a terminal, and `out` taken to show
+// the character set of the locale. Raises the limit of open files and installs the cleanup of
+// temporary names for a signal first.
+int RunBatchOnStandardStreams(const std::vector<std::string>& args);
 
 }  // namespace morv

@@ -4,17 +4,12 @@
 
 #include <istream>
 #include <ostream>
-#include <type_traits>
 
 #include "common/failure.h"
-#include "common/wipe.h"
+#include "common/secret_text.h"
 #include "files/output_file.h"
 #include "files/posix_file.h"
 #include "files/standard_streams.h"
-#include "generator/warm_up.h"
-#include "keys/key_file.h"
-#include "text/number_text.h"
-#include "text/shown_name.h"
 
 namespace morv {
 
@@ -37,94 +32,19 @@ constexpr const char* kStandardOutputName = "standard output";
   }
 }
 
-// Runs one step of the loading; a failure names the key file and what `cause` says of it.
-template <typename Step, typename Cause>
-void loadingStep(const std::string& keyFile, Step&& step, Cause&& cause) {
-  try {
-    step();
-  } catch (const Failure& failure) {
-    throw failure.retold(cause(failure)).about(keyFile);
-  }
-}
-
 }  // namespace
-
-std::string keyFailureText(const Failure& failure) {
-  return "generator keys M, O, R, B, D, X, Y and Z: " + std::string(failure.what());
-}
-
-Failure keyFailure(const std::string& keyFile, const Failure& failure) {
-  return failure.retold(keyFailureText(failure)).about(keyFile);
-}
-
-std::string failureLine(const Failure& failure) {
-  if (failure.path().empty()) return failure.unixText();
-  return shownName(failure.path()) + ": " + failure.unixText();
-}
-
-std::unique_ptr<WarmedUpKeys> loadWarmedUpKeys(const std::string& keyFile) {
-  auto loaded = std::make_unique<WarmedUpKeys>();
-  KeySet& keys = loaded->keys;
-  // Reading the file and its items: the failure names what is wrong with them, in the system's
-  // words where the system failed. A pipe is read as well, so that keys can come from a program
-  // (<(...)) without being stored in a file.
-  failingAbout(keyFile, [&] {
-    InputFile file = readAnyFile(keyFile, kKeyFileReadBytes);
-    const WipeOnExit wipeKeyText(file.bytes);
-    loaded->keyFile = file.identity;
-    keys = parseLaidOutKeyFile(file.bytes).keys;
-  });
-  // The menu takes such keys as the file gives them; here they are refused before any step.
-  if (const auto problem = modulusProblem(keys.M)) {
-    throw problem->retold(keyNamed("M") + " " + problem->what()).about(keyFile);
-  }
-  // The menu shows these failures without naming the key; here each names the key it came from,
-  // and the value where it is no secret.
-  loadingStep(
-      keyFile, [&] { loaded->accept(); },
-      [&](const Failure& failure) {
-        return keyNamed("Block Size", numberTextBare(keys.BlockSize)) + ": " + failure.what();
-      });
-  loadingStep(
-      keyFile, [&] { warmUpCount(keys); },
-      [&](const Failure& failure) {
-        return keyNamed("Begin") +
-               ": the warm-up of Begin + 31 steps does not fit 16 bits: " + failure.what();
-      });
-  loadingStep(
-      keyFile, [&] { loaded->warmUp(); },
-      [&](const Failure& failure) { return keyFailureText(failure); });
-  return loaded;
-}
-
-std::string countOf(std::size_t count, std::string_view noun) {
-  return groupedDigits(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
-}
 
 std::string inputName(const std::string& name) {
   return name == kStandardStream ? kStandardInputName : name;
 }
 
-WarmedUpKeys::~WarmedUpKeys() {
-  // The keys and every state derived from them.
-  for (double* value : {&keys.M, &keys.O, &keys.R, &keys.B, &keys.D, &keys.X, &keys.Y, &keys.Z,
-                        &keys.Begin, &keys.BlockSize, &keys.BitsPerBlock}) {
-    wipeBytes(value, sizeof *value);
-  }
-  static_assert(std::is_trivially_copyable_v<ChaosGenerator>);
-  wipeBytes(&generator, sizeof generator);
-}
-
 InputFile readBatchInput(const std::string& name, BatchHost& host, std::size_t maxBytes) {
   if (name != kStandardStream) return host.files.readInput(name, maxBytes);
   std::istream& in = host.in;
-  std::string bytes(maxBytes, '\0');
+  SecretText bytes;
+  bytes.resize(maxBytes);
   in.read(bytes.data(), static_cast<std::streamsize>(maxBytes));
-  if (in.bad()) {
-    // What came before the failure may be part of a plaintext.
-    wipeString(bytes);
-    failStandardStream(in, kStandardInputName, "read error");
-  }
+  if (in.bad()) failStandardStream(in, kStandardInputName, "read error");
   bytes.resize(static_cast<std::size_t>(in.gcount()));
   struct stat status {};
   if (host.inDescriptor < 0 || ::fstat(host.inDescriptor, &status) != 0) {

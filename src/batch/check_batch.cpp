@@ -8,6 +8,7 @@
 
 #include "batch/batch_io.h"
 #include "batch/step_progress.h"
+#include "batch/warmed_up_keys.h"
 #include "common/failure.h"
 #include "generator/negative_check.h"
 #include "text/report_numbers.h"

@@ -12,16 +12,18 @@
 
 #include "batch/batch_arguments.h"
 #include "batch/batch_io.h"
+#include "batch/batch_messages.h"
+#include "batch/many_file_plan.h"
 #include "batch/many_file_run.h"
-#include "batch/many_files.h"
+#include "batch/warmed_up_keys.h"
 #include "cipher/block_engine.h"
 #include "cipher/encrypted_file.h"
 #include "cipher/encrypted_file_info.h"
 #include "cipher/file_cipher.h"
 #include "common/byte_sink.h"
 #include "common/failure.h"
+#include "common/secret_text.h"
 #include "common/utf8.h"
-#include "common/wipe.h"
 #include "display/cp437.h"
 #include "host/system_random.h"
 #include "text/report_numbers.h"
@@ -119,30 +121,27 @@ void requireEncryptable(std::string_view plaintext, const std::string& name, con
 }
 
 struct EncryptedBytes {
-  std::string file;
+  SecretText file;
   std::int64_t flipValuesAboveOne = 0;
   std::int64_t bits = 0;  // enciphered, in all blocks
 };
 
 // The encrypted file of a plaintext that requireEncryptable let through, from the warmed-up
 // state in `loaded`, which the run uses up.
-EncryptedBytes encryptPlaintext(std::string plaintext, const EncryptAnswers& answers,
+EncryptedBytes encryptPlaintext(std::string_view plaintext, const EncryptAnswers& answers,
                                 WarmedUpKeys& loaded, const std::string& keyFile,
                                 const RandomDraw& draw) {
-  const WipeOnExit wipePlaintext(plaintext);
   StringSink file;
   EncryptedFileWriter writer(file, loaded.keys);
   writer.writeHeader(answers.message);
-  if (answers.pad) {
-    std::string padded = withPadText(plaintext, draw);
-    wipeString(plaintext);
-    plaintext = std::move(padded);
-  }
+  SecretText padded;
+  if (answers.pad) padded = withPadText(plaintext, draw);
   NullCipherObserver silent;
   CipherRun run;
   try {
     // The file is built in memory, so what fails here is the generator under these keys.
-    run = encryptText(plaintext, loaded.tools(), writer, silent, draw);
+    run =
+        encryptText(answers.pad ? padded.view() : plaintext, loaded.tools(), writer, silent, draw);
   } catch (const Failure& failure) {
     throw keyFailure(keyFile, failure);
   }
@@ -226,8 +225,8 @@ DecryptStart checkedDecryptStart(std::string_view file, const std::string& name,
 
 // The decrypted bytes of a file that checkedDecryptStart let through, from the warmed-up state
 // in `loaded`, which the run uses up.
-std::string decryptChecked(std::string_view file, const DecryptStart& start, WarmedUpKeys& loaded,
-                           const std::string& keyFile) {
+SecretText decryptChecked(std::string_view file, const DecryptStart& start, WarmedUpKeys& loaded,
+                          const std::string& keyFile) {
   StringSink plaintext(file.size());
   NullCipherObserver silent;
   try {
@@ -251,8 +250,7 @@ int encryptOneFile(const BatchArguments& arguments, const EncryptAnswers& answer
   if (!loaded->keys.printable() && !arguments.has("--force") && writesToTerminal(output, host)) {
     throw binaryOnTerminal(true);
   }
-  InputFile plaintext = readBatchInput(input, host, kPlaintextMaxBytes + 1);
-  const WipeOnExit wipePlaintext(plaintext.bytes);
+  const InputFile plaintext = readBatchInput(input, host, kPlaintextMaxBytes + 1);
   requireEncryptable(plaintext.bytes, inputName(input), loaded->keys);
   // Seeded at the first draw: most files need none (no pad, a last block the plaintext fills).
   std::optional<SystemRandom> random;
@@ -277,8 +275,7 @@ int decryptOneFile(const BatchArguments& arguments, BatchHost& host) {
   const InputFile file = readBatchInput(input, host, kEncryptedFileMaxBytes + 1);
   const DecryptStart start =
       checkedDecryptStart(file.bytes, inputName(input), arguments.has("--force"), loaded->keys);
-  std::string plaintext = decryptChecked(file.bytes, start, *loaded, keyFile);
-  const WipeOnExit wipePlaintext(plaintext);
+  const SecretText plaintext = decryptChecked(file.bytes, start, *loaded, keyFile);
   OutputRules rules = oneFileRules(arguments, *loaded, &file);
   rules.newPermissions = decryptedPermissions(file);
   writeBatchOutput(output, plaintext, host, rules);
@@ -290,8 +287,7 @@ int decryptOneFile(const BatchArguments& arguments, BatchHost& host) {
 
 FinishedFile encryptFileOfMany(const EncryptAnswers& answers, const FileTask& task,
                                const ManyFileRun& run, ThreadState& thread) {
-  InputFile plaintext = readInput(run, task, kPlaintextMaxBytes + 1);
-  const WipeOnExit wipePlaintext(plaintext.bytes);
+  const InputFile plaintext = readInput(run, task, kPlaintextMaxBytes + 1);
   requireEncryptable(plaintext.bytes, task.input, run.warmed.keys);
   FinishedFile finished;
   finished.output = createOutput(run, task, plaintext.permissions);

@@ -6,6 +6,7 @@
 
 #include "batch/batch_arguments.h"
 #include "batch/batch_io.h"
+#include "batch/batch_messages.h"
 #include "batch/json_line.h"
 #include "cipher/encrypted_file_info.h"
 #include "common/failure.h"
@@ -46,7 +47,7 @@ std::string glyphsOf(std::string_view bytes, bool utf8) {
 FileReport look(const std::string& name, BatchHost& host) {
   FileReport report;
   report.name = inputName(name);
-  std::string bytes;
+  SecretText bytes;
   try {
     bytes = readBatchInput(name, host, kInfoReadBytes + 1).bytes;
   } catch (const Failure& failure) {

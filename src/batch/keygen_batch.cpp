@@ -22,6 +22,7 @@
 #include "host/system_random.h"
 #include "keys/key_draw.h"
 #include "keys/key_file.h"
+#include "text/report_numbers.h"
 #include "text/shown_name.h"
 
 namespace morv {

@@ -14,12 +14,16 @@
 #include <utility>
 
 #include "batch/batch_io.h"
+#include "batch/batch_messages.h"
+#include "batch/many_file_progress.h"
+#include "batch/warmed_up_keys.h"
 #include "common/failure.h"
 #include "common/run_on_threads.h"
 #include "common/wipe.h"
 #include "files/output_file.h"
 #include "files/posix_file.h"
 #include "files/process_limits.h"
+#include "text/report_numbers.h"
 #include "text/shown_name.h"
 
 namespace morv {
@@ -162,7 +166,6 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
         finished = job(task, run, threads[thread]);
         writeOutput(*finished.output, finished.bytes);
       });
-      wipeString(finished.bytes);
     }
     if (!outcome.failure) outcome.warning = std::move(finished.warning);
     progress.fileDone();

@@ -11,9 +11,11 @@
 
 #include "batch/batch.h"
 #include "batch/batch_arguments.h"
-#include "batch/batch_io.h"
-#include "batch/many_files.h"
+#include "batch/many_file_plan.h"
+#include "batch/warmed_up_keys.h"
 #include "cipher/file_cipher.h"
+#include "common/secret_text.h"
+#include "files/drives.h"
 #include "files/files.h"
 #include "host/system_random.h"
 
@@ -54,7 +56,7 @@ struct ManyFileRun {
 // What one file of a many-file run comes to before it is written.
 struct FinishedFile {
   std::unique_ptr<OutputFile> output;
-  std::string bytes;
+  SecretText bytes;
   std::optional<std::string> warning;
 };
 

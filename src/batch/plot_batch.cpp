@@ -9,7 +9,9 @@
 
 #include "batch/batch_arguments.h"
 #include "batch/batch_io.h"
+#include "batch/batch_messages.h"
 #include "batch/step_progress.h"
+#include "batch/warmed_up_keys.h"
 #include "common/failure.h"
 #include "display/bitmap_font.h"
 #include "display/framebuffer.h"

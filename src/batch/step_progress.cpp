@@ -5,7 +5,6 @@
 #include <ostream>
 #include <string_view>
 
-#include "batch/batch_io.h"
 #include "text/report_numbers.h"
 
 namespace morv {

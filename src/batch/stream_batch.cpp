@@ -7,6 +7,7 @@
 
 #include "batch/batch_arguments.h"
 #include "batch/batch_io.h"
+#include "batch/warmed_up_keys.h"
 #include "common/byte_sink.h"
 #include "common/failure.h"
 #include "files/output_file.h"

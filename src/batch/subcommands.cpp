@@ -1,23 +1,19 @@
 #include "batch/subcommands.h"
 
 #include <algorithm>
-#include <ostream>
 
 #include "batch/analyze_batch.h"
-#include "batch/batch_io.h"
 #include "batch/check_batch.h"
 #include "batch/cipher_batch.h"
 #include "batch/info_batch.h"
 #include "batch/keygen_batch.h"
 #include "batch/plot_batch.h"
 #include "batch/stream_batch.h"
+#include "batch/subcommand_help.h"
 
 namespace morv {
 
 namespace {
-
-constexpr std::size_t kHelpWidth = 79;
-constexpr std::string_view kProgram = "morvathelin";
 
 // The options that more than one subcommand takes, alike in each.
 constexpr OptionSpec kKeys{"--keys", 'k', "KEYFILE", "the key file (a path of this machine)", true};
@@ -31,8 +27,6 @@ constexpr OptionSpec kVerbose{"--verbose", 'v', "",
                               "ends with the counts even when every file was done"};
 constexpr OptionSpec kSteps{"--steps", 0, "N",
                             "how many steps the cycle search may take (default 1,000,000,000)"};
-
-int runHelp(const BatchArguments& arguments, BatchHost& host);
 
 // The table itself, built on first use.
 const std::vector<SubcommandSpec>& table() {
@@ -251,87 +245,9 @@ const std::vector<SubcommandSpec>& table() {
        .summary = "prints the help of the program, or of a subcommand",
        .description = "Prints what --help prints: for the program, or for SUBCOMMAND.",
        .example = "morvathelin help encrypt",
-       .run = runHelp},
+       .run = RunHelpSubcommand},
   };
   return subcommands;
-}
-
-// Words put on lines of at most kHelpWidth columns: the first after `first`, the others after
-// blanks as wide as `indent`.
-std::string wrapped(const std::vector<std::string>& words, std::string_view first,
-                    std::size_t indent) {
-  std::string text(first);
-  std::size_t lineStart = 0;
-  bool lineEmpty = false;
-  for (const std::string& word : words) {
-    if (!lineEmpty && text.size() - lineStart + 1 + word.size() > kHelpWidth) {
-      text += '\n';
-      lineStart = text.size();
-      text.append(indent, ' ');
-      lineEmpty = true;
-    }
-    if (!lineEmpty) text += ' ';
-    text += word;
-    lineEmpty = false;
-  }
-  return text + '\n';
-}
-
-// One form as the usage shows it, after `lead` ("Usage: " or its blanks).
-std::string formUsage(const CommandSpec& command, const FormSpec& form, std::string_view lead) {
-  std::vector<std::string> words;
-  for (const FormOption& use : form.options) {
-    const OptionSpec& option = *findOption(command, use.name);
-    std::string word(option.name);
-    if (!option.valueName.empty()) word += " " + std::string(option.valueName);
-    words.push_back(use.required ? word : "[" + word + "]");
-  }
-  if (!form.positionals.empty()) words.emplace_back(form.positionals);
-  const std::string first =
-      std::string(lead) + std::string(kProgram) + " " + std::string(command.name);
-  return wrapped(words, first, lead.size() + kProgram.size() + 1 + command.name.size() + 1);
-}
-
-// The words of a text, apart at its blanks.
-std::vector<std::string> wordsOf(std::string_view text) {
-  std::vector<std::string> words;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t blank = std::min(text.find(' ', start), text.size());
-    if (blank > start) words.emplace_back(text.substr(start, blank - start));
-    start = blank + 1;
-  }
-  return words;
-}
-
-// A paragraph of text on lines of at most kHelpWidth columns.
-std::string paragraph(std::string_view text) {
-  std::vector<std::string> words = wordsOf(text);
-  const std::string first = words.empty() ? "" : words.front();
-  if (!words.empty()) words.erase(words.begin());
-  return wrapped(words, first, 0);
-}
-
-std::string optionTag(const OptionSpec& option) {
-  std::string tag = option.shortName != 0 ? std::string("-") + option.shortName + ", " : "    ";
-  tag += option.name;
-  if (!option.valueName.empty()) tag += " " + std::string(option.valueName);
-  return tag;
-}
-
-int runHelp(const BatchArguments& arguments, BatchHost& host) {
-  if (arguments.positionals.empty()) {
-    host.out << programHelp();
-  } else {
-    const std::string& name = arguments.positionals[0];
-    const SubcommandSpec* subcommand = findSubcommand(name);
-    if (subcommand == nullptr) {
-      throw UsageError{"unknown subcommand '" + name + "'", UsageError::Help::OfTheProgram};
-    }
-    host.out << subcommandHelp(*subcommand);
-  }
-  flushStandardOutput(host.out);
-  return 0;
 }
 
 }  // namespace
@@ -350,63 +266,6 @@ BatchArguments parseSubcommandArguments(const std::vector<std::string>& args) {
   const SubcommandSpec* subcommand = args.empty() ? nullptr : findSubcommand(args[0]);
   if (subcommand == nullptr) throw UsageError{"no such subcommand", UsageError::Help::OfTheProgram};
   return parseCommandArguments(subcommand->command, args);
-}
-
-std::string subcommandHelp(const SubcommandSpec& subcommand) {
-  const CommandSpec& command = subcommand.command;
-  std::string text;
-  for (const FormSpec& form : command.forms) {
-    text += formUsage(command, form, text.empty() ? "Usage: " : "       ");
-  }
-  text += "\n" + paragraph(subcommand.description) + "\nOptions:\n";
-  std::vector<std::pair<std::string, std::string_view>> rows;
-  for (const OptionSpec& option : command.options)
-    rows.emplace_back(optionTag(option), option.help);
-  rows.emplace_back("-h, --help", "prints this help");
-  std::size_t column = 0;
-  for (const auto& row : rows) column = std::max(column, row.first.size());
-  for (const auto& [tag, help] : rows) {
-    text +=
-        wrapped(wordsOf(help), "  " + tag + std::string(column - tag.size() + 1, ' '), column + 4);
-  }
-  text += "\nExample:\n  " + std::string(subcommand.example) + "\n";
-  return text;
-}
-
-std::string programHelp() {
-  std::string text = "Usage: morvathelin [--drive L=DIR]...\n";
-  for (const SubcommandSpec& subcommand : table()) {
-    for (const FormSpec& form : subcommand.command.forms) {
-      text += formUsage(subcommand.command, form, "       ");
-    }
-  }
-  text +=
-      "       morvathelin --help | --version\n"
-      "\n"
-      "Without a subcommand, runs the interactive program in this terminal (80 x 25).\n"
-      "Drive C: is the directory the program was started in; --drive maps another\n"
-      "letter to a directory (for example --drive A=/media/usb). Other letters name\n"
-      "no drive.\n"
-      "\n"
-      "Subcommands, for scripts and pipes:\n";
-  std::size_t column = 0;
-  for (const SubcommandSpec& s : table()) column = std::max(column, s.command.name.size());
-  for (const SubcommandSpec& s : table()) {
-    text += "  " + std::string(s.command.name) +
-            std::string(column - s.command.name.size() + 2, ' ') + std::string(s.summary) + "\n";
-  }
-  text += "\n" + paragraph(
-                     "Those with --keys load and accept the key file KEYFILE and warm the "
-                     "generator up as the menu does. Try 'morvathelin SUBCOMMAND --help' for "
-                     "one's options and an example.");
-  return text;
-}
-
-std::string usageErrorText(std::string_view problem, std::string_view subcommand) {
-  std::string help(kProgram);
-  if (!subcommand.empty()) help += " " + std::string(subcommand);
-  return std::string(kProgram) + ": " + std::string(problem) + "\nTry '" + help +
-         " --help' for more information.\n";
 }
 
 }  // namespace morv

@@ -4,7 +4,6 @@
 // the checks of the manual page and the bash completion compare those with the program's help, so
 // a new subcommand or option is one entry here (and then in the page and the completion).
 
-#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,17 +31,5 @@ const SubcommandSpec* findSubcommand(std::string_view name);
 // The arguments of the subcommand args[0] parsed by its entry. Throws UsageError as
 // parseCommandArguments does, and for a name that is no subcommand.
 BatchArguments parseSubcommandArguments(const std::vector<std::string>& args);
-
-// What `morvathelin SUB --help` prints: the usage of each form, what it does, its options and one
-// example.
-std::string subcommandHelp(const SubcommandSpec& subcommand);
-
-// What `morvathelin --help` prints: the usage of the program and of every form of every
-// subcommand, what the program does without one, and a line for each subcommand.
-std::string programHelp();
-
-// The two lines of a usage error: the problem, then where its help is ("morvathelin SUB --help",
-// or "morvathelin --help" for an empty `subcommand`).
-std::string usageErrorText(std::string_view problem, std::string_view subcommand);
 
 }  // namespace morv

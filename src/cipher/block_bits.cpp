@@ -92,9 +92,10 @@ void spellAll(std::uint32_t* cells, std::string_view values) {
 }
 
 template <int width>
-void readAll(const std::uint32_t* cells, std::string& values) {
+void readAll(const std::uint32_t* cells, SecretText& values) {
+  char* const bytes = values.data();
   for (std::size_t j = 0; j < values.size(); ++j) {
-    values[j] = static_cast<char>(readValue<width>(cells + 1 + j * width));
+    bytes[j] = static_cast<char>(readValue<width>(cells + 1 + j * width));
   }
 }
 
@@ -109,7 +110,7 @@ void BlockBits::setValues(std::string_view values) {
   }
 }
 
-void BlockBits::readValues(std::string& values) const {
+void BlockBits::readValues(SecretText& values) const {
   values.resize(static_cast<std::size_t>(count_));
   if (width_ == 8) {
     readAll<8>(cells_.data(), values);

@@ -30,7 +30,7 @@ class BlockBits final {
   // position 1 on; with 7 digits a byte is taken by its low 7 bits.
   void setValues(std::string_view values);
   // The count values the digits spell, from position 1 on, as bytes.
-  void readValues(std::string& values) const;
+  void readValues(SecretText& values) const;
 
   // The bit text as bit_passes take it: '0' and '1' at positions 1 to bitCount, a blank at 0.
   std::string text() const;

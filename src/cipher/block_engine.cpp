@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "common/failure.h"
-#include "common/wipe.h"
 
 namespace morv {
 
@@ -25,8 +24,6 @@ BlockEngine::BlockEngine(const KeySet& keys, ScrambleTable& table)
   if (table_.lastPosition() < bitCount_) failSubscript();
   packed_.reserve(static_cast<std::size_t>(blockSize_));
 }
-
-BlockEngine::~BlockEngine() { wipeString(packed_); }
 
 void BlockEngine::drawTable(ChaosGenerator& generator) {
   auto* const rows = &table_[0];
@@ -81,8 +78,9 @@ void BlockEngine::decipher(std::string_view blockText, int blockNumber, ChaosGen
   observer.phase(CipherPhase::BitTextEmptied, 0);
   if (printable_) {
     packed_.resize(static_cast<std::size_t>(blockSize_));
+    char* const bytes = packed_.data();
     for (int j = 0; j < blockSize_; ++j) {
-      packed_[j] = static_cast<char>(hexPairValue(blockText[2 * j], blockText[2 * j + 1]));
+      bytes[j] = static_cast<char>(hexPairValue(blockText[2 * j], blockText[2 * j + 1]));
     }
     bits_.setValues(packed_);
   } else {

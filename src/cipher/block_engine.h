@@ -18,6 +18,7 @@
 #include "cipher/encrypted_file.h"
 #include "cipher/scramble_table.h"
 #include "common/byte_sink.h"
+#include "common/secret_text.h"
 #include "generator/chaos_generator.h"
 #include "keys/key_set.h"
 
@@ -32,7 +33,6 @@ class BlockEngine final {
   // Throws cipherBlockSizeProblem's Failure for such keys, and "Subscript out of range" when the
   // table has fewer positions than a block has bits.
   BlockEngine(const KeySet& keys, ScrambleTable& table);
-  ~BlockEngine();
   BlockEngine(const BlockEngine&) = delete;
   BlockEngine& operator=(const BlockEngine&) = delete;
 
@@ -72,7 +72,7 @@ class BlockEngine final {
   bool printable_;
   std::int64_t flipValuesAboveOne_ = 0;
   BlockBits bits_;
-  std::string packed_;  // the last block's bytes: a plaintext's, and wiped
+  SecretText packed_;  // the last block's bytes: a plaintext's
 };
 
 }  // namespace morv

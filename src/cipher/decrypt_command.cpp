@@ -7,6 +7,7 @@
 #include "cipher/cipher_screens_dialogue.h"
 #include "cipher/encrypted_file.h"
 #include "common/failure.h"
+#include "common/secret_text.h"
 #include "console/console.h"
 #include "files/drives.h"
 #include "files/posix_file.h"
@@ -36,9 +37,9 @@ void showRefusal(Console& console, std::initializer_list<std::string_view> lines
 
 // The whole encrypted file, or nothing after a refusal. A name that names no file is refused
 // rather than created empty.
-std::optional<std::string> readEncryptedFile(Console& console, Drives& drives,
-                                             const std::string& path) {
-  std::string file;
+std::optional<SecretText> readEncryptedFile(Console& console, Drives& drives,
+                                            const std::string& path) {
+  SecretText file;
   try {
     file = drives.readFile(path, kEncryptedFileMaxBytes + 1);
   } catch (const Failure& failure) {
@@ -81,7 +82,7 @@ void RunDecryptCommand(Console& console, Drives& drives, Clock& clock, const Cip
       "    What File To Store Decrypted Data In [file.Nam] ");
 
   const double start = clock.secondsSinceMidnight();
-  const std::optional<std::string> file = readEncryptedFile(console, drives, inputPath);
+  const std::optional<SecretText> file = readEncryptedFile(console, drives, inputPath);
   if (!file) return;
   // Nothing reaches the named output before it is closed, so an output named like the input
   // cannot spoil the read, and a longer old file keeps no stale bytes after the new ones.

@@ -7,6 +7,7 @@
 #include "cipher/cipher_screens_dialogue.h"
 #include "cipher/encrypted_file.h"
 #include "common/failure.h"
+#include "common/secret_text.h"
 #include "console/console.h"
 #include "files/drives.h"
 #include "files/posix_file.h"
@@ -69,9 +70,9 @@ bool confirmed(Console& console, const EncryptAnswers& answers) {
 // The plaintext, or nothing after a refusal shown under the confirmation. The file is read
 // whole before the output is opened, so encrypting a file onto itself reads it first. A name
 // that names no file is refused: encrypting an empty text in its place would look like success.
-std::optional<std::string> readPlaintext(Console& console, Drives& drives, const std::string& path,
-                                         const KeySet& keys) {
-  std::string plaintext;
+std::optional<SecretText> readPlaintext(Console& console, Drives& drives, const std::string& path,
+                                        const KeySet& keys) {
+  SecretText plaintext;
   try {
     plaintext = drives.readFile(path, kPlaintextMaxBytes + 1);
   } catch (const Failure& failure) {
@@ -122,7 +123,7 @@ void RunEncryptCommand(Console& console, Drives& drives, Clock& clock, RandomSou
     return;
   }
   EncryptAnswers answers;
-  std::string plaintext;
+  SecretText plaintext;
   for (;;) {
     answers = askFiles(console, drives);
     if (!confirmed(console, answers)) {

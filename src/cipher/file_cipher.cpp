@@ -20,7 +20,7 @@ constexpr double kLeastPad = 10;
 static_assert(kMostPadBytes == (kPrefixSpread - 1 + kLeastPad) +
                                    (2 * kSuffixSpread - 1 + kLeastPad) + 2 * kTwoLineEnds.size());
 
-void appendPadCharacters(std::string& text, std::int32_t count, const RandomDraw& random) {
+void appendPadCharacters(SecretText& text, std::int32_t count, const RandomDraw& random) {
   for (std::int32_t i = 0; i < count; ++i) text += padCharacter(random());
 }
 
@@ -31,15 +31,15 @@ char padCharacter(double r) {
   return static_cast<char>(toInt32(scaled + 32));
 }
 
-std::string withPadText(std::string_view plaintext, const RandomDraw& random) {
-  std::string text;
+SecretText withPadText(std::string_view plaintext, const RandomDraw& random) {
+  SecretText text;
   // The sums are taken as doubles, so that no draw outside [0, 1) can overflow an integer: it
   // fails with "Overflow" instead.
   const std::int32_t prefixLength = toInt32(std::floor(random() * kPrefixSpread) + kLeastPad);
   appendPadCharacters(text, prefixLength, random);
-  text.append(kTwoLineEnds);
-  text.append(plaintext);
-  text.append(kTwoLineEnds);
+  text += kTwoLineEnds;
+  text += plaintext;
+  text += kTwoLineEnds;
   const double first = random();
   const double sum = first + random();
   const std::int32_t suffixLength = toInt32(std::floor(sum * kSuffixSpread) + kLeastPad);
@@ -90,8 +90,8 @@ CipherRun encryptText(std::string_view text, const CipherTools& tools, Encrypted
   CipherRun run;
   run.blocks = static_cast<int>(fullBlocks);
   if (remainder > 0) {
-    std::string last(text.substr(fullBlocks * blockSize));
-    last.append(kTwoLineEnds);
+    SecretText last(text.substr(fullBlocks * blockSize));
+    last += kTwoLineEnds;
     while (last.size() % blockSize != 0) last += padCharacter(random());
     observer.phase(CipherPhase::EncryptLastBlockStarts, 0);
     engine.encipher(last, tools.generator, writer, observer);

@@ -16,6 +16,7 @@
 #include "cipher/scramble_table.h"
 #include "common/byte_sink.h"
 #include "common/failure.h"
+#include "common/secret_text.h"
 #include "generator/chaos_generator.h"
 #include "keys/key_set.h"
 
@@ -64,7 +65,7 @@ char padCharacter(double r);
 
 // The plaintext with its pad text: a prefix of INT(r x 68) + 10 characters, CR LF CR LF, the
 // plaintext, CR LF CR LF, a suffix of INT((r1 + r2) x 34) + 10 characters; the draws in that order.
-std::string withPadText(std::string_view plaintext, const RandomDraw& random);
+SecretText withPadText(std::string_view plaintext, const RandomDraw& random);
 
 // Why these keys cannot encrypt the text: a BlockSize the engines refuse (BadBlockSize), or with
 // 7 bits a byte of 128 or more, which has no 7-digit text (NeedsEightBits). Ask before anything

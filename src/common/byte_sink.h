@@ -1,11 +1,10 @@
 #pragma once
 // Where a core's output bytes go: a file being written, standard output, or a string in memory.
 
-#include <string>
 #include <string_view>
 #include <utility>
 
-#include "common/wipe.h"
+#include "common/secret_text.h"
 
 namespace morv {
 
@@ -20,23 +19,20 @@ class ByteSink {
   virtual void write(std::string_view bytes) = 0;
 };
 
-// Collects the bytes in a string: a file built in memory, or what a test compares.
+// Collects the bytes in memory: a file built there, or what a test compares. They may be a
+// plaintext or a key text, so they stand in a SecretText, each room wiped when given back.
 class StringSink final : public ByteSink {
  public:
-  // Room for `expected` bytes from the start: a plaintext that grows by copies would leave
-  // copies of itself behind that nothing wipes.
+  // Room for `expected` bytes from the start, so that the bytes are not copied as they grow.
   explicit StringSink(std::size_t expected = 0) { bytes_.reserve(expected); }
-  ~StringSink() override { wipeString(bytes_); }
-  StringSink(const StringSink&) = delete;
-  StringSink& operator=(const StringSink&) = delete;
 
-  void write(std::string_view bytes) override { bytes_.append(bytes); }
-  const std::string& bytes() const { return bytes_; }
+  void write(std::string_view bytes) override { bytes_ += bytes; }
+  std::string_view bytes() const { return bytes_; }
   // The bytes, which the sink no longer holds.
-  std::string take() { return std::move(bytes_); }
+  SecretText take() { return std::move(bytes_); }
 
  private:
-  std::string bytes_;
+  SecretText bytes_;
 };
 
 }  // namespace morv

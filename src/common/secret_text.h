@@ -61,7 +61,14 @@ class SecretText final {
     wipeBytes(bytes_.data(), bytes_.size());
     bytes_.clear();
   }
+  // Cuts the text to `size` bytes, wiping those cut off, or grows it with zeros: room to read
+  // into through data().
+  void resize(std::size_t size) {
+    if (size < bytes_.size()) wipeBytes(bytes_.data() + size, bytes_.size() - size);
+    bytes_.resize(size);
+  }
 
+  char* data() noexcept { return bytes_.data(); }
   std::string_view view() const noexcept { return {bytes_.data(), bytes_.size()}; }
   operator std::string_view() const noexcept { return view(); }
   std::size_t size() const noexcept { return bytes_.size(); }

@@ -4,7 +4,10 @@
 
 namespace morv {
 
-void wipeBytes(void* data, std::size_t size) noexcept { ::explicit_bzero(data, size); }
+// explicit_bzero takes no null pointer, which an empty room may be (an empty vector's data()).
+void wipeBytes(void* data, std::size_t size) noexcept {
+  if (size != 0) ::explicit_bzero(data, size);
+}
 
 void wipeString(std::string& text) noexcept {
   // Growing to the capacity allocates nothing, and makes every byte of the buffer one that may be

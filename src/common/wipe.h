@@ -8,7 +8,8 @@
 namespace morv {
 
 // Overwrites `size` bytes at `data` with zeros. Unlike memset, the compiler may not drop it as
-// a dead store when the memory is about to be freed, which is the only time it matters.
+// a dead store when the memory is about to be freed, which is the only time it matters. With a
+// size of 0, `data` may be null.
 void wipeBytes(void* data, std::size_t size) noexcept;
 
 // Zeros all the bytes of the string's buffer, up to its capacity (a string cut shorter keeps its

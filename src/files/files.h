@@ -12,6 +12,7 @@
 
 #include "common/byte_sink.h"
 #include "common/failure.h"
+#include "common/secret_text.h"
 
 namespace morv {
 
@@ -30,7 +31,7 @@ struct FileIdentity {
 
 // A file read whole (up to a cap), with what an output made from it inherits.
 struct InputFile {
-  std::string bytes;
+  SecretText bytes;             // a plaintext or a key text, as like as not
   FileIdentity identity;        // zero for a stream that is no file
   unsigned permissions = 0666;  // the permission bits of a regular file, else 0666
   bool regularFile = false;     // else a pipe, a terminal or a device, whose bits say nothing
@@ -93,7 +94,7 @@ class Files {
   // picked by mistake costs no more than the caller is ready to hold. A caller that must refuse a
   // file too large asks for one byte more than it accepts. Throws Failure when the name is
   // malformed, names no regular file or the file cannot be read.
-  std::string readFile(std::string_view name, std::size_t maxBytes) {
+  SecretText readFile(std::string_view name, std::size_t maxBytes) {
     return readInput(name, maxBytes).bytes;
   }
   // The same, with the file's identity and permission bits.

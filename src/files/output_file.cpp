@@ -11,7 +11,10 @@
 #include <utility>
 
 #include "common/failure.h"
+#include "common/run_on_threads.h"
+#include "common/secret_text.h"
 #include "common/wipe.h"
+#include "files/process_limits.h"
 #include "files/standard_streams.h"
 #include "files/temporary_names.h"
 
@@ -40,11 +43,9 @@ void writeAll(int fd, std::string_view bytes) {
 // What both kinds of output share: the buffer, the one-failure-ends-it rule and "already closed".
 class BufferedOutput : public OutputFile {
  public:
-  ~BufferedOutput() override { wipeString(buffer_); }
-
   void write(std::string_view bytes) final {
     if (done_) throw Failure(FailureKind::AlreadyClosed);
-    buffer_.append(bytes);
+    buffer_ += bytes;
     if (buffer_.size() < kWriteBufferBytes) return;
     guarded([&] { flush(); });
   }
@@ -87,11 +88,11 @@ class BufferedOutput : public OutputFile {
     if (buffer_.empty() && hasWritten_) return;
     const int fd = opened();
     writeAll(fd, buffer_);
-    wipeString(buffer_);  // and empties it
+    buffer_.clear();
     hasWritten_ = true;
   }
 
-  std::string buffer_;
+  SecretText buffer_;  // a plaintext or a key text, as like as not
   bool hasWritten_ = false;
   bool done_ = false;  // finished, or abandoned
 };

@@ -17,7 +17,9 @@
 #include <utility>
 
 #include "common/failure.h"
+#include "common/secret_text.h"
 #include "common/wipe.h"
+#include "files/drives.h"
 #include "files/files.h"
 
 namespace morv {
@@ -29,42 +31,33 @@ namespace fs = std::filesystem;
 // The room of the first read where the size is not known beforehand.
 constexpr std::size_t kFirstReadBytes = 4096;
 
-// Bytes read in place, up to a cap. The room doubles when it is full (up to the cap); since the
-// bytes may be a plaintext or keys, a smaller room is wiped when a larger one takes its bytes, and
-// so is the room of a read that is given up, and none of them passes through the stack.
+// Bytes read in place, up to a cap, into a SecretText (they may be a plaintext or keys, and none
+// of them passes through the stack). The room doubles when it is full (up to the cap).
 class ReadRoom final {
  public:
-  ReadRoom(std::size_t maxBytes, std::size_t firstRoom)
-      : maxBytes_(maxBytes),
-        bytes_(std::min(maxBytes, std::max<std::size_t>(firstRoom, 1)), '\0') {}
-  ~ReadRoom() { wipeString(bytes_); }
-  ReadRoom(const ReadRoom&) = delete;
-  ReadRoom& operator=(const ReadRoom&) = delete;
+  ReadRoom(std::size_t maxBytes, std::size_t firstRoom) : maxBytes_(maxBytes) {
+    bytes_.resize(std::min(maxBytes, std::max<std::size_t>(firstRoom, 1)));
+  }
 
   bool full() const { return size_ >= maxBytes_; }
   // One read into the room, made larger first when it is full: what read returned.
   ssize_t readFrom(int fd) {
     if (size_ == bytes_.size()) {
-      std::string larger(std::min(maxBytes_, std::max(2 * size_, kFirstReadBytes)), '\0');
-      std::copy_n(bytes_.data(), size_, larger.data());
-      wipeString(bytes_);
-      bytes_ = std::move(larger);
-      // A room short enough to sit inside the string object itself was copied, not moved.
-      wipeString(larger);
+      bytes_.resize(std::min(maxBytes_, std::max(2 * size_, kFirstReadBytes)));
     }
     const ssize_t got = ::read(fd, bytes_.data() + size_, bytes_.size() - size_);
     if (got > 0) size_ += static_cast<std::size_t>(got);
     return got;
   }
   // The bytes read, which the room no longer holds.
-  std::string take() {
+  SecretText take() {
     bytes_.resize(size_);
     return std::move(bytes_);
   }
 
  private:
   std::size_t maxBytes_;
-  std::string bytes_;
+  SecretText bytes_;
   std::size_t size_ = 0;
 };
 
@@ -97,8 +90,8 @@ std::string waitText(std::chrono::milliseconds wait) {
 // that no writer has the pipe open: the end of what one wrote, or, before any byte or hang-up was
 // seen, that none has come yet, which is waited for until `writerWait` has passed. A read that
 // would block means a writer holds it open: its bytes or its close are waited for by poll.
-std::string readPipeUpTo(const FileDescriptor& fd, std::size_t maxBytes,
-                         std::chrono::milliseconds writerWait) {
+SecretText readPipeUpTo(const FileDescriptor& fd, std::size_t maxBytes,
+                        std::chrono::milliseconds writerWait) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + writerWait;
   bool writerSeen = false;
@@ -135,7 +128,7 @@ std::string readPipeUpTo(const FileDescriptor& fd, std::size_t maxBytes,
 
 }  // namespace
 
-InputFile inputOf(const struct stat& status, std::string bytes) {
+InputFile inputOf(const struct stat& status, SecretText bytes) {
   InputFile input;
   input.bytes = std::move(bytes);
   input.identity = identityOf(status);
@@ -195,7 +188,7 @@ int FileDescriptor::closeNow() noexcept {
   return result;
 }
 
-std::string readUpTo(const FileDescriptor& fd, std::size_t maxBytes, std::size_t firstRoom) {
+SecretText readUpTo(const FileDescriptor& fd, std::size_t maxBytes, std::size_t firstRoom) {
   ReadRoom room(maxBytes, firstRoom);
   while (!room.full()) {
     const ssize_t got = room.readFrom(fd.get());
@@ -208,7 +201,7 @@ std::string readUpTo(const FileDescriptor& fd, std::size_t maxBytes, std::size_t
   return room.take();
 }
 
-std::string readRegularFile(const fs::path& path, std::size_t maxBytes) {
+SecretText readRegularFile(const fs::path& path, std::size_t maxBytes) {
   return readRegularInput(path, maxBytes).bytes;
 }
 

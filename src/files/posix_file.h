@@ -14,6 +14,8 @@
 #include <string_view>
 
 #include "common/failure.h"
+#include "common/secret_text.h"
+#include "files/drives.h"
 #include "files/files.h"
 
 namespace morv {
@@ -56,16 +58,16 @@ class FileDescriptor final {
 };
 
 // The bytes read from `fd` until its end, but no more than maxBytes of them, read in place into
-// the string: the first read has `firstRoom` bytes (for a regular file, its size and one more),
+// a SecretText: the first read has `firstRoom` bytes (for a regular file, its size and one more),
 // and the room doubles as it fills. Throws Failure when a read fails (ENOENT reads as "File not
 // found").
-std::string readUpTo(const FileDescriptor& fd, std::size_t maxBytes, std::size_t firstRoom);
+SecretText readUpTo(const FileDescriptor& fd, std::size_t maxBytes, std::size_t firstRoom);
 
 // The bytes of a regular file of the host, but no more than the first maxBytes of them. The file
 // is opened without blocking and refused ("Access denied") unless it is a regular file, so that a
 // pipe or a device under the name cannot hang the program. Throws Failure when it cannot be opened
 // ("File not found" when it does not exist) or read.
-std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
+SecretText readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
 
 // The descriptor that a name of the process's own descriptors stands for: "/dev/stdin" 0,
 // "/dev/stdout" 1, "/dev/stderr" 2, "/dev/fd/N" and "/proc/self/fd/N" N. Nothing for any other
@@ -93,7 +95,7 @@ FileIdentity identityOf(const struct stat& status) noexcept;
 std::optional<FileIdentity> identityOfPath(const std::filesystem::path& path);
 
 // An input of `bytes` read from the file of `status`, with what an output inherits from it.
-InputFile inputOf(const struct stat& status, std::string bytes);
+InputFile inputOf(const struct stat& status, SecretText bytes);
 
 // readRegularFile with the file's identity and permission bits.
 InputFile readRegularInput(const std::filesystem::path& path, std::size_t maxBytes);

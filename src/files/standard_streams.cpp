@@ -3,12 +3,11 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
-#include "common/wipe.h"
+#include "common/secret_text.h"
 
 namespace morv {
 
@@ -46,21 +45,22 @@ class DescriptorBuffer : public std::streambuf {
   int error_ = 0;
 };
 
+// The room of a stream's buffer is taken at its first read or write: most runs leave one or two of
+// the three streams unused. What passes through it may be a plaintext: it is a SecretText.
+
 // An output buffer over a descriptor.
 class DescriptorOutput final : public DescriptorBuffer {
  public:
-  explicit DescriptorOutput(int fd) : fd_(fd), buffer_(new char[kBufferBytes]) {
-    setp(buffer_.get(), buffer_.get() + kBufferBytes);
-  }
-  // What was written may be a plaintext: the buffer is wiped as far as it was ever filled.
-  ~DescriptorOutput() override {
-    sync();
-    wipeBytes(buffer_.get(), filled_);
-  }
+  explicit DescriptorOutput(int fd) : fd_(fd) {}
+  ~DescriptorOutput() override { sync(); }
 
  protected:
   int_type overflow(int_type c) override {
     if (sync() != 0) return traits_type::eof();
+    if (buffer_.empty()) {
+      buffer_.resize(kBufferBytes);
+      setp(buffer_.data(), buffer_.data() + kBufferBytes);
+    }
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
     *pptr() = traits_type::to_char_type(c);
     pbump(1);
@@ -69,15 +69,13 @@ class DescriptorOutput final : public DescriptorBuffer {
 
   int sync() override {
     const std::size_t size = static_cast<std::size_t>(pptr() - pbase());
-    filled_ = std::max(filled_, size);
-    setp(buffer_.get(), buffer_.get() + kBufferBytes);
-    return writeWhole(fd_, buffer_.get(), size) ? 0 : failed();
+    setp(pbase(), epptr());
+    return writeWhole(fd_, pbase(), size) ? 0 : failed();
   }
 
  private:
   int fd_;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t filled_ = 0;
+  SecretText buffer_;
 };
 
 // An input buffer over a descriptor. A read that fails is not the end of the input: the stream
@@ -85,33 +83,28 @@ class DescriptorOutput final : public DescriptorBuffer {
 // reports, rather than going on with what came before.
 class DescriptorInput final : public DescriptorBuffer {
  public:
-  explicit DescriptorInput(int fd) : fd_(fd), buffer_(new char[kBufferBytes]) {
-    setg(buffer_.get(), buffer_.get(), buffer_.get());
-  }
-  // What was read may be a plaintext: the buffer is wiped as far as it was ever filled.
-  ~DescriptorInput() override { wipeBytes(buffer_.get(), filled_); }
+  explicit DescriptorInput(int fd) : fd_(fd) {}
 
  protected:
   int_type underflow() override {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (buffer_.empty()) buffer_.resize(kBufferBytes);
     ssize_t got;
     for (;;) {
-      got = ::read(fd_, buffer_.get(), kBufferBytes);
+      got = ::read(fd_, buffer_.data(), kBufferBytes);
       if (got >= 0) break;
       if (errno == EINTR || (notYet(errno) && waitUntilReady(fd_, POLLIN))) continue;
       failed();
       throw std::system_error(error(), std::generic_category(), "read");
     }
     if (got == 0) return traits_type::eof();
-    filled_ = std::max(filled_, static_cast<std::size_t>(got));
-    setg(buffer_.get(), buffer_.get(), buffer_.get() + got);
+    setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
     return traits_type::to_int_type(*gptr());
   }
 
  private:
   int fd_;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t filled_ = 0;
+  SecretText buffer_;
 };
 
 }  // namespace

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "batch/batch_arguments.h"
-#include "batch/batch_io.h"
 #include "batch/subcommands.h"
+#include "batch/warmed_up_keys.h"
 #include "generator/cycle_search.h"
 #include "generator/negative_check.h"
 #include "support/batch_run.h"

@@ -1,4 +1,4 @@
-#include "batch/many_files.h"
+#include "batch/many_file_plan.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/many_files.h"
+#include "batch/many_file_progress.h"
 #include "text/report_numbers.h"
 
 namespace morv {

@@ -10,6 +10,7 @@
 
 #include "cipher_rig.h"
 #include "common/failure.h"
+#include "common/secret_text.h"
 #include "support/bit_passes.h"
 #include "support/expect_failure.h"
 
@@ -86,9 +87,9 @@ TEST(BlockBits, SpellsEachByteMostSignificantDigitFirstAndReadsItBack) {
     BlockBits bits(c.width, 1);
     bits.setValues(std::string(1, static_cast<char>(c.byte)));
     EXPECT_EQ(bits.text(), std::string(" ") + c.digits) << c.width << " " << c.byte;
-    std::string values;
+    SecretText values;
     bits.readValues(values);
-    EXPECT_EQ(values, std::string(1, static_cast<char>(c.byte & ((1 << c.width) - 1))))
+    EXPECT_EQ(values.view(), std::string(1, static_cast<char>(c.byte & ((1 << c.width) - 1))))
         << c.width << " " << c.byte;
   }
 }
@@ -110,11 +111,11 @@ TEST(BlockBits, GivesThePlainPassesResultsForAnyTable) {
         }
 
         // Bytes of 128 or more with 7 bits too: each is taken by its low bits.
-        std::string values;
+        SecretText values;
         std::string plain = " ";
         for (int j = 0; j < blockSize; ++j) {
           values += static_cast<char>(random() % 256);
-          plain += bit_passes::digitsOf(width, static_cast<unsigned char>(values.back()));
+          plain += bit_passes::digitsOf(width, static_cast<unsigned char>(values.view().back()));
         }
         BlockBits fast(width, blockSize);
         fast.setValues(values);
@@ -155,7 +156,7 @@ TEST(BlockBits, GivesThePlainPassesResultsForAnyTable) {
             expected += static_cast<char>(bit_passes::valueOf(group));
           }
           fast.readValues(values);
-          ASSERT_EQ(values, expected);
+          ASSERT_EQ(values.view(), expected);
         }
       }
     }

@@ -30,7 +30,7 @@ std::string encipherUnits(BlockEngine& engine, std::string_view block, ChaosGene
   NullCipherObserver quiet;
   engine.encipher(block, generator, writer, quiet);
   writer.finish(generator);
-  return sink.bytes().substr(0, sink.bytes().size() - 3);
+  return std::string(sink.bytes().substr(0, sink.bytes().size() - 3));
 }
 
 TEST(BlockEngine, RefusesBlockSizesThatAreNotWholeBytesFromOneTo1023) {

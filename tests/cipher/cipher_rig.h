@@ -56,7 +56,7 @@ struct CipherRig : AcceptedKeys {
     EncryptedFileWriter writer(sink, keys);
     writer.writeHeader(message);
     run = encryptText(text, tools(), writer, observer, [] { return 0.5; });
-    return sink.bytes();
+    return std::string(sink.bytes());
   }
 
   // The decrypted bytes of an encrypted file, after a fresh warm-up, scanned from its header (or
@@ -65,7 +65,7 @@ struct CipherRig : AcceptedKeys {
     warmUp();
     StringSink sink;
     run = decryptFile(file, scanStart(checkHeader(file), keys), tools(), sink, observer);
-    return sink.bytes();
+    return std::string(sink.bytes());
   }
 
   RecordingObserver observer;

@@ -66,7 +66,7 @@ std::string printableBody(const std::vector<std::uint8_t>& units, int fillPairs)
   EXPECT_EQ(rig.generator.Z(), expected.Z());
   EXPECT_EQ(writer.digitCount() % 64, 0);
   EXPECT_TRUE(sink.bytes().starts_with(kHeader));
-  return sink.bytes().substr(kHeader.size());
+  return std::string(sink.bytes().substr(kHeader.size()));
 }
 
 TEST(EncryptedFileWriter, HexPairsAreTheLowByteOfTheTwosComplement) {

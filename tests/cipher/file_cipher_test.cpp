@@ -82,7 +82,7 @@ TEST(FileCipher, PadTextDrawsLengthsAndCharactersInOrder) {
   EXPECT_EQ(draws.next, draws.values.size());
 
   // The longest pad: 77 characters each side, the highest character "}".
-  const std::string longest = withPadText("", [] { return 0.9999; });
+  const SecretText longest = withPadText("", [] { return 0.9999; });
   EXPECT_EQ(longest, std::string(77, '}') + "\r\n\r\n\r\n\r\n" + std::string(77, '}'));
 }
 

@@ -37,5 +37,29 @@ TEST(SecretText, ClearingWipesTheRoomItKeepsAndAMoveLeavesNothingBehind) {
   }
 }
 
+// Room to read into: a text grown by resize is zeros where nothing was, and one cut keeps its room
+// with the bytes cut off wiped, as clear() wipes them all.
+TEST(SecretText, ResizingGrowsWithZerosAndWipesWhatItCuts) {
+  SecretText text("secret");
+  text.resize(9);
+  EXPECT_EQ(text, std::string("secret\0\0\0", 9));
+  text.data()[8] = '!';
+  const char* const room = text.view().data();
+  text.resize(2);
+  EXPECT_EQ(text, "se");
+  EXPECT_EQ(text.view().data(), room);
+  EXPECT_EQ(std::string(room, 9), std::string("se\0\0\0\0\0\0\0", 9));
+}
+
+// A text that never took a room has none to wipe (its bytes stand at no address at all): a
+// writer's buffer that is flushed empty, a stream never used.
+TEST(SecretText, ATextWithoutARoomClearsAndResizesToNothing) {
+  SecretText text;
+  text.clear();
+  text.resize(0);
+  EXPECT_TRUE(text.empty());
+  wipeBytes(nullptr, 0);
+}
+
 }  // namespace
 }  // namespace morv

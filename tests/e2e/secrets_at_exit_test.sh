@@ -3,19 +3,9 @@
 # system call (exit_group), dumped with gcore, and the dump is searched for the plaintext and the
 # key values. The program turns core dumps off itself, so only a debugger can take one. A second
 # dump, taken at the run's first write, holds them all: it shows that the search finds what is
-# there.
-set -euo pipefail
-
-BIN=${1:?usage: $0 path/to/morvathelin}
-BIN=$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")
-WORKDIR=$(mktemp -d)
-trap 'rm -rf "$WORKDIR"' EXIT
+# there. Then the same for the menu's encryption and decryption, in a terminal (tmux).
+source "$(dirname "$0")/lib.sh"
 cd "$WORKDIR"
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 # Under AddressSanitizer the process maps terabytes of shadow memory, which no dump can hold; the
 # optimised build runs this test.
@@ -100,4 +90,57 @@ for run in "${runs[@]}"; do
     fail "$command: $worked_on not found at its first write"
   rm -f end.core held.core
 done
+
+# The menu, under gdb in the pane: the keys loaded, the plaintext encrypted with pad text and
+# decrypted again, and the program left. It is dumped at the encrypted file's sync, while the
+# plaintext is held, and at its exit_group. Only the plaintext is looked for: the key screens show
+# the keys, and the terminal keeps what it showed.
+start_pane 25
+send "gdb -q -batch -nx -ex 'set pagination off' -ex 'set confirm off'" \
+  " -ex 'catch syscall fsync' -ex 'catch syscall exit_group' -ex run -ex 'gcore held.core'" \
+  " -ex 'delete 1' -ex continue -ex 'gcore end.core' -ex kill --args $BIN; echo EXIT=\$?" Enter
+wait_for 'Do You Have A Color Monitor' 60
+send n
+wait_for 'Press Any Key When Ready'
+send Space
+wait_for 'Please Select'
+load_key_file k.key
+send 2
+wait_for 'On What Drive Is The File You Wish To Encrypt'
+send c
+wait_for 'What File To Encrypt'
+type_line PLAIN.TXT
+wait_for 'Pad The File'
+send y
+wait_for 'Send The Encrypted File To'
+send c
+wait_for 'What File To Store Encrypted Data In'
+type_line menu.enc
+wait_for 'Will Input And Convert The File'
+send y
+wait_for 'One Line Message Of 78 Characters'
+type_line ""
+wait_for 'That Only Took' 60
+send Space
+wait_for '\{Press 1,\.\.\.7\}'
+send 3
+wait_for 'On What Drive Is The File You Wish To Decrypt'
+send c
+wait_for 'What File To Decrypt'
+type_line menu.enc
+wait_for 'Send The Decrypted File To'
+send c
+wait_for 'What File To Store Decrypted Data In'
+type_line menu.dec
+wait_for 'That Only Took' 60
+send Space
+wait_for '\{Press 1,\.\.\.7\}'
+send 7
+wait_for 'Are You Sure That You Want To Leave'
+send y
+wait_for 'EXIT=[0-9]' 60
+grep -q -F "$nonce" menu.dec || fail "the menu's round trip lost the plaintext"
+[ -s held.core ] && [ -s end.core ] || fail "the menu was not dumped: $(screen | tail -5)"
+[ -n "$(found_in held.core "$nonce")" ] || fail "the menu: $nonce not found at its sync"
+[ -z "$(found_in end.core "$nonce")" ] || fail "the menu left the plaintext in memory at its end"
 echo "ok"

@@ -46,19 +46,19 @@ Written streamFile(const KeySet& keys, const StreamRequest& request) {
   StringSink sink;
   RecordingStreamObserver observer;
   writeNumberStream(generator, planNumberStream(request), kStamp, sink, observer);
-  return {sink.bytes(), observer.seen};
+  return {std::string(sink.bytes()), observer.seen};
 }
 
 // The text split at each occurrence of `separator`; the piece after the last one is kept, so a
 // text that ends with the separator ends with an empty piece.
-std::vector<std::string> split(const std::string& text, const std::string& separator) {
+std::vector<std::string> split(std::string_view text, const std::string& separator) {
   std::vector<std::string> pieces;
   std::size_t from = 0;
   for (std::size_t at; (at = text.find(separator, from)) != std::string::npos;) {
-    pieces.push_back(text.substr(from, at - from));
+    pieces.emplace_back(text.substr(from, at - from));
     from = at + separator.size();
   }
-  pieces.push_back(text.substr(from));
+  pieces.emplace_back(text.substr(from));
   return pieces;
 }
 

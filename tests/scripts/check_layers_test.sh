@@ -55,8 +55,8 @@ cases=(
   'echo "#include \"terminal/terminal.h\"" >> src/batch/batch.cpp'
   'src/batch/batch.cpp (batch) includes terminal/terminal.h (terminal)'
 
-  'echo "#include \"terminal/terminal.h\"" >> src/shell/program.cpp'
-  'src/shell/program.cpp (shell) includes terminal/terminal.h (terminal)'
+  'echo "#include \"terminal/terminal.h\"" >> src/keys/key_entry_dialogue.cpp'
+  'src/keys/key_entry_dialogue.cpp (keys:dialogue) includes terminal/terminal.h (terminal)'
 
   'echo "#include \"files/drives.h\"" >> src/cipher/file_cipher.cpp'
   'src/cipher/file_cipher.cpp (cipher) includes files/drives.h (files)'

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "common/failure.h"
+#include "support/expect_failure.h"
 
 namespace morv {
 namespace {
@@ -33,6 +37,34 @@ TEST(DriveOption, RefusesOtherShapesNamingTheText) {
                 std::string::npos)
           << failure.what();
     }
+  }
+}
+
+// The arguments of the interactive program: both forms of the option, repeated for more letters;
+// anything else, a missing value, a bad text and a letter given twice (in either case) refused
+// with the reason the usage error shows.
+TEST(DriveOption, TheArgumentsMapEachLetterOnce) {
+  const std::map<char, std::filesystem::path> drives =
+      parseDriveOptions({"--drive", "a=/media/usb", "--drive=D=keys", "--drive", "Z=x=y"});
+  EXPECT_EQ(drives, (std::map<char, std::filesystem::path>{
+                        {'A', "/media/usb"}, {'D', "keys"}, {'Z', "x=y"}}));
+  EXPECT_TRUE(parseDriveOptions({}).empty());
+
+  const struct {
+    std::vector<std::string> args;
+    const char* reason;
+  } refused[] = {
+      {{"--drive"}, "'--drive' needs a value, such as A=/media/usb"},
+      {{"--drive", "A=/tmp", "extra"}, "unknown argument 'extra'"},
+      {{"--drives=A=/tmp"}, "unknown argument '--drives=A=/tmp'"},
+      {{"--drive", "A=/tmp", "--drive=a=/var"}, "drive A: is given twice"},
+      {{"--drive="},
+       "Bad drive option \"\": expected a drive letter, \"=\" and a directory, such as "
+       "D=/home/me/keys"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_TRUE(test::failsWith([&] { parseDriveOptions(c.args); }, FailureKind::Other, c.reason))
+        << c.args[0];
   }
 }
 

@@ -1,11 +1,8 @@
-#include "batch/many_files.h"
+#include "batch/many_file_plan.h"
 
-#include <algorithm>
 #include <map>
 #include <optional>
-#include <ostream>
 
-#include "batch/batch_io.h"
 #include "common/ascii.h"
 #include "common/run_on_threads.h"
 #include "files/posix_file.h"
@@ -93,27 +90,6 @@ std::vector<FileTask> planOutputs(const std::vector<std::string>& inputs,
     tasks.push_back(std::move(task));
   }
   return tasks;
-}
-
-ProgressLine::ProgressLine(std::ostream* terminal, std::size_t total)
-    : drawn_(terminal != nullptr),
-      total_(total),
-      line_(terminal, total == 1 ? "file" : "files", RateShown::No) {}
-
-void ProgressLine::fileDone() {
-  const std::size_t done = ++done_;
-  if (!drawn_) return;
-  // The last file is always shown, also when another thread is drawing.
-  const std::unique_lock lock =
-      done == total_ ? std::unique_lock(drawing_) : std::unique_lock(drawing_, std::try_to_lock);
-  if (!lock.owns_lock()) return;
-  // The count as it stands now, which a thread that waited to draw may have seen grow since.
-  line_.show("", done_, total_);
-}
-
-void ProgressLine::clear() {
-  const std::lock_guard lock(drawing_);
-  line_.clear();
 }
 
 }  // namespace morv
