@@ -72,20 +72,6 @@ constexpr double morv::KeySet::*kNumberKeys[] = {
     &morv::KeySet::D,     &morv::KeySet::X,        &morv::KeySet::Y, &morv::KeySet::Z,
     &morv::KeySet::Begin, &morv::KeySet::BlockSize};
 
-// The lines as the layout check takes them: ended by LF, with one CR before it dropped.
-std::vector<std::string_view> linesOf(std::string_view bytes) {
-  std::vector<std::string_view> lines;
-  while (!bytes.empty()) {
-    const std::size_t end = bytes.find('\n');
-    std::string_view line = bytes.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    bytes.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
 // What the layout check lets through is read line by line: each of its first 13 lines, set among
 // the lines of a sound key file in its place, gives the item it gave in the whole file and moves
 // none of the others (a line that the reader ends early, or runs on from, would shift them).
@@ -104,8 +90,8 @@ void checkReadInPlace(std::string_view bytes, const morv::KeyFileContents& read)
   sound.Printable = "Y";
   sound.Bits = "8";
   const std::string soundFile(morv::formatKeyFile("sound", sound).view());
-  const std::vector<std::string_view> soundLines = linesOf(soundFile);
-  const std::vector<std::string_view> lines = linesOf(bytes);
+  const std::vector<std::string_view> soundLines = morv::keyFileLines(soundFile);
+  const std::vector<std::string_view> lines = morv::keyFileLines(bytes);
   for (std::size_t i = 0; i < soundLines.size(); ++i) {
     std::string file;
     for (std::size_t j = 0; j < soundLines.size(); ++j) {

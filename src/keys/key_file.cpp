@@ -198,20 +198,6 @@ class ItemReader final {
 
 bool isBlankRun(std::string_view text) { return text.find_first_not_of(' ') == text.npos; }
 
-// The lines of the bytes without their ends (CR LF or LF); a last line without an end counts.
-std::vector<std::string_view> linesOf(std::string_view bytes) {
-  std::vector<std::string_view> lines;
-  while (!bytes.empty()) {
-    const std::size_t end = bytes.find('\n');
-    std::string_view line = bytes.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    bytes.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
 // The value of an item line after its label and comma, as the item reader takes it; nothing
 // when the line has no label or no comma after it. A quoted label must be closed on its line,
 // and only blanks may stand between it and the comma.
@@ -300,6 +286,19 @@ SecretText formatKeyFile(std::string_view comment, const KeySet& keys) {
   return file;
 }
 
+std::vector<std::string_view> keyFileLines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  while (!bytes.empty()) {
+    const std::size_t end = bytes.find('\n');
+    std::string_view line = bytes.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    bytes.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
 namespace {
 
 void requireKeyFileSize(std::string_view bytes) {
@@ -312,7 +311,7 @@ void requireKeyFileSize(std::string_view bytes) {
 }  // namespace
 
 std::optional<Failure> keyFileLayoutProblem(std::string_view bytes) {
-  const std::vector<std::string_view> lines = linesOf(bytes);
+  const std::vector<std::string_view> lines = keyFileLines(bytes);
   if (lines.empty()) return notLaidOut("it is empty");
   // The reader ends the comment at a CR, and would read the rest of its line as the next one.
   if (lines[0].find('\r') != std::string_view::npos) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/failure.h"
 #include "common/secret_text.h"
@@ -56,6 +57,10 @@ KeyFileContents parseKeyFile(std::string_view bytes);
 // CR LF or LF; a CR anywhere else stands only in a quoted text, since the reader ends the
 // other items and the comment at one.
 std::optional<Failure> keyFileLayoutProblem(std::string_view bytes);
+
+// The lines of the bytes as the layout check takes them: ended by LF (one CR before it dropped),
+// a last line without an end counted too.
+std::vector<std::string_view> keyFileLines(std::string_view bytes);
 
 // Reads a key file as parseKeyFile does after refusing, with a Failure "not a key file: " and the
 // problem, bytes that keyFileLayoutProblem finds are not one: for the readers that take a file
