@@ -19,6 +19,7 @@
 #include "generator/warm_up.h"
 #include "keys/key_file.h"
 #include "keys/key_set.h"
+#include "support/key_sets.h"
 #include "text/entry_parse.h"
 #include "text/number_text.h"
 
@@ -76,19 +77,7 @@ constexpr double morv::KeySet::*kNumberKeys[] = {
 // the lines of a sound key file in its place, gives the item it gave in the whole file and moves
 // none of the others (a line that the reader ends early, or runs on from, would shift them).
 void checkReadInPlace(std::string_view bytes, const morv::KeyFileContents& read) {
-  morv::KeySet sound;
-  sound.M = 1000003;
-  sound.O = 10;
-  sound.R = 28;
-  sound.B = 2.6667;
-  sound.D = .01;
-  sound.X = 500000;
-  sound.Y = 1000;
-  sound.Z = 10;
-  sound.Begin = 1;
-  sound.BlockSize = 16;
-  sound.Printable = "Y";
-  sound.Bits = "8";
+  const morv::KeySet sound = morv::test::suggestedKeys();
   const std::string soundFile(morv::formatKeyFile("sound", sound).view());
   const std::vector<std::string_view> soundLines = morv::keyFileLines(soundFile);
   const std::vector<std::string_view> lines = morv::keyFileLines(bytes);
