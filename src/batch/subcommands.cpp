@@ -7,6 +7,7 @@
 #include "batch/cipher_batch.h"
 #include "batch/info_batch.h"
 #include "batch/keygen_batch.h"
+#include "batch/orbit_batch.h"
 #include "batch/plot_batch.h"
 #include "batch/stream_batch.h"
 #include "batch/subcommand_help.h"
@@ -218,6 +219,47 @@ const std::vector<SubcommandSpec>& table() {
            "nothing.",
        .example = "morvathelin plot -k k.key --section 1 --values 20000 --fit d1.png",
        .run = RunPlotSubcommand},
+      {.command = {.name = "orbit",
+                   .options = {kKeys,
+                               {"--sweep", 0, "KEY=FROM..TO",
+                                "the key swept across the picture: R, B, D or M (whole numbers "
+                                "of 1 or more), as in R=20..60"},
+                               {"--of", 0, "x|d1", "what is counted: X / M or d1 (default: x)"},
+                               {"--columns", 0, "N",
+                                "the picture's columns, one value of the key "
+                                "each: 16 to 4000 (default: 800)"},
+                               {"--rows", 0, "N", "its rows: 16 to 4000 (default: 600)"},
+                               {"--skip", 0, "N",
+                                "steps after the warm-up that count nothing (default: 1000)"},
+                               {"--steps", 0, "N",
+                                "steps counted in each column, 1 or more (default: 10000)"},
+                               {"--jobs", 'j', "N",
+                                "N columns at a time, 1 to 1024 (default: one per core)"},
+                               kOverwrite},
+                   .forms = {{.options = {{"--keys", true},
+                                          {"--sweep", true},
+                                          {"--of"},
+                                          {"--columns"},
+                                          {"--rows"},
+                                          {"--skip"},
+                                          {"--steps"},
+                                          {"--jobs"},
+                                          {"--overwrite"}},
+                              .positionals = "OUTPUT.png"}}},
+       .summary = "draws the orbit diagram of one key swept over a range, as a PNG",
+       .description =
+           "Sweeps one key of the key set from FROM to TO across the picture's columns (M "
+           "through the whole numbers between), and in each column warms the generator up "
+           "under those keys, skips N steps and counts where the next ones land: X / M from "
+           "0 to 1, or d1 from 1 to the block size. Each pixel is shaded by the logarithm of "
+           "its count, black for the most; a caption and the two scales frame the diagram, "
+           "so the PNG (- for standard output, but never to a terminal) is 112 pixels wider "
+           "and 94 taller than the columns and rows. Values outside those ranges, and columns "
+           "whose keys overflow, are warnings. The columns run on every core; on a terminal, "
+           "standard error shows the progress, with the steps a second; Ctrl-C ends the run "
+           "and writes nothing.",
+       .example = "morvathelin orbit -k k.key --sweep M=2..400 orbit.png",
+       .run = RunOrbitSubcommand},
       {.command = {.name = "stream",
                    .options = {kKeys,
                                {"--count", 0, "G",
