@@ -183,12 +183,12 @@ int RunOrbitSubcommand(const BatchArguments& arguments, BatchHost& host) {
         << " and have no mark\n";
   }
   if (!diagram.failedColumns.empty()) {
-    err << "morvathelin: warning: " << countOf(diagram.failedColumns.size(), "column") << " of "
-        << keyName(sweep.key) << " from "
-        << shortestText(sweptValue(sweep, diagram.failedColumns.front())) << " to "
-        << shortestText(sweptValue(sweep, diagram.failedColumns.back()))
-        << (diagram.failedColumns.size() == 1 ? " is" : " are")
-        << " blank: a step overflowed under their keys\n";
+    const std::string key = keyName(sweep.key);
+    err << "morvathelin: warning: " << countOf(diagram.failedColumns.size(), "column")
+        << (diagram.failedColumns.size() == 1 ? " is" : " are") << " blank (the first at " << key
+        << " " << shortestText(sweptValue(sweep, diagram.failedColumns.front())) << ", the last at "
+        << key << " " << shortestText(sweptValue(sweep, diagram.failedColumns.back()))
+        << "): a step overflowed under their keys\n";
   }
   return 0;
 }

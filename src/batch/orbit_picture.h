@@ -20,9 +20,9 @@ inline constexpr int kOrbitTop = 48;
 inline constexpr int kOrbitBottom = 46;
 
 struct OrbitAxes {
-  std::string caption;      // the line at the top
-  std::string keyName;      // under the key's scale: "R"
-  std::string valueName;    // over the value's scale: "X / M"
+  std::string caption{};    // the line at the top
+  std::string keyName{};    // under the key's scale: "R"
+  std::string valueName{};  // over the value's scale: "X / M"
   double keyFrom = 0;       // the key's value at the left edge
   double keyTo = 0;         // and at the right
   double valueLow = 0;      // the value at the foot of bin 0
