@@ -81,7 +81,8 @@ void readSweep(const std::string& text, OrbitSweep& sweep) {
   const std::size_t dots = range.find("..");
   if (dots == std::string::npos ||
       !readNumber(std::string_view(range).substr(0, dots), sweep.from) ||
-      !readNumber(std::string_view(range).substr(dots + 2), sweep.to) || !(sweep.from < sweep.to)) {
+      !readNumber(std::string_view(range).substr(dots + 2), sweep.to) || !(sweep.from < sweep.to) ||
+      !std::isfinite(sweep.to - sweep.from)) {
     throw UsageError{"the sweep must be KEY=FROM..TO with FROM below TO, as in R=20..60, not '" +
                      text + "'"};
   }

@@ -34,7 +34,8 @@ std::vector<ScaleTick> ticksOf(double low, double high, double step, int decimal
   // A bound a rounding away from a multiple of the step is that multiple.
   const double first = std::ceil(low / step - 1e-9);
   const double last = std::floor(high / step + 1e-9);
-  for (double k = first; k <= last; ++k) {
+  // Beyond 2^53 a step of k may be lost, and more than eleven ticks are never wanted.
+  for (double k = first; k <= last && k + 1 != k && ticks.size() <= 11; ++k) {
     const double value = k * step;
     ticks.push_back({(value - low) / (high - low), fixedText(value + 0.0, decimals)});
   }

@@ -113,6 +113,7 @@ TEST_F(OrbitBatch, BadArgumentsAreUsageErrorsThatSayWhatIsWrongAndWriteNothing) 
       {{"--sweep", "R=20..sixty", out}, "the sweep must be KEY=FROM..TO"},
       {{"--sweep", "R=20..inf", out}, "the sweep must be KEY=FROM..TO"},
       {{"--sweep", "R=20..60 ", out}, "the sweep must be KEY=FROM..TO"},
+      {{"--sweep", "R=-1e308..1e308", out}, "the sweep must be KEY=FROM..TO"},
       {{"--sweep", "M=0..100", out}, "the sweep's M of 0 is below 1"},
       {{"--sweep", "M=-5..100", out}, "the sweep's M of -5 is below 1"},
       {{"--sweep", "M=2.5..100", out}, "M is swept over whole numbers"},

@@ -49,6 +49,8 @@ TEST(OrbitPicture, ScalesTakeRoundValuesAsManyAsTheirLabelsLeaveRoomFor) {
        true,
        false,
        {"-1.0", "-0.8", "-0.6", "-0.4", "-0.2", "0.0", "0.2", "0.4", "0.6", "0.8", "1.0"}},
+      // Two doubles side by side: the scale still ends.
+      {1, 1.0000000000000002, 800, true, false, {"1.0000000000000000", "1.0000000000000002"}},
   };
   for (const auto& c : cases) {
     const std::vector<ScaleTick> ticks = scaleTicks(c.low, c.high, c.length, c.across, c.whole);
