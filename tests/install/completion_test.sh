@@ -70,6 +70,9 @@ expect "--help" morvathelin help --
 expect "--help\n--iterations" morvathelin check --keys k.key ""
 expect "1\n2\n3" morvathelin plot --keys k.key --section ""
 expect "" morvathelin stream --keys k.key --count ""
+expect "d1\nx" morvathelin orbit --keys k.key --of ""
+expect "M=2..400" morvathelin orbit --keys k.key --sweep M
+expect "" morvathelin orbit --keys k.key --sweep R=20..60 --columns ""
 expect "--help\n--json\n--steps" morvathelin analyze --keys k.key ""
 expect "7\n8" morvathelin keygen --bits ""
 expect "n\ny" morvathelin keygen --printable ""
