@@ -18,11 +18,13 @@ constexpr int kTickLength = 4;
 // The lightest shade of a pixel with a hit, so that one hit among millions still shows.
 constexpr double kLeastInk = 48;
 
+// The value with `decimals` decimals; one that takes more than its room (a scale of steps far
+// below 1e-40) in its shortest digits instead.
 std::string fixedText(double value, int decimals) {
   std::array<char, 64> text{};
-  const auto end = std::to_chars(text.data(), text.data() + text.size(), value,
-                                 std::chars_format::fixed, decimals)
-                       .ptr;
+  auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value,
+                                    std::chars_format::fixed, decimals);
+  if (error != std::errc()) end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
   return std::string(text.data(), end);
 }
 
@@ -71,6 +73,8 @@ std::uint64_t darkestCount(const std::vector<std::uint64_t>& shown) {
 
 std::vector<ScaleTick> scaleTicks(double low, double high, int length, bool across, bool whole) {
   std::vector<ScaleTick> best;
+  // No range, no scale.
+  if (!(low < high) || !std::isfinite(high - low)) return best;
   for (int wanted = 10; wanted >= 2; --wanted) {
     const double raw = (high - low) / wanted;
     const double power = std::pow(10.0, std::floor(std::log10(raw)));

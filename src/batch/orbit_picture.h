@@ -39,7 +39,7 @@ struct ScaleTick {
 
 // Round values (1, 2 or 5 times a power of ten apart, whole numbers when `whole`) from `low` to
 // `high` (low < high), as many as fit `length` pixels with their labels side by side (`across`)
-// or one above another, at most ten.
+// or one above another, at most ten; none when low is not below high.
 std::vector<ScaleTick> scaleTicks(double low, double high, int length, bool across, bool whole);
 
 // The picture of the diagram, one pixel column a column and `rows` pixel rows for its bins (a bin

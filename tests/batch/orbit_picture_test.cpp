@@ -51,6 +51,7 @@ TEST(OrbitPicture, ScalesTakeRoundValuesAsManyAsTheirLabelsLeaveRoomFor) {
        {"-1.0", "-0.8", "-0.6", "-0.4", "-0.2", "0.0", "0.2", "0.4", "0.6", "0.8", "1.0"}},
       // Two doubles side by side: the scale still ends.
       {1, 1.0000000000000002, 800, true, false, {"1.0000000000000000", "1.0000000000000002"}},
+      {0, 4e-300, 200, true, false, {"0", "2e-300", "4e-300"}},
   };
   for (const auto& c : cases) {
     const std::vector<ScaleTick> ticks = scaleTicks(c.low, c.high, c.length, c.across, c.whole);
