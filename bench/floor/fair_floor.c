@@ -1,0 +1,713 @@
+// The fair floor: the whole encrypt of the file format in a lean C program, the yardstick that
+// bench/whole_runs.sh times the program against. It does all the work an encryption asks for and
+// nothing more: it reads the key file, warms the generator up, takes every step with the step's
+// own checks (the overflow test, the lower bounds, the 16-bit and partner range tests, the flip
+// values that lose a bit), spells the bits, runs both scrambles and the alteration, writes the
+// hexadecimal pairs or the raw units, completes the last block and the last line, and ends the
+// file; its bytes are the program's (the floor test compares them). It links the C library
+// dynamically, as a packaged program does, and nothing else.
+//
+//   fair_floor KEYFILE INPUT OUTPUT     INPUT "-" is standard input, OUTPUT "-" standard output;
+//                                       a file is written unnamed in its folder (or under a hidden
+//                                       name), synced, named, and its folder synced
+//   fair_floor --many JOBS KEYFILE OUTDIR FILE...
+//                                       every FILE into OUTDIR/NAME.enc by JOBS processes, each
+//                                       taking every JOBS-th file from one warm-up; the files are
+//                                       written unnamed, then one sync of the file system, the
+//                                       names, one sync of the folder
+//
+// No message line and no pad text: the program writes the same bytes without --message and
+// --pad. The completion of a last block that does not end within its CR LF CR LF draws random
+// characters from the kernel, as the program does.
+//
+// The step is the generator's, operation by operation, with the fold by the reciprocal of M that
+// the program's dispatched step loops use (the division wherever the product's floor could
+// differ), so every number is the program's. The build gives it the instructions of the
+// program's fastest dispatched path (AVX2, no FMA) and -ffp-contract=off.
+
+#define _GNU_SOURCE
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+enum {
+  kKeyFileMaxBytes = 64 * 1024,
+  kPlaintextMaxBytes = 10000,
+  kMaxBlockSize = 1023,
+  kMaxTablePosition = 8191,
+  // The largest output: the header, every unit of 10,000 bytes and a last block as two
+  // hexadecimal digits with their blanks and line ends, the fill and the end.
+  kOutputMaxBytes = 64 * 1024,
+};
+
+static const char kHeader[] = " ({*})\r\n Morvathelin\r\n ";
+static const char kEnd[] = " \r\n";
+
+static const char* gWhat = "fair_floor";
+
+__attribute__((noreturn)) static void fail(const char* about, const char* why) {
+  fprintf(stderr, "%s: %s: %s\n", gWhat, about, why);
+  exit(1);
+}
+
+__attribute__((noreturn)) static void failErrno(const char* about) { fail(about, strerror(errno)); }
+
+// --- Reading and writing ---
+
+// Reads up to `most` bytes; returns the count.
+static size_t readAll(int fd, char* to, size_t most, const char* about) {
+  size_t got = 0;
+  while (got < most) {
+    const ssize_t n = read(fd, to + got, most - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failErrno(about);
+    if (n == 0) break;
+    got += (size_t)n;
+  }
+  return got;
+}
+
+static void writeAll(int fd, const char* from, size_t size, const char* about) {
+  while (size > 0) {
+    const ssize_t n = write(fd, from, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failErrno(about);
+    from += n;
+    size -= (size_t)n;
+  }
+}
+
+static size_t readFile(const char* path, char* to, size_t most) {
+  if (strcmp(path, "-") == 0) return readAll(STDIN_FILENO, to, most, "standard input");
+  const int fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) failErrno(path);
+  const size_t size = readAll(fd, to, most, path);
+  close(fd);
+  return size;
+}
+
+// --- The key file ---
+
+struct Keys {
+  double M, O, R, B, D, X, Y, Z, Begin, BlockSize;
+  int printable;  // Printable "Y"
+  int eightBits;  // Bits "8"
+};
+
+// The item reader of the key file: items end at a comma or a line end, a quoted item runs to its
+// closing quote, leading blanks are skipped, and what follows an item up to its separator is
+// dropped.
+struct Items {
+  const char* at;
+  const char* end;
+};
+
+static int isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+static void skipLineEnd(struct Items* items) {
+  if (items->at < items->end && *items->at == '\r') ++items->at;
+  if (items->at < items->end && *items->at == '\n') ++items->at;
+}
+
+static void skipToNextItem(struct Items* items) {
+  while (items->at < items->end && *items->at != ',' && !isLineEnd(*items->at)) ++items->at;
+  if (items->at == items->end) return;
+  if (*items->at == ',') {
+    ++items->at;
+  } else {
+    skipLineEnd(items);
+  }
+}
+
+static void skipBlanks(struct Items* items) {
+  while (items->at < items->end && *items->at == ' ') ++items->at;
+  if (items->at == items->end) fail("the key file", "it ends before its last item");
+}
+
+// A text item into `to` (at most `room` - 1 characters kept).
+static void textItem(struct Items* items, char* to, size_t room) {
+  skipBlanks(items);
+  const char* start = items->at;
+  const char* stop;
+  if (*items->at == '"') {
+    start = ++items->at;
+    while (items->at < items->end && *items->at != '"') ++items->at;
+    stop = items->at;
+    if (items->at < items->end) ++items->at;
+  } else {
+    while (items->at < items->end && *items->at != ',' && !isLineEnd(*items->at)) ++items->at;
+    stop = items->at;
+    while (stop > start && stop[-1] == ' ') --stop;
+  }
+  const size_t length = (size_t)(stop - start) < room - 1 ? (size_t)(stop - start) : room - 1;
+  memcpy(to, start, length);
+  to[length] = '\0';
+  skipToNextItem(items);
+}
+
+// A number item: its leading number (digits, a point, an E or D exponent, a sign), 0 when it
+// starts with none; a number beyond the range of a double fails.
+static double numberItem(struct Items* items) {
+  skipBlanks(items);
+  const char* p = items->at;
+  while (items->at < items->end && *items->at != ' ' && *items->at != ',' &&
+         !isLineEnd(*items->at)) {
+    ++items->at;
+  }
+  const char* stop = items->at;
+  char text[400];
+  size_t n = 0;
+  if (p < stop && (*p == '+' || *p == '-')) text[n++] = *p++;
+  if (p + 1 < stop && *p == '&') fail("the key file", "the floor reads decimal keys only");
+  size_t digits = 0;
+  while (p < stop && *p >= '0' && *p <= '9' && n < 300) {
+    text[n++] = *p++;
+    ++digits;
+  }
+  if (p < stop && *p == '.') {
+    text[n++] = *p++;
+    while (p < stop && *p >= '0' && *p <= '9' && n < 300) {
+      text[n++] = *p++;
+      ++digits;
+    }
+  }
+  double value = 0;
+  if (digits > 0) {
+    if (p < stop && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
+      ++p;
+      text[n++] = 'e';
+      if (p < stop && (*p == '+' || *p == '-')) text[n++] = *p++;
+      while (p < stop && *p >= '0' && *p <= '9' && n < 390) text[n++] = *p++;
+    }
+    text[n] = '\0';
+    errno = 0;
+    value = strtod(text, NULL);
+    if (errno == ERANGE && isinf(value)) fail("the key file", "a key beyond the range of a double");
+    if (value == 0) value = 0;  // no negative zero
+  }
+  skipToNextItem(items);
+  return value;
+}
+
+static struct Keys readKeys(const char* path) {
+  static char text[kKeyFileMaxBytes + 1];
+  const size_t size = readFile(path, text, sizeof text);
+  if (size > kKeyFileMaxBytes) fail(path, "larger than a key file");
+  struct Items items = {text, text + size};
+  // Line 1: the comment.
+  while (items.at < items.end && !isLineEnd(*items.at)) ++items.at;
+  skipLineEnd(&items);
+  double values[10];
+  char label[64];
+  for (int i = 0; i < 10; ++i) {
+    textItem(&items, label, sizeof label);
+    values[i] = numberItem(&items);
+  }
+  char printable[64];
+  char bits[64];
+  textItem(&items, label, sizeof label);
+  textItem(&items, printable, sizeof printable);
+  textItem(&items, label, sizeof label);
+  textItem(&items, bits, sizeof bits);
+  const struct Keys keys = {values[0],
+                            values[1],
+                            values[2],
+                            values[3],
+                            values[4],
+                            values[5],
+                            values[6],
+                            values[7],
+                            values[8],
+                            values[9],
+                            strcmp(printable, "Y") == 0,
+                            strcmp(bits, "8") == 0};
+  return keys;
+}
+
+// Rounds half to even into a 16-bit or 32-bit integer; outside the range is an overflow.
+static int16_t toInt16(double value) {
+  const double rounded = nearbyint(value);
+  if (!(rounded >= -32768.0 && rounded <= 32767.0)) fail("the keys", "Overflow");
+  return (int16_t)rounded;
+}
+
+static int32_t toInt32(double value) {
+  const double rounded = nearbyint(value);
+  if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) fail("the keys", "Overflow");
+  return (int32_t)rounded;
+}
+
+// --- The generator ---
+
+struct Generator {
+  double M, O, R, B, D, X, Y, Z, size, inverseM;
+};
+
+// floor(v / M) by the product with the reciprocal where its floor is sure to be the division's,
+// by the division otherwise.
+static inline double floorOfQuotient(double v, double M, double inverseM) {
+  const double a = v * inverseM;
+  const double d = fabs(a - nearbyint(a));
+  const double margin = fabs(a) * 0x1p-50 + 0x1p-968;
+  if (__builtin_expect(d > margin, 1)) return floor(a);
+  return floor(v / M);
+}
+
+static inline double fold(double v, double M, double inverseM) {
+  const double q = floorOfQuotient(v, M, inverseM);
+  const double p = q * M;
+  return floor(v - p);
+}
+
+// One step on the state in registers; d1, d2, d3 out. Fails as the program's step does.
+#define STEP(x, y, z, d1, d2, d3)                                     \
+  do {                                                                \
+    double t1 = y - x;                                                \
+    t1 = t1 * O;                                                      \
+    const double dX = t1 * D;                                         \
+    double t2 = R * x;                                                \
+    t2 = t2 - y;                                                      \
+    const double u2 = x * z;                                          \
+    t2 = t2 - u2;                                                     \
+    const double dY = t2 * D;                                         \
+    double t3 = x * y;                                                \
+    const double u3 = Bz * z;                                         \
+    t3 = t3 - u3;                                                     \
+    const double dZ = t3 * D;                                         \
+    const double movedX = x + dX;                                     \
+    const double movedY = y + dY;                                     \
+    const double movedZ = z + dZ;                                     \
+    if (M == 0) fail("the keys", "Division by zero");                 \
+    x = fold(movedX, M, inverseM);                                    \
+    y = fold(movedY, M, inverseM);                                    \
+    z = fold(movedZ, M, inverseM);                                    \
+    d1 = floor((x * size) / M) + 1;                                   \
+    d2 = floor((y / M) * 2);                                          \
+    d3 = floor((z * size) / M) + 1;                                   \
+    if (!(isfinite(d1) & isfinite(d2) & isfinite(d3))) stepOverflow(); \
+  } while (0)
+
+__attribute__((cold, noreturn, noinline)) static void stepOverflow(void) {
+  fail("generator keys M, O, R, B, D, X, Y and Z", "Overflow");
+}
+
+// The state of a warmed-up generator.
+static struct Generator warmedUp(const struct Keys* keys) {
+  struct Generator g = {keys->M, keys->O, keys->R, keys->B, keys->D,
+                        keys->X, keys->Y, keys->Z, keys->BlockSize, 0};
+  const double inverse = g.M != 0 ? 1 / g.M : 0;
+  g.inverseM = isnormal(inverse) ? inverse : 0;
+  const int count = toInt16(keys->Begin + 31);
+  const double M = g.M, O = g.O, R = g.R, Bz = g.B, D = g.D, size = g.size;
+  const double inverseM = g.inverseM;
+  double x = g.X, y = g.Y, z = g.Z, d1, d2, d3;
+  for (int i = 1; i <= count; ++i) STEP(x, y, z, d1, d2, d3);
+  (void)d1, (void)d2, (void)d3;
+  g.X = x, g.Y = y, g.Z = z;
+  return g;
+}
+
+// --- The cipher ---
+
+struct Cipher {
+  struct Generator g;
+  int blockSize;
+  int width;
+  int bitCount;
+  int printable;
+  long long bitsLost;  // flip values above 1 met
+  long long digits;    // hexadecimal digits written to the body
+  uint32_t cells[8 * kMaxBlockSize + 8];
+  int16_t first[8 * kMaxBlockSize + 1];
+  int16_t flip[8 * kMaxBlockSize + 1];
+  int16_t second[8 * kMaxBlockSize + 1];
+  char* out;
+  size_t used;
+};
+
+__attribute__((cold, noreturn, noinline)) static void failSubscript(void) {
+  fail("the keys", "Subscript out of range");
+}
+
+__attribute__((cold, noreturn, noinline)) static void failTableOverflow(void) {
+  fail("the keys", "Overflow");
+}
+
+// The block's table: one step per bit, the lower bounds, the 16-bit and the partners' range.
+static void drawTable(struct Cipher* c) {
+  const double M = c->g.M, O = c->g.O, R = c->g.R, Bz = c->g.B, D = c->g.D, size = c->g.size;
+  const double inverseM = c->g.inverseM;
+  double x = c->g.X, y = c->g.Y, z = c->g.Z;
+  const int n = c->bitCount;
+  const unsigned positions = (unsigned)n;
+  int16_t* const first = c->first;
+  int16_t* const flip = c->flip;
+  int16_t* const second = c->second;
+  int outside = 0;
+  for (int i = 1; i <= n; ++i) {
+    double d1, d2, d3;
+    STEP(x, y, z, d1, d2, d3);
+    const double a = d1 < 1 ? 1 : d1;
+    const double f = d2 < 0 ? 0 : d2;
+    const double b = d3 < 1 ? 1 : d3;
+    if (!((a <= 32767.0) & (f <= 32767.0) & (b <= 32767.0))) failTableOverflow();
+    const int16_t p = (int16_t)a;
+    const int16_t q = (int16_t)b;
+    first[i] = p;
+    flip[i] = (int16_t)f;
+    second[i] = q;
+    outside |= ((unsigned)(p - 1) >= positions) | ((unsigned)(q - 1) >= positions);
+  }
+  c->g.X = x, c->g.Y = y, c->g.Z = z;
+  if (outside) failSubscript();
+}
+
+static void exchangeRising(uint32_t* cells, const int16_t* partners, int n) {
+  for (int i = 1; i <= n; ++i) {
+    const int p = partners[i];
+    const uint32_t mine = cells[i];
+    cells[i] = cells[p];
+    cells[p] = mine;
+  }
+}
+
+static const char kHexDigits[] = "0123456789ABCDEF";
+
+static void putUnit(struct Cipher* c, unsigned unit) {
+  char* o = c->out + c->used;
+  if (!c->printable) {
+    *o = (char)unit;
+    c->used += 1;
+    return;
+  }
+  o[0] = kHexDigits[(unit >> 4) & 0xF];
+  o[1] = kHexDigits[unit & 0xF];
+  c->digits += 2;
+  if (c->digits % 64 == 0) {
+    o[2] = '\r', o[3] = '\n', o[4] = ' ';
+    c->used += 5;
+  } else if (c->digits % 8 == 0) {
+    o[2] = ' ';
+    c->used += 3;
+  } else {
+    c->used += 2;
+  }
+}
+
+// Enciphers the first blockSize bytes of `block` and writes its units.
+static void encipher(struct Cipher* c, const unsigned char* block) {
+  const int w = c->width;
+  const int n = c->bitCount;
+  uint32_t* const cells = c->cells;
+  for (int j = 0; j < c->blockSize; ++j) {
+    const unsigned v = block[j];
+    uint32_t* const at = cells + 1 + j * w;
+    for (int k = 0; k < w; ++k) at[k] = (v >> (w - 1 - k)) & 1u;
+  }
+  drawTable(c);
+  exchangeRising(cells, c->first, n);
+  long long lost = 0;
+  for (int i = 1; i <= n; ++i) {
+    const int f = c->flip[i];
+    if (f > 1) {
+      cells[i] = 0;
+      ++lost;
+    } else {
+      cells[i] ^= (uint32_t)f;
+    }
+  }
+  c->bitsLost += lost;
+  exchangeRising(cells, c->second, n);
+  for (int j = 0; j < c->blockSize; ++j) {
+    const uint32_t* const at = cells + 1 + j * w;
+    unsigned v = 0;
+    for (int k = 0; k < w; ++k) v = (v << 1) | at[k];
+    putUnit(c, v);
+  }
+}
+
+// A draw in [0, 1) from the kernel's random source: the top 53 bits of a word.
+static double randomDraw(void) {
+  static uint64_t words[32];
+  static size_t used = 32;
+  if (used == 32) {
+    size_t filled = 0;
+    while (filled < sizeof words) {
+      const ssize_t got = getrandom((char*)words + filled, sizeof words - filled, 0);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) failErrno("the system's random source");
+      filled += (size_t)got;
+    }
+    used = 0;
+  }
+  const uint64_t word = words[used];
+  words[used++] = 0;
+  return (double)(word >> 11) * 0x1p-53;
+}
+
+static char padCharacter(double r) {
+  const double scaled = r * 93;
+  return (char)toInt32(scaled + 32);
+}
+
+// The encrypted file of `text` (`length` bytes) into c->out, from the warmed-up state `g`;
+// returns its size. Fails, writing nothing, where the program refuses the text.
+static size_t encryptText(struct Cipher* c, const struct Generator* g, const unsigned char* text,
+                          size_t length, const char* about) {
+  if (!c->width) fail(about, "no cipher keys");
+  if (c->width == 7) {
+    for (size_t i = 0; i < length; ++i) {
+      if (text[i] > 127) fail(about, "with 7 bits only bytes below 128 can be enciphered");
+    }
+  }
+  c->g = *g;
+  c->bitsLost = 0;
+  c->digits = 0;
+  memcpy(c->out, kHeader, sizeof kHeader - 1);
+  c->used = sizeof kHeader - 1;
+  const size_t b = (size_t)c->blockSize;
+  const size_t full = length / b;
+  const size_t remainder = length - full * b;
+  for (size_t k = 0; k < full; ++k) encipher(c, text + k * b);
+  if (remainder > 0) {
+    unsigned char last[2 * kMaxBlockSize + 8];
+    memcpy(last, text + full * b, remainder);
+    memcpy(last + remainder, "\r\n\r\n", 4);
+    size_t size = remainder + 4;
+    while (size % b != 0) last[size++] = (unsigned char)padCharacter(randomDraw());
+    encipher(c, last);
+  }
+  if (c->printable) {
+    const int eight = c->width == 8;
+    const double M = c->g.M, O = c->g.O, R = c->g.R, Bz = c->g.B, D = c->g.D, size = c->g.size;
+    const double inverseM = c->g.inverseM;
+    double x = c->g.X, y = c->g.Y, z = c->g.Z;
+    while (c->digits % 64 != 0) {
+      double d1, d2, d3;
+      STEP(x, y, z, d1, d2, d3);
+      (void)d1, (void)d2, (void)d3;
+      const double ratio = z / M;
+      const double scaled = ratio * (eight ? 254 : 93);
+      const double value = scaled + (eight ? 1 : 32);
+      const unsigned low = (unsigned)toInt32(value) & 0xFFu;
+      char* o = c->out + c->used;
+      o[0] = kHexDigits[low >> 4];
+      o[1] = kHexDigits[low & 0xF];
+      c->digits += 2;
+      c->used += 2;
+      if (c->digits % 8 == 0) c->out[c->used++] = ' ';
+    }
+  }
+  memcpy(c->out + c->used, kEnd, sizeof kEnd - 1);
+  c->used += sizeof kEnd - 1;
+  if (c->bitsLost > 0) fail(about, "bits would meet a flip value above 1 and decrypt as 0");
+  return c->used;
+}
+
+// What the program checks of the keys before it reads a file.
+static void prepare(struct Cipher* c, const struct Keys* keys, const char* keyFile) {
+  if (!(keys->M >= 1)) fail(keyFile, "key M is below 1");
+  const double size = keys->BlockSize;
+  if (!(size >= 1 && size <= kMaxBlockSize && floor(size) == size)) {
+    fail(keyFile, "Block Size is not a whole number of bytes from 1 to 1023");
+  }
+  const int last = toInt16(size * 8);
+  if (last < 0 || last > kMaxTablePosition) fail(keyFile, "Subscript out of range");
+  c->blockSize = (int)size;
+  c->width = keys->eightBits ? 8 : 7;
+  c->bitCount = c->blockSize * c->width;
+  c->printable = keys->printable;
+  memset(c->cells, 0, sizeof c->cells);
+  static char out[kOutputMaxBytes];
+  c->out = out;
+}
+
+// --- The outputs ---
+
+// An output being written in the folder `dir`: unnamed where the file system has them, else
+// under a hidden name.
+struct Output {
+  int fd;
+  char hidden[64];  // empty for an unnamed file
+};
+
+static struct Output createOutput(int dir, const char* about) {
+  struct Output output = {-1, ""};
+#ifdef O_TMPFILE
+  output.fd = openat(dir, ".", O_WRONLY | O_CLOEXEC | O_TMPFILE, 0644);
+  if (output.fd >= 0) return output;
+#endif
+  for (int attempt = 0; output.fd < 0; ++attempt) {
+    uint64_t word;
+    if (getrandom(&word, sizeof word, 0) != sizeof word) failErrno("the random source");
+    snprintf(output.hidden, sizeof output.hidden, ".floor-%016llx.tmp", (unsigned long long)word);
+    output.fd = openat(dir, output.hidden, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (output.fd < 0 && (errno != EEXIST || attempt > 8)) failErrno(about);
+  }
+  return output;
+}
+
+// Names a written output `name` in `dir`, replacing a file of that name.
+static void nameOutput(int dir, struct Output* output, const char* name) {
+  if (output->hidden[0] == '\0') {
+    char self[64];
+    snprintf(self, sizeof self, "/proc/self/fd/%d", output->fd);
+    if (linkat(AT_FDCWD, self, dir, name, AT_SYMLINK_FOLLOW) == 0) {
+      close(output->fd);
+      return;
+    }
+    if (errno != EEXIST) failErrno(name);
+    uint64_t word;
+    if (getrandom(&word, sizeof word, 0) != sizeof word) failErrno("the random source");
+    snprintf(output->hidden, sizeof output->hidden, ".floor-%016llx.tmp",
+             (unsigned long long)word);
+    if (linkat(AT_FDCWD, self, dir, output->hidden, AT_SYMLINK_FOLLOW) != 0) failErrno(name);
+  }
+  if (renameat(dir, output->hidden, dir, name) != 0) failErrno(name);
+  close(output->fd);
+}
+
+static int openFolderOf(const char* path, const char** name) {
+  const char* slash = strrchr(path, '/');
+  char folder[PATH_MAX];
+  if (slash == NULL) {
+    strcpy(folder, ".");
+    *name = path;
+  } else {
+    const size_t length = slash == path ? 1 : (size_t)(slash - path);
+    if (length >= sizeof folder) fail(path, "name too long");
+    memcpy(folder, path, length);
+    folder[length] = '\0';
+    *name = slash + 1;
+  }
+  const int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) failErrno(folder);
+  return dir;
+}
+
+static void writeOneFile(const char* path, const char* bytes, size_t size) {
+  if (strcmp(path, "-") == 0) {
+    writeAll(STDOUT_FILENO, bytes, size, "standard output");
+    return;
+  }
+  const char* name;
+  const int dir = openFolderOf(path, &name);
+  struct Output output = createOutput(dir, path);
+  writeAll(output.fd, bytes, size, path);
+  if (fsync(output.fd) != 0) failErrno(path);
+  nameOutput(dir, &output, name);
+  if (fsync(dir) != 0) failErrno(path);
+  close(dir);
+}
+
+// --- The forms ---
+
+static int encryptOne(const char* keyFile, const char* input, const char* output) {
+  static struct Cipher cipher;
+  const struct Keys keys = readKeys(keyFile);
+  prepare(&cipher, &keys, keyFile);
+  const struct Generator g = warmedUp(&keys);
+  static unsigned char text[kPlaintextMaxBytes + 1];
+  const size_t length = readFile(input, (char*)text, sizeof text);
+  if (length > kPlaintextMaxBytes) fail(input, "larger than 10,000 bytes");
+  const size_t size = encryptText(&cipher, &g, text, length, input);
+  writeOneFile(output, cipher.out, size);
+  return 0;
+}
+
+static const char* baseName(const char* path) {
+  const char* slash = strrchr(path, '/');
+  return slash != NULL ? slash + 1 : path;
+}
+
+// One process per job, each with every jobs-th file; the names wait for one sync of the file
+// system, which waits for every job to have written its files.
+static int encryptMany(int jobs, const char* keyFile, const char* outDir, int count,
+                       char** files) {
+  static struct Cipher cipher;
+  const struct Keys keys = readKeys(keyFile);
+  prepare(&cipher, &keys, keyFile);
+  const struct Generator g = warmedUp(&keys);
+  const int dir = open(outDir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) failErrno(outDir);
+  int written[2];
+  int go[2];
+  if (pipe(written) != 0 || pipe(go) != 0) failErrno("pipe");
+  if (jobs > count) jobs = count > 0 ? count : 1;
+  for (int job = 0; job < jobs; ++job) {
+    const pid_t pid = fork();
+    if (pid < 0) failErrno("fork");
+    if (pid > 0) continue;
+    close(written[0]);
+    close(go[1]);
+    const int mine = (count - job + jobs - 1) / jobs;
+    struct Output* outputs = calloc((size_t)(mine > 0 ? mine : 1), sizeof *outputs);
+    if (outputs == NULL) failErrno("memory");
+    static unsigned char text[kPlaintextMaxBytes + 1];
+    for (int k = 0; k < mine; ++k) {
+      const char* input = files[job + k * jobs];
+      const size_t length = readFile(input, (char*)text, sizeof text);
+      if (length > kPlaintextMaxBytes) fail(input, "larger than 10,000 bytes");
+      const size_t size = encryptText(&cipher, &g, text, length, input);
+      outputs[k] = createOutput(dir, outDir);
+      writeAll(outputs[k].fd, cipher.out, size, input);
+    }
+    const char done = 1;
+    writeAll(written[1], &done, 1, "pipe");
+    char ignored;
+    while (read(go[0], &ignored, 1) < 0 && errno == EINTR) {
+    }
+    char name[PATH_MAX];
+    for (int k = 0; k < mine; ++k) {
+      snprintf(name, sizeof name, "%s.enc", baseName(files[job + k * jobs]));
+      nameOutput(dir, &outputs[k], name);
+    }
+    _exit(0);
+  }
+  close(written[1]);
+  close(go[0]);
+  // Every job has written its files (or ended) when it has sent its byte or closed its end.
+  char done[64];
+  size_t told = 0;
+  for (;;) {
+    const ssize_t n = read(written[0], done, sizeof done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    told += (size_t)n;
+    if (told == (size_t)jobs) break;
+  }
+  if (syncfs(dir) != 0) failErrno(outDir);
+  close(go[1]);
+  int failed = told != (size_t)jobs;
+  for (int job = 0; job < jobs; ++job) {
+    int status = 0;
+    if (wait(&status) < 0) failErrno("wait");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed = 1;
+  }
+  if (fsync(dir) != 0) failErrno(outDir);
+  close(dir);
+  return failed;
+}
+
+int main(int argc, char** argv) {
+  if (argc == 4 && argv[1][0] != '-') return encryptOne(argv[1], argv[2], argv[3]);
+  if (argc >= 5 && strcmp(argv[1], "--many") == 0) {
+    const int jobs = atoi(argv[2]);
+    if (jobs < 1 || jobs > 1024) fail("--many", "the jobs must be from 1 to 1024");
+    return encryptMany(jobs, argv[3], argv[4], argc - 5, argv + 5);
+  }
+  fprintf(stderr,
+          "usage: fair_floor KEYFILE INPUT OUTPUT\n"
+          "       fair_floor --many JOBS KEYFILE OUTDIR FILE...\n");
+  return 2;
+}
