@@ -7,14 +7,19 @@
 // file; its bytes are the program's (the floor test compares them). It links the C library
 // dynamically, as a packaged program does, and nothing else.
 //
-//   fair_floor KEYFILE INPUT OUTPUT     INPUT "-" is standard input, OUTPUT "-" standard output;
-//                                       a file is written unnamed in its folder (or under a hidden
-//                                       name), synced, named, and its folder synced
-//   fair_floor --many JOBS KEYFILE OUTDIR FILE...
-//                                       every FILE into OUTDIR/NAME.enc by JOBS processes, each
-//                                       taking every JOBS-th file from one warm-up; the files are
-//                                       written unnamed, then one sync of the file system, the
-//                                       names, one sync of the folder
+//   fair_floor [--decrypt] KEYFILE INPUT OUTPUT
+//                    INPUT "-" is standard input, OUTPUT "-" standard output; a file is written
+//                    unnamed in its folder (or under a hidden name), synced, named, and its
+//                    folder synced
+//   fair_floor --many JOBS [--decrypt] KEYFILE OUTDIR FILE...
+//                    every FILE into OUTDIR (NAME.enc, or for a decryption NAME less its .enc)
+//                    by JOBS processes, each taking every JOBS-th file from one warm-up; the
+//                    files are written unnamed, then one sync of the file system, the names, one
+//                    sync of the folder
+//
+// --decrypt is the decryption the same way: the header, the end line and the body's form
+// checked as the program checks them without --force, the blocks cut by counting, each
+// deciphered with the passes undone in reverse order.
 //
 // No message line and no pad text: the program writes the same bytes without --message and
 // --pad. The completion of a last block that does not end within its CR LF CR LF draws random
@@ -514,6 +519,148 @@ static size_t encryptText(struct Cipher* c, const struct Generator* g, const uns
   return c->used;
 }
 
+// --- Decryption ---
+
+enum { kEncryptedFileMaxBytes = 32767 };
+
+static const char kMarker[] = "({*})";
+static const char kProductName[] = "Morvathelin";
+static const char kMarkerAndName[] = "({*})\r\n Morvathelin";
+
+// The position (from 1) of the first `what` in the file, 0 when it is absent.
+static size_t positionOf(const unsigned char* file, size_t length, const char* what) {
+  const void* found = memmem(file, length, what, strlen(what));
+  return found == NULL ? 0 : (size_t)((const unsigned char*)found - file) + 1;
+}
+
+static int isUpperHexDigit(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
+static int hexDigitValue(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+static void exchangeFalling(uint32_t* cells, const int16_t* partners, int n) {
+  for (int i = n; i >= 1; --i) {
+    const int p = partners[i];
+    const uint32_t mine = cells[i];
+    cells[i] = cells[p];
+    cells[p] = mine;
+  }
+}
+
+// Deciphers one block text (2 x blockSize characters from "0" to "F" and the six between them, or
+// blockSize bytes) and appends its bytes to c->out. A 7-bit value above 127 fails: such a file was
+// not enciphered with these keys.
+static void decipher(struct Cipher* c, const unsigned char* text, int blockNumber,
+                     const char* about) {
+  const int w = c->width;
+  const int n = c->bitCount;
+  uint32_t* const cells = c->cells;
+  unsigned char values[kMaxBlockSize];
+  for (int j = 0; j < c->blockSize; ++j) {
+    unsigned v = text[j];
+    if (c->printable) {
+      const int high = hexDigitValue(text[2 * j]);
+      const int low = hexDigitValue(text[2 * j + 1]);
+      v = high < 0 ? 0u : low < 0 ? (unsigned)high : (unsigned)(high * 16 + low);
+    }
+    if (w == 7 && v > 127) {
+      fprintf(stderr, "%s: %s: block %d holds the value %u: the keys do not fit this file\n",
+              gWhat, about, blockNumber, v);
+      exit(1);
+    }
+    values[j] = (unsigned char)v;
+  }
+  drawTable(c);
+  for (int j = 0; j < c->blockSize; ++j) {
+    const unsigned v = values[j];
+    uint32_t* const at = cells + 1 + j * w;
+    for (int k = 0; k < w; ++k) at[k] = (v >> (w - 1 - k)) & 1u;
+  }
+  exchangeFalling(cells, c->second, n);
+  for (int i = 1; i <= n; ++i) {
+    const int f = c->flip[i];
+    cells[i] = f > 1 ? 0u : cells[i] ^ (uint32_t)f;
+  }
+  exchangeFalling(cells, c->first, n);
+  char* o = c->out + c->used;
+  for (int j = 0; j < c->blockSize; ++j) {
+    const uint32_t* const at = cells + 1 + j * w;
+    unsigned v = 0;
+    for (int k = 0; k < w; ++k) v = (v << 1) | at[k];
+    o[j] = (char)v;
+  }
+  c->used += (size_t)c->blockSize;
+}
+
+// The decrypted bytes of an encrypted file into c->out, from the warmed-up state `g`; returns
+// their count. Refuses, as the program does without --force, a file with no valid header, with
+// no end line, with a body of the other form, or one that blocks of these keys cannot make.
+static size_t decryptText(struct Cipher* c, const struct Generator* g, const unsigned char* file,
+                          size_t length, const char* about) {
+  if (length > kEncryptedFileMaxBytes) fail(about, "longer than 32,767 bytes");
+  const size_t firstMarker = positionOf(file, length, kMarker);
+  const size_t firstName = positionOf(file, length, kProductName);
+  size_t marker = firstMarker;
+  if (firstMarker == 0 || firstName != firstMarker + 8) {
+    marker = positionOf(file, length, kMarkerAndName);
+  }
+  if (marker == 0) fail(about, "no valid header, so probably not an encrypted file");
+  const size_t bodyStart = marker - 1 + 22 < length ? marker - 1 + 22 : length;
+  const unsigned char* body = file + bodyStart;
+  size_t bodyBytes = length - bodyStart;
+  if (!(bodyBytes >= 3 && memcmp(body + bodyBytes - 3, kEnd, 3) == 0)) {
+    fail(about, "the end line is missing, so the file may be cut short");
+  }
+  bodyBytes -= 3;
+  int printableBody = 1;
+  size_t digits = 0;
+  for (size_t i = 0; i < bodyBytes; ++i) {
+    const unsigned char u = body[i];
+    if (isUpperHexDigit(u)) {
+      ++digits;
+    } else if (u != ' ' && u != '\r' && u != '\n') {
+      printableBody = 0;
+      break;
+    }
+  }
+  const size_t b = (size_t)c->blockSize;
+  if (bodyBytes > 0 && c->printable && !printableBody) fail(about, "the body is binary");
+  if (bodyBytes > 0 && !c->printable && printableBody) fail(about, "the body is printable");
+  const int asWritten = length - (marker - 1) >= sizeof kHeader - 2 &&
+                        memcmp(file + marker - 1, kHeader + 1, sizeof kHeader - 2) == 0;
+  if (asWritten && bodyBytes > 0) {
+    const size_t blocks = digits / (2 * b);
+    const int written = !c->printable ? bodyBytes % b == 0
+                                      : digits == 0 || (digits % 64 == 0 && blocks > 0 &&
+                                                        2 * b * blocks + 64 > digits);
+    if (!written) fail(about, "the body is not made of blocks of these keys");
+  }
+  c->g = *g;
+  c->used = 0;
+  const size_t start = marker + 18;
+  int number = 0;
+  if (c->printable) {
+    unsigned char pending[2 * kMaxBlockSize];
+    size_t kept = 0;
+    for (size_t i = start; i <= length; ++i) {
+      const unsigned char u = file[i - 1];
+      if (!(u > '/' && u < 'G')) continue;
+      pending[kept] = u;
+      if (++kept < 2 * b) continue;
+      decipher(c, pending, ++number, about);
+      kept = 0;
+    }
+  } else {
+    for (size_t i = start + 4; i + b - 1 <= length; i += b) decipher(c, file + i - 1, ++number, about);
+  }
+  return c->used;
+}
+
 // What the program checks of the keys before it reads a file.
 static void prepare(struct Cipher* c, const struct Keys* keys, const char* keyFile) {
   if (!(keys->M >= 1)) fail(keyFile, "key M is below 1");
@@ -612,28 +759,51 @@ static void writeOneFile(const char* path, const char* bytes, size_t size) {
 
 // --- The forms ---
 
-static int encryptOne(const char* keyFile, const char* input, const char* output) {
+// Encryption or decryption of one file's bytes into c->out.
+typedef size_t (*Transform)(struct Cipher* c, const struct Generator* g, const unsigned char* text,
+                            size_t length, const char* about);
+
+static Transform gTransform = encryptText;
+// The most bytes an input may hold, and one more: enough to tell one that is too large.
+static size_t gReadLimit = kPlaintextMaxBytes + 1;
+
+static size_t transformFile(struct Cipher* c, const struct Generator* g, const char* input) {
+  static unsigned char text[kEncryptedFileMaxBytes + 1];
+  const size_t length = readFile(input, (char*)text, gReadLimit);
+  if (gTransform == encryptText && length > kPlaintextMaxBytes) {
+    fail(input, "larger than 10,000 bytes");
+  }
+  return gTransform(c, g, text, length, input);
+}
+
+static int runOne(const char* keyFile, const char* input, const char* output) {
   static struct Cipher cipher;
   const struct Keys keys = readKeys(keyFile);
   prepare(&cipher, &keys, keyFile);
   const struct Generator g = warmedUp(&keys);
-  static unsigned char text[kPlaintextMaxBytes + 1];
-  const size_t length = readFile(input, (char*)text, sizeof text);
-  if (length > kPlaintextMaxBytes) fail(input, "larger than 10,000 bytes");
-  const size_t size = encryptText(&cipher, &g, text, length, input);
+  const size_t size = transformFile(&cipher, &g, input);
   writeOneFile(output, cipher.out, size);
   return 0;
 }
 
-static const char* baseName(const char* path) {
-  const char* slash = strrchr(path, '/');
-  return slash != NULL ? slash + 1 : path;
+// The output's name in the many-file form: NAME.enc for an encryption; for a decryption NAME
+// without its .enc (in any case), or NAME.dec.
+static void outputName(const char* input, char* name, size_t room) {
+  const char* slash = strrchr(input, '/');
+  const char* base = slash != NULL ? slash + 1 : input;
+  const size_t length = strlen(base);
+  if (gTransform == encryptText) {
+    snprintf(name, room, "%s.enc", base);
+  } else if (length > 4 && strcasecmp(base + length - 4, ".enc") == 0) {
+    snprintf(name, room, "%.*s", (int)(length - 4), base);
+  } else {
+    snprintf(name, room, "%s.dec", base);
+  }
 }
 
 // One process per job, each with every jobs-th file; the names wait for one sync of the file
 // system, which waits for every job to have written its files.
-static int encryptMany(int jobs, const char* keyFile, const char* outDir, int count,
-                       char** files) {
+static int runMany(int jobs, const char* keyFile, const char* outDir, int count, char** files) {
   static struct Cipher cipher;
   const struct Keys keys = readKeys(keyFile);
   prepare(&cipher, &keys, keyFile);
@@ -653,12 +823,9 @@ static int encryptMany(int jobs, const char* keyFile, const char* outDir, int co
     const int mine = (count - job + jobs - 1) / jobs;
     struct Output* outputs = calloc((size_t)(mine > 0 ? mine : 1), sizeof *outputs);
     if (outputs == NULL) failErrno("memory");
-    static unsigned char text[kPlaintextMaxBytes + 1];
     for (int k = 0; k < mine; ++k) {
       const char* input = files[job + k * jobs];
-      const size_t length = readFile(input, (char*)text, sizeof text);
-      if (length > kPlaintextMaxBytes) fail(input, "larger than 10,000 bytes");
-      const size_t size = encryptText(&cipher, &g, text, length, input);
+      const size_t size = transformFile(&cipher, &g, input);
       outputs[k] = createOutput(dir, outDir);
       writeAll(outputs[k].fd, cipher.out, size, input);
     }
@@ -669,7 +836,7 @@ static int encryptMany(int jobs, const char* keyFile, const char* outDir, int co
     }
     char name[PATH_MAX];
     for (int k = 0; k < mine; ++k) {
-      snprintf(name, sizeof name, "%s.enc", baseName(files[job + k * jobs]));
+      outputName(files[job + k * jobs], name, sizeof name);
       nameOutput(dir, &outputs[k], name);
     }
     _exit(0);
@@ -700,14 +867,26 @@ static int encryptMany(int jobs, const char* keyFile, const char* outDir, int co
 }
 
 int main(int argc, char** argv) {
-  if (argc == 4 && argv[1][0] != '-') return encryptOne(argv[1], argv[2], argv[3]);
-  if (argc >= 5 && strcmp(argv[1], "--many") == 0) {
-    const int jobs = atoi(argv[2]);
+  int jobs = 0;
+  int at = 1;
+  if (at + 1 < argc && strcmp(argv[at], "--many") == 0) {
+    jobs = atoi(argv[at + 1]);
     if (jobs < 1 || jobs > 1024) fail("--many", "the jobs must be from 1 to 1024");
-    return encryptMany(jobs, argv[3], argv[4], argc - 5, argv + 5);
+    at += 2;
+  }
+  if (at < argc && strcmp(argv[at], "--decrypt") == 0) {
+    gTransform = decryptText;
+    gReadLimit = kEncryptedFileMaxBytes + 1;
+    ++at;
+  }
+  if (jobs == 0 && argc - at == 3 && argv[at][0] != '-') {
+    return runOne(argv[at], argv[at + 1], argv[at + 2]);
+  }
+  if (jobs > 0 && argc - at >= 2 && argv[at][0] != '-') {
+    return runMany(jobs, argv[at], argv[at + 1], argc - at - 2, argv + at + 2);
   }
   fprintf(stderr,
-          "usage: fair_floor KEYFILE INPUT OUTPUT\n"
-          "       fair_floor --many JOBS KEYFILE OUTDIR FILE...\n");
+          "usage: fair_floor [--decrypt] KEYFILE INPUT OUTPUT\n"
+          "       fair_floor --many JOBS [--decrypt] KEYFILE OUTDIR FILE...\n");
   return 2;
 }

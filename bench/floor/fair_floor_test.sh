@@ -7,7 +7,8 @@
 #
 # Where the last block is completed with random characters the two outputs differ in that
 # block's units only: everything else must be the same, and the program must decrypt the floor's
-# output to the plaintext, CR LF CR LF and pad characters.
+# output to the plaintext, CR LF CR LF and pad characters. The floor's decryption of the
+# program's files gives the program's bytes, and it refuses the files the program refuses.
 #
 # Usage: fair_floor_test.sh FAIR_FLOOR MORVATHELIN VECTORS
 set -euo pipefail
@@ -104,6 +105,11 @@ same() {
   rm -f "$work/file.out"
   "$floor" "$keys" "$plain" "$work/file.out" || { fail "$name: file to file fails"; return; }
   compare "$name, file to file" "$length" "$keys" "$work/file.out" "$work/program.out" "$plain"
+  # The decryption of the program's file, which holds no random characters of the floor's.
+  "$floor" --decrypt "$keys" - - <"$work/program.out" >"$work/floor.dec" ||
+    { fail "$name: the floor cannot decrypt"; return; }
+  "$program" decrypt -k "$keys" - - <"$work/program.out" >"$work/program.dec"
+  cmp -s "$work/floor.dec" "$work/program.dec" || fail "$name: the floor decrypts other bytes"
 }
 
 for keys in "$vectors"/*.key; do
@@ -130,6 +136,34 @@ for file in "$work/many"/p*.txt; do
     "$work/program-out/$name.enc" "$file"
 done
 [ -z "$(find "$work/floor-out" -name '.*')" ] || fail "the many-file form leaves hidden files"
+
+# And back, the decryptions of the program's files.
+mkdir "$work/floor-back" "$work/program-back"
+"$floor" --many 3 --decrypt "$keys" "$work/floor-back" "$work/program-out"/*.enc ||
+  fail "the many-file decryption fails"
+"$program" decrypt -q -k "$keys" -j 3 -o "$work/program-back" "$work/program-out"/*.enc
+diff -r "$work/floor-back" "$work/program-back" >/dev/null ||
+  fail "the many-file decryption gives other files"
+
+# Files that the decryption refuses, as the program does without --force: both end with status
+# 1 and write nothing.
+binary=$vectors/v3_b100_pn8.key
+printf 'no header at all\r\n' >"$work/bad.noheader"
+head -c -3 "$work/program-out/p160.txt.enc" >"$work/bad.cut"
+{ printf ' ({*})\r\n Morvathelin\r\n '; head -c 100 "$work/pool8"; printf ' \r\n'; } >"$work/bad.binary"
+{ printf ' ({*})\r\n Morvathelin\r\n '; head -c 150 "$work/pool8"; printf ' \r\n'; } >"$work/bad.blocks"
+for bad in "$keys noheader" "$keys cut" "$keys binary" "$binary blocks" \
+  "$binary cut" "$binary noheader"; do
+  set -- $bad
+  set +e
+  "$floor" --decrypt "$1" "$work/bad.$2" - >"$work/floor.dec" 2>/dev/null
+  ours=$?
+  "$program" decrypt -k "$1" "$work/bad.$2" - >/dev/null 2>&1
+  theirs=$?
+  set -e
+  [ "$ours" = 1 ] && [ "$theirs" = 1 ] && [ ! -s "$work/floor.dec" ] ||
+    fail "a $2 file under $(basename "$1"): the floor ends with $ours, the program with $theirs"
+done
 
 # An output that exists is replaced.
 echo old >"$work/old.enc"
