@@ -332,9 +332,10 @@ struct Cipher {
   int printable;
   long long bitsLost;  // flip values above 1 met
   long long digits;    // hexadecimal digits written to the body
-  uint32_t cells[8 * kMaxBlockSize + 8];
+  // Positions 1 to bitCount, and slack up to the end of the last eight.
+  uint32_t cells[8 * kMaxBlockSize + 16];
   int16_t first[8 * kMaxBlockSize + 1];
-  int16_t flip[8 * kMaxBlockSize + 1];
+  int16_t flip[8 * kMaxBlockSize + 16];
   int16_t second[8 * kMaxBlockSize + 1];
   char* out;
   size_t used;
@@ -388,6 +389,57 @@ static void exchangeRising(uint32_t* cells, const int16_t* partners, int n) {
 
 static const char kHexDigits[] = "0123456789ABCDEF";
 
+// The digits of every byte value, 8 of them from the most significant and the last 7 of those:
+// a block is spelt by copies.
+static uint32_t gDigits[256][8];
+
+static void buildDigits(void) {
+  for (unsigned v = 0; v < 256; ++v) {
+    for (unsigned k = 0; k < 8; ++k) gDigits[v][k] = (v >> (7 - k)) & 1u;
+  }
+}
+
+// Positions 1 on hold the `w` digits of each of the `count` bytes; with 7 digits a byte is taken
+// by its low 7 bits (the 7-bit checks have refused any other).
+static void spellBits(uint32_t* cells, const unsigned char* bytes, int count, int w) {
+  uint32_t* at = cells + 1;
+  if (w == 8) {
+    for (int j = 0; j < count; ++j, at += 8) memcpy(at, gDigits[bytes[j]], 8 * sizeof *at);
+  } else {
+    for (int j = 0; j < count; ++j, at += 7) memcpy(at, gDigits[bytes[j]] + 1, 7 * sizeof *at);
+  }
+}
+
+static unsigned readBits(const uint32_t* at, int w) {
+  unsigned v = 0;
+  for (int k = 0; k < w; ++k) v = (v << 1) | at[k];
+  return v;
+}
+
+typedef uint32_t Words __attribute__((vector_size(32)));
+typedef int16_t Halves __attribute__((vector_size(16)));
+
+// Flips each position by its flip value: 0 keeps the bit, 1 exchanges it, above 1 writes 0 and
+// loses the bit. Returns the bits lost. Eight positions at a time, up to the end of the last
+// eight (the flip values beyond n are 0, and the words beyond n are slack).
+static long long alterBits(uint32_t* cells, const int16_t* flip, int n) {
+  Words lost = {0};
+  for (int i = 1; i <= n; i += 8) {
+    Halves h;
+    memcpy(&h, flip + i, sizeof h);
+    const Words f = __builtin_convertvector(h, Words);
+    Words c;
+    memcpy(&c, cells + i, sizeof c);
+    const Words above = (Words)(f > 1);  // all ones where the bit is lost
+    c = (c ^ f) & ~above;
+    memcpy(cells + i, &c, sizeof c);
+    lost -= above;
+  }
+  long long total = 0;
+  for (int k = 0; k < 8; ++k) total += lost[k];
+  return total;
+}
+
 static void putUnit(struct Cipher* c, unsigned unit) {
   char* o = c->out + c->used;
   if (!c->printable) {
@@ -414,31 +466,12 @@ static void encipher(struct Cipher* c, const unsigned char* block) {
   const int w = c->width;
   const int n = c->bitCount;
   uint32_t* const cells = c->cells;
-  for (int j = 0; j < c->blockSize; ++j) {
-    const unsigned v = block[j];
-    uint32_t* const at = cells + 1 + j * w;
-    for (int k = 0; k < w; ++k) at[k] = (v >> (w - 1 - k)) & 1u;
-  }
+  spellBits(cells, block, c->blockSize, w);
   drawTable(c);
   exchangeRising(cells, c->first, n);
-  long long lost = 0;
-  for (int i = 1; i <= n; ++i) {
-    const int f = c->flip[i];
-    if (f > 1) {
-      cells[i] = 0;
-      ++lost;
-    } else {
-      cells[i] ^= (uint32_t)f;
-    }
-  }
-  c->bitsLost += lost;
+  c->bitsLost += alterBits(cells, c->flip, n);
   exchangeRising(cells, c->second, n);
-  for (int j = 0; j < c->blockSize; ++j) {
-    const uint32_t* const at = cells + 1 + j * w;
-    unsigned v = 0;
-    for (int k = 0; k < w; ++k) v = (v << 1) | at[k];
-    putUnit(c, v);
-  }
+  for (int j = 0; j < c->blockSize; ++j) putUnit(c, readBits(cells + 1 + j * w, w));
 }
 
 // A draw in [0, 1) from the kernel's random source: the top 53 bits of a word.
@@ -576,24 +609,12 @@ static void decipher(struct Cipher* c, const unsigned char* text, int blockNumbe
     values[j] = (unsigned char)v;
   }
   drawTable(c);
-  for (int j = 0; j < c->blockSize; ++j) {
-    const unsigned v = values[j];
-    uint32_t* const at = cells + 1 + j * w;
-    for (int k = 0; k < w; ++k) at[k] = (v >> (w - 1 - k)) & 1u;
-  }
+  spellBits(cells, values, c->blockSize, w);
   exchangeFalling(cells, c->second, n);
-  for (int i = 1; i <= n; ++i) {
-    const int f = c->flip[i];
-    cells[i] = f > 1 ? 0u : cells[i] ^ (uint32_t)f;
-  }
+  alterBits(cells, c->flip, n);
   exchangeFalling(cells, c->first, n);
   char* o = c->out + c->used;
-  for (int j = 0; j < c->blockSize; ++j) {
-    const uint32_t* const at = cells + 1 + j * w;
-    unsigned v = 0;
-    for (int k = 0; k < w; ++k) v = (v << 1) | at[k];
-    o[j] = (char)v;
-  }
+  for (int j = 0; j < c->blockSize; ++j) o[j] = (char)readBits(cells + 1 + j * w, w);
   c->used += (size_t)c->blockSize;
 }
 
@@ -675,6 +696,7 @@ static void prepare(struct Cipher* c, const struct Keys* keys, const char* keyFi
   c->bitCount = c->blockSize * c->width;
   c->printable = keys->printable;
   memset(c->cells, 0, sizeof c->cells);
+  buildDigits();
   static char out[kOutputMaxBytes];
   c->out = out;
 }
