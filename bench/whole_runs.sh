@@ -13,8 +13,9 @@
 #   the same decrypting those files / the floor's decryption       goal: at least 4 x its rate
 #   the same on one core (--jobs 1 / one floor process): the rates    (no goal: stated)
 #
-# The start-up rows also give the page faults of one run (the median of FAULT_RUNS runs), which
-# are most of what a start costs beyond the exec itself.
+# The one-file rows also give the page faults of one run of each (the median of FAULT_RUNS runs),
+# most of what a start costs beyond the exec itself. The standard-input pair runs through a
+# shell, for the redirection; hyperfine takes the shell's own start off both times.
 #
 # Usage: bench/whole_runs.sh [BUILD]
 #   BUILD: an optimised build of the program with the benchmarks (default build/), which holds
@@ -76,10 +77,11 @@ faults() {
 }
 
 # pair LABEL GOAL RUNS ROUNDS HYPERFINE-OPTIONS... -- A B: alternates A and B in ROUNDS rounds of
-# RUNS runs each (which of them goes first alternates too); prints both medians and A / B, and
-# leaves them in $ma and $mb.
+# RUNS runs each (which of them goes first alternates too); prints both medians, A / B and $note
+# (then emptied), and leaves the medians in $ma and $mb.
 ma=0
 mb=0
+note=
 pair() {
   local label=$1 goal=$2 n=$3 r=$4
   shift 4
@@ -101,15 +103,16 @@ pair() {
   done
   ma=$(median "$times"/a.*.json)
   mb=$(median "$times"/b.*.json)
-  awk -v l="$label" -v g="$goal" -v a="$ma" -v b="$mb" 'BEGIN {
-    printf "%-46s %10.3f ms %10.3f ms %7.3f x   %s\n", l, a * 1000, b * 1000, a / b, g }'
+  awk -v l="$label" -v g="$goal" -v a="$ma" -v b="$mb" -v f="$note" 'BEGIN {
+    printf "%-42s %10.3f ms %10.3f ms %7.3f x  %-8s %s\n", l, a * 1000, b * 1000, a / b, g, f }'
+  note=
 }
 
 # rates LABEL GOAL COUNT: the rates of the last pair for COUNT files, and the floor's time over
 # the program's: how many times the floor's rate the program reaches.
 rates() {
   awk -v l="$1" -v g="$2" -v n="$3" -v a="$ma" -v b="$mb" 'BEGIN {
-    printf "%-46s %8.0f f/s %8.0f f/s %7.2f x   %s (rate)\n", l, n / a, n / b, b / a, g }'
+    printf "%-42s %9.0f f/s %9.0f f/s %7.2f x  %s (rate)\n", l, n / a, n / b, b / a, g }'
 }
 
 echo "program: $program"
@@ -123,13 +126,18 @@ plain=$disk/plain/p00000.txt
 "$program" encrypt -k "$key" "$plain" - | cmp -s - <("$floor" "$key" "$plain" -) ||
   echo "whole_runs: warning: the floor's bytes are not the program's for this plaintext" >&2
 
-printf '%-46s %13s %13s %9s   %s\n' "run" "program" "fair floor" "ratio" "goal"
+printf '%-42s %13s %13s %9s  %-8s %s\n' "run" "program" "fair floor" "ratio" "goal" \
+  "page faults of a run"
+note="$(faults "$plain" "$program" encrypt -k "$key" - -) / $(faults "$plain" "$floor" "$key" - -)"
 pair "encrypt 10 KB, stdin to stdout" "<= 1.10" "$runs" "$rounds" --warmup 3 -- \
   "$program encrypt -k $key - - < $plain" \
   "$floor $key - - < $plain"
+note="$(faults /dev/null "$program" encrypt -k "$key" --overwrite "$plain" "$disk/program.enc")"
+note+=" / $(faults /dev/null "$floor" "$key" "$plain" "$disk/floor.enc")"
 pair "encrypt 10 KB, file to file (synced)" "-" "$runs" "$rounds" --warmup 2 -N -- \
   "$program encrypt -k $key --overwrite $plain $disk/program.enc" \
   "$floor $key $plain $disk/floor.enc"
+note="$(faults /dev/null "$program" --version) / $(faults /dev/null /bin/true)"
 pair "--version / /bin/true" "<= 1.05" "$((runs * 5))" "$rounds" --warmup 5 -N -- \
   "$program --version" "/bin/true"
 
@@ -155,10 +163,3 @@ pair "$files files, decrypt, --jobs 1" "-" 1 "$many_rounds" --prepare "$fresh" -
   "cd $shm/encrypted && $floor --many 1 --decrypt $key $shm/out p*.enc" >/dev/null
 rates "$files files, decrypt, --jobs 1" "-" "$files"
 
-echo
-echo "page faults of one run (median of $fault_runs)"
-printf '  %-44s %8s\n' "morvathelin --version" "$(faults /dev/null "$program" --version)"
-printf '  %-44s %8s\n' "/bin/true" "$(faults /dev/null /bin/true)"
-printf '  %-44s %8s\n' "morvathelin encrypt 10 KB, stdin to stdout" \
-  "$(faults "$plain" "$program" encrypt -k "$key" - -)"
-printf '  %-44s %8s\n' "fair floor, the same" "$(faults "$plain" "$floor" "$key" - -)"

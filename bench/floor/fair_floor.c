@@ -275,30 +275,30 @@ static inline double fold(double v, double M, double inverseM) {
 }
 
 // One step on the state in registers; d1, d2, d3 out. Fails as the program's step does.
-#define STEP(x, y, z, d1, d2, d3)                                     \
-  do {                                                                \
-    double t1 = y - x;                                                \
-    t1 = t1 * O;                                                      \
-    const double dX = t1 * D;                                         \
-    double t2 = R * x;                                                \
-    t2 = t2 - y;                                                      \
-    const double u2 = x * z;                                          \
-    t2 = t2 - u2;                                                     \
-    const double dY = t2 * D;                                         \
-    double t3 = x * y;                                                \
-    const double u3 = Bz * z;                                         \
-    t3 = t3 - u3;                                                     \
-    const double dZ = t3 * D;                                         \
-    const double movedX = x + dX;                                     \
-    const double movedY = y + dY;                                     \
-    const double movedZ = z + dZ;                                     \
-    if (M == 0) fail("the keys", "Division by zero");                 \
-    x = fold(movedX, M, inverseM);                                    \
-    y = fold(movedY, M, inverseM);                                    \
-    z = fold(movedZ, M, inverseM);                                    \
-    d1 = floor((x * size) / M) + 1;                                   \
-    d2 = floor((y / M) * 2);                                          \
-    d3 = floor((z * size) / M) + 1;                                   \
+#define STEP(x, y, z, d1, d2, d3)                                      \
+  do {                                                                 \
+    double t1 = y - x;                                                 \
+    t1 = t1 * O;                                                       \
+    const double dX = t1 * D;                                          \
+    double t2 = R * x;                                                 \
+    t2 = t2 - y;                                                       \
+    const double u2 = x * z;                                           \
+    t2 = t2 - u2;                                                      \
+    const double dY = t2 * D;                                          \
+    double t3 = x * y;                                                 \
+    const double u3 = Bz * z;                                          \
+    t3 = t3 - u3;                                                      \
+    const double dZ = t3 * D;                                          \
+    const double movedX = x + dX;                                      \
+    const double movedY = y + dY;                                      \
+    const double movedZ = z + dZ;                                      \
+    if (M == 0) fail("the keys", "Division by zero");                  \
+    x = fold(movedX, M, inverseM);                                     \
+    y = fold(movedY, M, inverseM);                                     \
+    z = fold(movedZ, M, inverseM);                                     \
+    d1 = floor((x * size) / M) + 1;                                    \
+    d2 = floor((y / M) * 2);                                           \
+    d3 = floor((z * size) / M) + 1;                                    \
     if (!(isfinite(d1) & isfinite(d2) & isfinite(d3))) stepOverflow(); \
   } while (0)
 
@@ -308,7 +308,7 @@ __attribute__((cold, noreturn, noinline)) static void stepOverflow(void) {
 
 // The state of a warmed-up generator.
 static struct Generator warmedUp(const struct Keys* keys) {
-  struct Generator g = {keys->M, keys->O, keys->R, keys->B, keys->D,
+  struct Generator g = {keys->M, keys->O, keys->R, keys->B,         keys->D,
                         keys->X, keys->Y, keys->Z, keys->BlockSize, 0};
   const double inverse = g.M != 0 ? 1 / g.M : 0;
   g.inverseM = isnormal(inverse) ? inverse : 0;
@@ -602,8 +602,8 @@ static void decipher(struct Cipher* c, const unsigned char* text, int blockNumbe
       v = high < 0 ? 0u : low < 0 ? (unsigned)high : (unsigned)(high * 16 + low);
     }
     if (w == 7 && v > 127) {
-      fprintf(stderr, "%s: %s: block %d holds the value %u: the keys do not fit this file\n",
-              gWhat, about, blockNumber, v);
+      fprintf(stderr, "%s: %s: block %d holds the value %u: the keys do not fit this file\n", gWhat,
+              about, blockNumber, v);
       exit(1);
     }
     values[j] = (unsigned char)v;
@@ -677,7 +677,8 @@ static size_t decryptText(struct Cipher* c, const struct Generator* g, const uns
       kept = 0;
     }
   } else {
-    for (size_t i = start + 4; i + b - 1 <= length; i += b) decipher(c, file + i - 1, ++number, about);
+    for (size_t i = start + 4; i + b - 1 <= length; i += b)
+      decipher(c, file + i - 1, ++number, about);
   }
   return c->used;
 }
@@ -738,8 +739,7 @@ static void nameOutput(int dir, struct Output* output, const char* name) {
     if (errno != EEXIST) failErrno(name);
     uint64_t word;
     if (getrandom(&word, sizeof word, 0) != sizeof word) failErrno("the random source");
-    snprintf(output->hidden, sizeof output->hidden, ".floor-%016llx.tmp",
-             (unsigned long long)word);
+    snprintf(output->hidden, sizeof output->hidden, ".floor-%016llx.tmp", (unsigned long long)word);
     if (linkat(AT_FDCWD, self, dir, output->hidden, AT_SYMLINK_FOLLOW) != 0) failErrno(name);
   }
   if (renameat(dir, output->hidden, dir, name) != 0) failErrno(name);
