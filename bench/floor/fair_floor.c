@@ -13,9 +13,9 @@
 //                    folder synced
 //   fair_floor --many JOBS [--decrypt] KEYFILE OUTDIR FILE...
 //                    every FILE into OUTDIR (NAME.enc, or for a decryption NAME less its .enc)
-//                    by JOBS processes, each taking every JOBS-th file from one warm-up; the
-//                    files are written unnamed, then one sync of the file system, the names, one
-//                    sync of the folder
+//                    by JOBS processes from one warm-up, each taking the next file until none is
+//                    left; the files are written unnamed, then one sync of the file system, the
+//                    names, one sync of the folder
 //
 // --decrypt is the decryption the same way: the header, the end line and the body's form
 // checked as the program checks them without --force, the blocks cut by counting, each
@@ -39,6 +39,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -823,8 +824,8 @@ static void outputName(const char* input, char* name, size_t room) {
   }
 }
 
-// One process per job, each with every jobs-th file; the names wait for one sync of the file
-// system, which waits for every job to have written its files.
+// One process per job, each taking the next file until none is left; the names wait for one sync
+// of the file system, which waits for every job to have written its files.
 static int runMany(int jobs, const char* keyFile, const char* outDir, int count, char** files) {
   static struct Cipher cipher;
   const struct Keys keys = readKeys(keyFile);
@@ -836,20 +837,31 @@ static int runMany(int jobs, const char* keyFile, const char* outDir, int count,
   int go[2];
   if (pipe(written) != 0 || pipe(go) != 0) failErrno("pipe");
   if (jobs > count) jobs = count > 0 ? count : 1;
+  int* const next =
+      mmap(NULL, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (next == MAP_FAILED) failErrno("mmap");
+  *next = 0;
   for (int job = 0; job < jobs; ++job) {
     const pid_t pid = fork();
     if (pid < 0) failErrno("fork");
     if (pid > 0) continue;
     close(written[0]);
     close(go[1]);
-    const int mine = (count - job + jobs - 1) / jobs;
-    struct Output* outputs = calloc((size_t)(mine > 0 ? mine : 1), sizeof *outputs);
-    if (outputs == NULL) failErrno("memory");
-    for (int k = 0; k < mine; ++k) {
-      const char* input = files[job + k * jobs];
+    // The files are taken one at a time from a count all the jobs share, so that a job held up by
+    // the machine's other work takes fewer of them.
+    int* taken = calloc((size_t)(count > 0 ? count : 1), sizeof *taken);
+    struct Output* outputs = calloc((size_t)(count > 0 ? count : 1), sizeof *outputs);
+    if (taken == NULL || outputs == NULL) failErrno("memory");
+    int mine = 0;
+    for (;;) {
+      const int index = __atomic_fetch_add(next, 1, __ATOMIC_RELAXED);
+      if (index >= count) break;
+      const char* input = files[index];
       const size_t size = transformFile(&cipher, &g, input);
-      outputs[k] = createOutput(dir, outDir);
-      writeAll(outputs[k].fd, cipher.out, size, input);
+      taken[mine] = index;
+      outputs[mine] = createOutput(dir, outDir);
+      writeAll(outputs[mine].fd, cipher.out, size, input);
+      ++mine;
     }
     const char done = 1;
     writeAll(written[1], &done, 1, "pipe");
@@ -858,7 +870,7 @@ static int runMany(int jobs, const char* keyFile, const char* outDir, int count,
     }
     char name[PATH_MAX];
     for (int k = 0; k < mine; ++k) {
-      outputName(files[job + k * jobs], name, sizeof name);
+      outputName(files[taken[k]], name, sizeof name);
       nameOutput(dir, &outputs[k], name);
     }
     _exit(0);
