@@ -32,20 +32,38 @@ constexpr Four kBottomWeights = {8, 4, 2, 1};
 // 1 in the lanes where `value` has the weight's bit, 0 elsewhere.
 Four digitsOf(Four value, Four weights) { return static_cast<Four>(-((value & weights) != 0)); }
 
-// The exchanges of a pass over positions 1 to n, rising or falling, each with its partner (all
-// within 1 to n). The words are 32 bits wide because with bytes or 16-bit halves a load that
-// meets the store of an exchange just before it took about twice as long on the machine measured.
-void exchangeAll(std::uint32_t* cells, const std::int16_t* partners, int n, bool rising) {
-  const auto exchange = [cells](int i, int p) {
+// The exchanges of a pass over positions 1 to n, rising or falling, each with its partner in
+// `slot` of its row (all within 1 to n). The words are 32 bits wide because with bytes or 16-bit
+// halves a load that meets the store of an exchange just before it took about twice as long on the
+// machine measured.
+void exchangeAll(std::uint32_t* cells, const std::array<std::int16_t, 4>* rows, int slot, int n,
+                 bool rising) {
+  // The partners stand every fourth 16-bit slot from the first position's.
+  const std::int16_t* const partners = rows[0].data() + slot;
+  const auto exchange = [cells, partners](int i) {
+    const int p = partners[4 * i];
     const std::uint32_t mine = cells[i];
     cells[i] = cells[p];
     cells[p] = mine;
   };
   if (rising) {
-    for (int i = 1; i <= n; ++i) exchange(i, partners[i]);
+    for (int i = 1; i <= n; ++i) exchange(i);
   } else {
-    for (int i = n; i >= 1; --i) exchange(i, partners[i]);
+    for (int i = n; i >= 1; --i) exchange(i);
   }
+}
+
+using Halves = std::int16_t __attribute__((vector_size(16)));
+using SignedFour = std::int32_t __attribute__((vector_size(16)));
+
+// The flip values of four rows from `at` on, widened to 32 bits: the third slot of each, taken
+// from the two 16-byte halves the four rows make.
+SignedFour flipsOfFour(const std::array<std::int16_t, 4>* at) {
+  Halves low;
+  Halves high;
+  std::memcpy(&low, at, sizeof low);
+  std::memcpy(&high, at + 2, sizeof high);
+  return __builtin_convertvector(__builtin_shufflevector(low, high, 2, 6, 10, 14), SignedFour);
 }
 
 }  // namespace
@@ -54,10 +72,7 @@ BlockBits::BlockBits(int width, int count)
     : width_(width),
       count_(count),
       bitCount_(width * count),
-      cells_(static_cast<std::size_t>(bitCount_) + 8, 0),
-      flipCodes_(cells_.size(), 0),
-      first_(static_cast<std::size_t>(bitCount_) + 1, 0),
-      second_(static_cast<std::size_t>(bitCount_) + 1, 0) {}
+      cells_(static_cast<std::size_t>(bitCount_) + 8, 0) {}
 
 namespace {
 
@@ -133,31 +148,52 @@ void BlockBits::setText(std::string_view bits) {
 
 void BlockBits::noteTable(const ScrambleTable& table) {
   if (table.lastPosition() < bitCount_) failSubscript();
-  startTable();
-  for (int i = 1; i <= bitCount_; ++i) note(i, table[i][1], table[i][2], table[i][3]);
+  DrawnTable drawn{&table[0]};
+  const auto positions = static_cast<unsigned>(bitCount_);
+  for (int i = 1; i <= bitCount_; ++i) {
+    if (static_cast<unsigned>(table[i][1] - 1) >= positions) drawn.firstOutside = 1;
+    if (static_cast<unsigned>(table[i][3] - 1) >= positions) drawn.secondOutside = 1;
+  }
+  useTable(drawn);
 }
 
 void BlockBits::exchangeRising(int slot) {
-  if ((slot == 1 ? firstOutside_ : secondOutside_) != 0) failSubscript();
-  exchangeAll(cells_.data(), (slot == 1 ? first_ : second_).data(), bitCount_, true);
+  if ((slot == 1 ? table_.firstOutside : table_.secondOutside) != 0) failSubscript();
+  exchangeAll(cells_.data(), table_.rows, slot, bitCount_, true);
 }
 
 void BlockBits::exchangeFalling(int slot) {
-  if ((slot == 1 ? firstOutside_ : secondOutside_) != 0) failSubscript();
-  exchangeAll(cells_.data(), (slot == 1 ? first_ : second_).data(), bitCount_, false);
+  if ((slot == 1 ? table_.firstOutside : table_.secondOutside) != 0) failSubscript();
+  exchangeAll(cells_.data(), table_.rows, slot, bitCount_, false);
 }
 
 int BlockBits::alterBitValues() {
-  // Four positions at a time, up to the end of the last group (the words beyond bitCount are 0
-  // and their codes 0). A code of 2 keeps nothing: halved it is 1, which makes the mask 0.
-  Four aboveOne = {};
-  for (int i = 1; i <= bitCount_; i += 4) {
-    const Four codes = loadFour(flipCodes_.data() + i);
-    const Four halves = codes >> 1;
-    storeFour(cells_.data() + i, (loadFour(cells_.data() + i) ^ codes) & (halves - 1));
-    aboveOne += halves;
+  // Flip values 0 and 1 exchange the bit or keep it, any other above 1 writes 0, and one below 0
+  // acts by its lowest bit, as in bit_passes::alterBitValues. Four positions at a time while four
+  // rows are left, then one at a time: the rows after the last position belong to no block of
+  // this one, or to none at all.
+  std::uint32_t* const cells = cells_.data();
+  const std::array<std::int16_t, 4>* const rows = table_.rows;
+  SignedFour aboveOne = {};
+  int i = 1;
+  for (; i + 3 <= bitCount_; i += 4) {
+    const SignedFour flips = flipsOfFour(rows + i);
+    const SignedFour above = flips > 1;  // all ones where the flip value writes 0
+    const Four kept = __builtin_convertvector(~above, Four);
+    storeFour(cells + i, (loadFour(cells + i) ^ __builtin_convertvector(flips & 1, Four)) & kept);
+    aboveOne -= above;
   }
-  return static_cast<int>(aboveOne[0] + aboveOne[1] + aboveOne[2] + aboveOne[3]);
+  int count = static_cast<int>(aboveOne[0] + aboveOne[1] + aboveOne[2] + aboveOne[3]);
+  for (; i <= bitCount_; ++i) {
+    const int flip = rows[i][2];
+    if (flip > 1) {
+      cells[i] = 0;
+      ++count;
+    } else {
+      cells[i] ^= static_cast<std::uint32_t>(flip & 1);
+    }
+  }
+  return count;
 }
 
 }  // namespace morv
