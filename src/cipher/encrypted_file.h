@@ -68,6 +68,13 @@ class EncryptedFileWriter final {
   // the digit count is a multiple of 64 (fillPairsAfter); then the end item (a blank and CR LF)
   // in both forms. Throws "Overflow" when a fill value does not fit 32 bits.
   void finish(ChaosGenerator& generator);
+  // The same with the fill values drawn already: fillPairsAfter of the units written, from
+  // fillValue (only their low byte is written); none in binary form.
+  void finish(std::span<const std::uint8_t> fill);
+
+  // The fill value of the generator after a step, for keys of 8 bits or 7: Z / M scaled to 1 to
+  // 255 or 32 to 125. Throws "Overflow" when it does not fit 32 bits.
+  static std::int32_t fillValue(const ChaosGenerator& stepped, bool eightBits);
 
   // The fill pairs that finish() writes in printable form after `units` units: 0 to 31.
   static std::uint64_t fillPairsAfter(std::uint64_t units);
@@ -76,6 +83,8 @@ class EncryptedFileWriter final {
   std::int64_t digitCount() const { return digitCount_; }
 
  private:
+  void writeFillPair(std::int32_t value);
+  void writeEnd();
   void flushWhenLarge();
 
   ByteSink& sink_;
@@ -133,6 +142,10 @@ struct FoundBlock {
 // dropped. Throws a Failure when the keys' BlockSize is not whole (cipherBlockSizeProblem).
 void scanBlocks(std::string_view file, std::int64_t start, const KeySet& keys,
                 const std::function<void(const FoundBlock&)>& onBlock);
+
+// How many blocks scanBlocks hands on from `start`, without cutting them: the characters that
+// count, divided by a block's. Throws as scanBlocks does.
+int countBlocks(std::string_view file, std::int64_t start, const KeySet& keys);
 
 // With 7-bit keys, a block value above 127 (a printable pair "80" to "FF", or a binary byte of 128
 // or more) cannot come from a file enciphered with them: the failure (WrongKeys) naming the first
