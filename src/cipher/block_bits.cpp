@@ -1,5 +1,6 @@
 #include "cipher/block_bits.h"
 
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -53,17 +54,19 @@ void exchangeAll(std::uint32_t* cells, const std::array<std::int16_t, 4>* rows, 
   }
 }
 
-using Halves = std::int16_t __attribute__((vector_size(16)));
 using SignedFour = std::int32_t __attribute__((vector_size(16)));
 
-// The flip values of four rows from `at` on, widened to 32 bits: the third slot of each, taken
-// from the two 16-byte halves the four rows make.
+// The flip values of four rows from `at` on, widened to 32 bits. A row's slots 2 and 3 make its
+// second 32-bit word, the flip value in the half that comes first in memory: the second words of
+// the four rows are gathered (one shuffle of the two 16-byte halves) and that half extended.
 SignedFour flipsOfFour(const std::array<std::int16_t, 4>* at) {
-  Halves low;
-  Halves high;
+  SignedFour low;
+  SignedFour high;
   std::memcpy(&low, at, sizeof low);
   std::memcpy(&high, at + 2, sizeof high);
-  return __builtin_convertvector(__builtin_shufflevector(low, high, 2, 6, 10, 14), SignedFour);
+  const SignedFour words = __builtin_shufflevector(low, high, 1, 3, 5, 7);
+  if constexpr (std::endian::native == std::endian::little) return (words << 16) >> 16;
+  return words >> 16;
 }
 
 }  // namespace
@@ -174,9 +177,10 @@ int BlockBits::alterBitValues() {
   // this one, or to none at all.
   std::uint32_t* const cells = cells_.data();
   const std::array<std::int16_t, 4>* const rows = table_.rows;
+  const int n = bitCount_;  // a local: the stores to the cells could reach a member
   SignedFour aboveOne = {};
   int i = 1;
-  for (; i + 3 <= bitCount_; i += 4) {
+  for (; i + 3 <= n; i += 4) {
     const SignedFour flips = flipsOfFour(rows + i);
     const SignedFour above = flips > 1;  // all ones where the flip value writes 0
     const Four kept = __builtin_convertvector(~above, Four);
@@ -184,7 +188,7 @@ int BlockBits::alterBitValues() {
     aboveOne -= above;
   }
   int count = static_cast<int>(aboveOne[0] + aboveOne[1] + aboveOne[2] + aboveOne[3]);
-  for (; i <= bitCount_; ++i) {
+  for (; i <= n; ++i) {
     const int flip = rows[i][2];
     if (flip > 1) {
       cells[i] = 0;
