@@ -1,6 +1,5 @@
 #include "cipher/block_bits.h"
 
-#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -33,40 +32,30 @@ constexpr Four kBottomWeights = {8, 4, 2, 1};
 // 1 in the lanes where `value` has the weight's bit, 0 elsewhere.
 Four digitsOf(Four value, Four weights) { return static_cast<Four>(-((value & weights) != 0)); }
 
-// The exchanges of a pass over positions 1 to n, rising or falling, each with its partner in
-// `slot` of its row (all within 1 to n). The words are 32 bits wide because with bytes or 16-bit
-// halves a load that meets the store of an exchange just before it took about twice as long on the
-// machine measured.
-void exchangeAll(std::uint32_t* cells, const std::array<std::int16_t, 4>* rows, int slot, int n,
-                 bool rising) {
-  // The partners stand every fourth 16-bit slot from the first position's.
-  const std::int16_t* const partners = rows[0].data() + slot;
-  const auto exchange = [cells, partners](int i) {
-    const int p = partners[4 * i];
+// The exchanges of a pass over positions 1 to n, rising or falling, each with its partner (all
+// within 1 to n). The words are 32 bits wide because with bytes or 16-bit halves a load that
+// meets the store of an exchange just before it took about twice as long on the machine measured.
+void exchangeAll(std::uint32_t* cells, const std::int16_t* partners, int n, bool rising) {
+  const auto exchange = [cells](int i, int p) {
     const std::uint32_t mine = cells[i];
     cells[i] = cells[p];
     cells[p] = mine;
   };
   if (rising) {
-    for (int i = 1; i <= n; ++i) exchange(i);
+    for (int i = 1; i <= n; ++i) exchange(i, partners[i]);
   } else {
-    for (int i = n; i >= 1; --i) exchange(i);
+    for (int i = n; i >= 1; --i) exchange(i, partners[i]);
   }
 }
 
 using SignedFour = std::int32_t __attribute__((vector_size(16)));
+using FourHalves = std::int16_t __attribute__((vector_size(8)));
 
-// The flip values of four rows from `at` on, widened to 32 bits. A row's slots 2 and 3 make its
-// second 32-bit word, the flip value in the half that comes first in memory: the second words of
-// the four rows are gathered (one shuffle of the two 16-byte halves) and that half extended.
-SignedFour flipsOfFour(const std::array<std::int16_t, 4>* at) {
-  SignedFour low;
-  SignedFour high;
-  std::memcpy(&low, at, sizeof low);
-  std::memcpy(&high, at + 2, sizeof high);
-  const SignedFour words = __builtin_shufflevector(low, high, 1, 3, 5, 7);
-  if constexpr (std::endian::native == std::endian::little) return (words << 16) >> 16;
-  return words >> 16;
+// Four flip values from `at` on, widened to 32 bits.
+SignedFour flipsOfFour(const std::int16_t* at) {
+  FourHalves flips;
+  std::memcpy(&flips, at, sizeof flips);
+  return __builtin_convertvector(flips, SignedFour);
 }
 
 }  // namespace
@@ -151,37 +140,37 @@ void BlockBits::setText(std::string_view bits) {
 
 void BlockBits::noteTable(const ScrambleTable& table) {
   if (table.lastPosition() < bitCount_) failSubscript();
-  DrawnTable drawn{&table[0]};
+  DrawnTable drawn{table.slot(1), table.slot(2), table.slot(3)};
   const auto positions = static_cast<unsigned>(bitCount_);
   for (int i = 1; i <= bitCount_; ++i) {
-    if (static_cast<unsigned>(table[i][1] - 1) >= positions) drawn.firstOutside = 1;
-    if (static_cast<unsigned>(table[i][3] - 1) >= positions) drawn.secondOutside = 1;
+    if (static_cast<unsigned>(drawn.first[i] - 1) >= positions) drawn.firstOutside = 1;
+    if (static_cast<unsigned>(drawn.second[i] - 1) >= positions) drawn.secondOutside = 1;
   }
   useTable(drawn);
 }
 
 void BlockBits::exchangeRising(int slot) {
   if ((slot == 1 ? table_.firstOutside : table_.secondOutside) != 0) failSubscript();
-  exchangeAll(cells_.data(), table_.rows, slot, bitCount_, true);
+  exchangeAll(cells_.data(), slot == 1 ? table_.first : table_.second, bitCount_, true);
 }
 
 void BlockBits::exchangeFalling(int slot) {
   if ((slot == 1 ? table_.firstOutside : table_.secondOutside) != 0) failSubscript();
-  exchangeAll(cells_.data(), table_.rows, slot, bitCount_, false);
+  exchangeAll(cells_.data(), slot == 1 ? table_.first : table_.second, bitCount_, false);
 }
 
 int BlockBits::alterBitValues() {
   // Flip values 0 and 1 exchange the bit or keep it, any other above 1 writes 0, and one below 0
   // acts by its lowest bit, as in bit_passes::alterBitValues. Four positions at a time while four
-  // rows are left, then one at a time: the rows after the last position belong to no block of
-  // this one, or to none at all.
+  // values are left, then one at a time: the values after the last position belong to another
+  // block, or to none at all.
   std::uint32_t* const cells = cells_.data();
-  const std::array<std::int16_t, 4>* const rows = table_.rows;
+  const std::int16_t* const flipValues = table_.flip;
   const int n = bitCount_;  // a local: the stores to the cells could reach a member
   SignedFour aboveOne = {};
   int i = 1;
   for (; i + 3 <= n; i += 4) {
-    const SignedFour flips = flipsOfFour(rows + i);
+    const SignedFour flips = flipsOfFour(flipValues + i);
     const SignedFour above = flips > 1;  // all ones where the flip value writes 0
     const Four kept = __builtin_convertvector(~above, Four);
     storeFour(cells + i, (loadFour(cells + i) ^ __builtin_convertvector(flips & 1, Four)) & kept);
@@ -189,7 +178,7 @@ int BlockBits::alterBitValues() {
   }
   int count = static_cast<int>(aboveOne[0] + aboveOne[1] + aboveOne[2] + aboveOne[3]);
   for (; i <= n; ++i) {
-    const int flip = rows[i][2];
+    const int flip = flipValues[i];
     if (flip > 1) {
       cells[i] = 0;
       ++count;

@@ -1,7 +1,6 @@
 #pragma once
 // A block's bits in the engines' own form, and the three passes over them.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,20 +11,22 @@
 
 namespace morv {
 
-// A drawn table as the passes read it: the slots of positions 1 to bitCount at rows[1] to
-// rows[bitCount] (rows[0] is never read), in the table's own form, and whether a partner in slot 1
-// or 3 lies outside 1 to bitCount (int, not bool: the step loop sets them, see drawTableRows).
-// The rows are those of a ScrambleTable, or of a sequence drawn once for many files
-// (SharedDraws); the passes only read them.
+// A drawn table as the passes read it: the first partner, flip value and second partner of
+// positions 1 to bitCount at first[1] to first[bitCount] and so on (index 0 is never read), and
+// whether a partner in slot 1 or 3 lies outside 1 to bitCount (int, not bool: the step loop sets
+// them, see drawTableRows). The slots are those of a ScrambleTable, or of a sequence drawn once
+// for many files (SharedDraws); the passes only read them.
 struct DrawnTable {
-  const std::array<std::int16_t, 4>* rows = nullptr;
+  const std::int16_t* first = nullptr;
+  const std::int16_t* flip = nullptr;
+  const std::int16_t* second = nullptr;
   int firstOutside = 0;
   int secondOutside = 0;
 };
 
 // The engines' own form of a block's bit text and the three passes over it: each position is a
 // 32-bit word holding 0 or 1, and the partners and flip values are read from the drawn table's
-// rows where the step loop left them, the only copy. The digits and the alteration take four
+// slots where the step loop left them, the only copy. The digits and the alteration take four
 // positions at a time. The results are those of the plain passes, bit for bit, for any table.
 // Apart from the generator so that a table made by hand can drive it.
 class BlockBits final {
@@ -49,7 +50,7 @@ class BlockBits final {
   void setText(std::string_view bits);
 
   // The table the passes read from now on, which must outlive them: one drawn for a block of
-  // this bit count (drawTableRows), or the rows of a longer sequence.
+  // this bit count (drawTableRows), or a stretch of a longer sequence.
   void useTable(const DrawnTable& table) { table_ = table; }
   // useTable of positions 1 to bitCount of a filled table, with its partners checked; "Subscript
   // out of range" for a table with fewer positions.

@@ -12,18 +12,19 @@ namespace {
 [[noreturn]] void failSubscript() { throw Failure(FailureKind::SubscriptOutOfRange); }
 [[noreturn, gnu::cold, gnu::noinline]] void failOverflow() { throw Failure(FailureKind::Overflow); }
 
+TableSlots slotsOf(ScrambleTable& table) { return {table.slot(1), table.slot(2), table.slot(3)}; }
+
 }  // namespace
 
-DrawnTable drawTableRows(ChaosGenerator& generator, std::array<std::int16_t, 4>* const rows,
-                         const int n) {
+DrawnTable drawTableRows(ChaosGenerator& generator, const TableSlots slots, const int n) {
   // Partners outside 1 to n are rare (the engines draw them within 1 to BlockSize + 1), so the
   // flags are set on a branch of their own rather than kept up at every position.
   int firstOutside = 0;
   int secondOutside = 0;
   const auto positions = static_cast<unsigned>(n);
   runSteps(generator, static_cast<std::uint64_t>(n),
-           [rows, positions, &firstOutside, &secondOutside](const ChaosGenerator& stepped,
-                                                            std::uint64_t step) {
+           [slots, positions, &firstOutside, &secondOutside](const ChaosGenerator& stepped,
+                                                             std::uint64_t step) {
              // Lower bounds only: the fold's rounding can put the values below them, and both sides
              // must raise them alike. A partner beyond the bit text is refused where it is used.
              const double first = std::max(stepped.d1(), 1.0);
@@ -33,19 +34,18 @@ DrawnTable drawTableRows(ChaosGenerator& generator, std::array<std::int16_t, 4>*
              // back unchanged up to 32767 and fail with "Overflow" above it: a plain conversion
              // does the same once the bound is checked. The step loop is the engine's whole cost,
              // so the body makes no call that returns (the generator then stays in registers from
-             // step to step) and stores nothing but the three 16-bit values of its row, once: the
-             // passes read them there.
+             // step to step) and stores nothing but the three 16-bit values, once: the passes
+             // read them there.
              if (!((first <= 32767.0) & (flip <= 32767.0) & (second <= 32767.0))) failOverflow();
              const auto firstValue = static_cast<std::int16_t>(first);
              const auto secondValue = static_cast<std::int16_t>(second);
-             auto& slots = rows[step];
-             slots[1] = firstValue;
-             slots[2] = static_cast<std::int16_t>(flip);
-             slots[3] = secondValue;
+             slots.first[step] = firstValue;
+             slots.flip[step] = static_cast<std::int16_t>(flip);
+             slots.second[step] = secondValue;
              if (static_cast<unsigned>(firstValue - 1) >= positions) firstOutside = 1;
              if (static_cast<unsigned>(secondValue - 1) >= positions) secondOutside = 1;
            });
-  return {rows, firstOutside, secondOutside};
+  return {slots.first, slots.flip, slots.second, firstOutside, secondOutside};
 }
 
 BlockEngine::BlockEngine(const KeySet& keys, ScrambleTable& table)
@@ -62,7 +62,7 @@ BlockEngine::BlockEngine(const KeySet& keys, ScrambleTable& table)
 void BlockEngine::encipher(std::string_view block, ChaosGenerator& generator,
                            EncryptedFileWriter& writer, CipherObserver& observer) {
   encipherWith(block, writer, observer,
-               [&] { return drawTableRows(generator, &table_[0], bitCount_); });
+               [&] { return drawTableRows(generator, slotsOf(table_), bitCount_); });
 }
 
 void BlockEngine::encipher(std::string_view block, const DrawnTable& drawn,
@@ -73,7 +73,7 @@ void BlockEngine::encipher(std::string_view block, const DrawnTable& drawn,
 void BlockEngine::decipher(std::string_view blockText, int blockNumber, ChaosGenerator& generator,
                            ByteSink& output, CipherObserver& observer) {
   decipherWith(blockText, blockNumber, output, observer,
-               [&] { return drawTableRows(generator, &table_[0], bitCount_); });
+               [&] { return drawTableRows(generator, slotsOf(table_), bitCount_); });
 }
 
 void BlockEngine::decipher(std::string_view blockText, int blockNumber, const DrawnTable& drawn,

@@ -6,7 +6,6 @@
 // undoes the passes in reverse order, each one falling from the last position to the first.
 // Encryption and decryption agree only because both sides keep exactly this order.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,11 +24,18 @@
 
 namespace morv {
 
-// Draws positions 1 to n of `rows` (slots 1 to 3: first partner, flip value, second partner) from
-// the next n generator steps, as both engines draw a block's table, and returns them as the passes
-// read them. Throws "Overflow" when a drawn value does not fit 16 bits, and whatever the
-// generator throws.
-DrawnTable drawTableRows(ChaosGenerator& generator, std::array<std::int16_t, 4>* rows, int n);
+// Where a block's table is drawn to: positions 1 to n of each slot (index 0 is left alone).
+struct TableSlots {
+  std::int16_t* first;
+  std::int16_t* flip;
+  std::int16_t* second;
+};
+
+// Draws positions 1 to n of the slots (first partner, flip value, second partner) from the next
+// n generator steps, as both engines draw a block's table, and returns them as the passes read
+// them. Throws "Overflow" when a drawn value does not fit 16 bits, and whatever the generator
+// throws.
+DrawnTable drawTableRows(ChaosGenerator& generator, TableSlots slots, int n);
 
 // Borrows the keys and the scramble table for one command; the table must be the one made for
 // these keys (deriveFromKeys), and holds the drawn slots of the last block. Keeps the bit text and

@@ -10,7 +10,12 @@ namespace morv {
 
 namespace {
 
-constexpr std::size_t kRowBytes = sizeof(std::array<std::int16_t, 4>);
+// The three slots of a step.
+constexpr std::size_t kStepBytes = 3 * sizeof(std::int16_t);
+
+std::unique_ptr<std::int16_t[]> slotRoom(std::size_t steps) {
+  return std::unique_ptr<std::int16_t[]>(new std::int16_t[steps + 1]);
+}
 
 }  // namespace
 
@@ -20,8 +25,10 @@ SharedDraws::SharedDraws(const KeySet& keys, const ChaosGenerator& warmed, bool 
       blockSize_(static_cast<std::uint64_t>(cipherBlockSize(keys))),
       eightBits_(keys.eightBits()),
       fillsWanted_(fills && keys.printable()),
-      mostBlocks_(static_cast<int>(mostBytes / kRowBytes / bitCount_)),
-      rows_(new std::array<std::int16_t, 4>[static_cast<std::size_t>(mostBlocks_) * bitCount_ + 1]),
+      mostBlocks_(static_cast<int>(mostBytes / kStepBytes / bitCount_)),
+      first_(slotRoom(static_cast<std::size_t>(mostBlocks_) * bitCount_)),
+      flip_(slotRoom(static_cast<std::size_t>(mostBlocks_) * bitCount_)),
+      second_(slotRoom(static_cast<std::size_t>(mostBlocks_) * bitCount_)),
       flags_(new Flags[static_cast<std::size_t>(mostBlocks_) + 1]),
       fills_(fillsWanted_ ? new Fill[static_cast<std::size_t>(mostBlocks_) + 1] : nullptr),
       generator_(warmed) {
@@ -30,9 +37,11 @@ SharedDraws::SharedDraws(const KeySet& keys, const ChaosGenerator& warmed, bool 
 }
 
 SharedDraws::~SharedDraws() {
-  // The rows and the fill are the generator's stream under the keys.
+  // The slots and the fill are the generator's stream under the keys.
   const auto drawn = static_cast<std::size_t>(drawn_.load());
-  wipeBytes(rows_.get(), (drawn * bitCount_ + 1) * kRowBytes);
+  for (std::int16_t* slot : {first_.get(), flip_.get(), second_.get()}) {
+    wipeBytes(slot, (drawn * bitCount_ + 1) * sizeof(std::int16_t));
+  }
   if (fillsWanted_) wipeBytes(fills_.get(), (drawn + 1) * sizeof(Fill));
   wipeBytes(&generator_, sizeof generator_);
 }
@@ -54,9 +63,9 @@ bool SharedDraws::reach(int blocks, bool withFill) {
 bool SharedDraws::drawNextBlock() {
   const int block = drawn_.load(std::memory_order_relaxed) + 1;
   try {
-    const DrawnTable table =
-        drawTableRows(generator_, &rows_[static_cast<std::size_t>(block - 1) * bitCount_],
-                      static_cast<int>(bitCount_));
+    const std::size_t start = static_cast<std::size_t>(block - 1) * bitCount_;
+    const DrawnTable table = drawTableRows(
+        generator_, {&first_[start], &flip_[start], &second_[start]}, static_cast<int>(bitCount_));
     flags_[block - 1] = {table.firstOutside, table.secondOutside};
   } catch (const Failure&) {
     return false;

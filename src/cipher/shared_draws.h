@@ -4,11 +4,12 @@
 // file's blocks and its tail fill are a prefix of one sequence: block k's table is made of steps
 // (k - 1) x N + 1 to k x N (N the bits of a block), and the fill after B blocks of the F steps
 // after B x N, each drawn as the one-file form draws it. What the passes and the writer read is
-// kept (the table rows, and the fill values after each count of blocks), and every thread reads
-// it at once; the files then do only the passes, the writer and their input and output.
+// kept (the three slots of each step, and the fill values after each count of blocks), and every
+// thread reads it at once; the files then do only the passes, the writer and their input and
+// output.
 //
-// Memory: the rows take 8 bytes a step, at most `mostBytes` (kMostBytes, 1 MiB, in the batch
-// tool: 131,072 steps, which every encryption and every printable decryption fit), beside 8 bytes
+// Memory: the slots take 6 bytes a step, at most `mostBytes` (kMostBytes, 1 MiB, in the batch
+// tool: 174,762 steps, which every encryption and every printable decryption fit), beside 8 bytes
 // of partner flags per block and, for encryption in printable form, 32 bytes of fill per count of
 // blocks: at most 1.1 MiB in all, of which only what the longest file so far needed is drawn and
 // touched. A file that needs more, or one whose steps meet a failure of the generator on the
@@ -50,7 +51,8 @@ class SharedDraws final {
   // Block k's table, k from 1 to a count reach() gave true for.
   DrawnTable table(int block) const {
     const Flags& flags = flags_[block - 1];
-    return {&rows_[static_cast<std::size_t>(block - 1) * bitCount_], flags.firstOutside,
+    const std::size_t start = static_cast<std::size_t>(block - 1) * bitCount_;
+    return {&first_[start], &flip_[start], &second_[start], flags.firstOutside,
             flags.secondOutside};
   }
 
@@ -79,16 +81,18 @@ class SharedDraws final {
   bool eightBits_;
   bool fillsWanted_;
   int mostBlocks_;
-  // Positions 0 (never read) to mostBlocks_ x bitCount_; made without being written, so that the
-  // pages nobody draws are never touched.
-  std::unique_ptr<std::array<std::int16_t, 4>[]> rows_;
+  // Each slot of steps 1 to mostBlocks_ x bitCount_, from index 1 (0 is never read); made without
+  // being written, so that the pages nobody draws are never touched.
+  std::unique_ptr<std::int16_t[]> first_;
+  std::unique_ptr<std::int16_t[]> flip_;
+  std::unique_ptr<std::int16_t[]> second_;
   std::unique_ptr<Flags[]> flags_;
   std::unique_ptr<Fill[]> fills_;  // after 0 to mostBlocks_ blocks, when wanted
 
   std::mutex drawing_;
   ChaosGenerator generator_;  // after the steps drawn; under drawing_
   bool failed_ = false;       // under drawing_
-  // The blocks whose rows, flags and fill stand ready: set, under drawing_, after they are
+  // The blocks whose slots, flags and fill stand ready: set, under drawing_, after they are
   // written, and read without the lock by the threads that only read.
   std::atomic<int> drawn_{0};
 };
