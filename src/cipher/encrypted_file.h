@@ -33,15 +33,21 @@ std::array<char, 2> hexPair(std::int32_t value);
 // The value of a printable pair: its leading hexadecimal digits ("0" to "9", "A" to "F"); a
 // character that is no such digit ends the number, and a pair that starts with one reads 0.
 // "0A" gives 10, "FF" 255, "5:" 5, ":5" 0. Inline: the reader calls it for every pair.
+// The value of each byte as a hexadecimal digit, -1 for one that is none: looked up, since the
+// digits of a body come in no order a branch between 0 to 9 and A to F could guess.
+inline constexpr std::array<signed char, 256> kHexDigitValues = [] {
+  std::array<signed char, 256> values{};
+  for (int c = 0; c < 256; ++c) {
+    values[static_cast<std::size_t>(c)] = static_cast<signed char>(
+        c >= '0' && c <= '9' ? c - '0' : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1));
+  }
+  return values;
+}();
+
 constexpr int hexPairValue(char high, char low) {
-  constexpr auto digit = [](char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  const int first = digit(high);
+  const int first = kHexDigitValues[static_cast<unsigned char>(high)];
   if (first < 0) return 0;
-  const int second = digit(low);
+  const int second = kHexDigitValues[static_cast<unsigned char>(low)];
   return second < 0 ? first : first * 16 + second;
 }
 
