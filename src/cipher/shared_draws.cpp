@@ -13,6 +13,11 @@ namespace {
 // The three slots of a step.
 constexpr std::size_t kStepBytes = 3 * sizeof(std::int16_t);
 
+// What a block takes: its steps' slots, its flags and the fill after it when fills are kept.
+std::size_t blockBytes(std::size_t bitCount, std::size_t fillBytes) {
+  return bitCount * kStepBytes + 2 * sizeof(int) + fillBytes;
+}
+
 std::unique_ptr<std::int16_t[]> slotRoom(std::size_t steps) {
   return std::unique_ptr<std::int16_t[]>(new std::int16_t[steps + 1]);
 }
@@ -25,7 +30,8 @@ SharedDraws::SharedDraws(const KeySet& keys, const ChaosGenerator& warmed, bool 
       blockSize_(static_cast<std::uint64_t>(cipherBlockSize(keys))),
       eightBits_(keys.eightBits()),
       fillsWanted_(fills && keys.printable()),
-      mostBlocks_(static_cast<int>(mostBytes / kStepBytes / bitCount_)),
+      mostBlocks_(
+          static_cast<int>(mostBytes / blockBytes(bitCount_, fillsWanted_ ? sizeof(Fill) : 0))),
       first_(slotRoom(static_cast<std::size_t>(mostBlocks_) * bitCount_)),
       flip_(slotRoom(static_cast<std::size_t>(mostBlocks_) * bitCount_)),
       second_(slotRoom(static_cast<std::size_t>(mostBlocks_) * bitCount_)),
@@ -33,7 +39,10 @@ SharedDraws::SharedDraws(const KeySet& keys, const ChaosGenerator& warmed, bool 
       fills_(fillsWanted_ ? new Fill[static_cast<std::size_t>(mostBlocks_) + 1] : nullptr),
       generator_(warmed) {
   // No blocks take no fill.
-  if (fillsWanted_) fills_[0].drawn = true;
+  if (fillsWanted_) {
+    fills_[0].count = 0;
+    fills_[0].drawn = true;
+  }
 }
 
 SharedDraws::~SharedDraws() {

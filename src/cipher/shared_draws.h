@@ -8,12 +8,13 @@
 // thread reads it at once; the files then do only the passes, the writer and their input and
 // output.
 //
-// Memory: the slots take 6 bytes a step, at most `mostBytes` (kMostBytes, 1 MiB, in the batch
-// tool: 174,762 steps, which every encryption and every printable decryption fit), beside 8 bytes
-// of partner flags per block and, for encryption in printable form, 32 bytes of fill per count of
-// blocks: at most 1.1 MiB in all, of which only what the longest file so far needed is drawn and
-// touched. A file that needs more, or one whose steps meet a failure of the generator on the
-// way, draws its own steps as the one-file form does, and says nothing of it.
+// Memory: at most `mostBytes` in all (kMostBytes, 1 MiB, in the batch tool). A block takes 6 bytes
+// a step for its slots, 8 for its partner flags and, for encryption in printable form, 33 for the
+// fill after it: with 8 bits some 810 bytes a block of 16 bytes, and 1 MiB holds 165,000 steps of
+// them. Every encryption and every printable decryption fit, whatever the block size; only the
+// blocks that the longest file so far needed are drawn and touched. A file that needs more, or
+// one whose steps meet a failure of the generator on the way, draws its own steps as the one-file
+// form does, and says nothing of it.
 
 #include <array>
 #include <atomic>
@@ -63,14 +64,15 @@ class SharedDraws final {
   }
 
  private:
+  // Without initializers: the room is made without being written (see first_).
   struct Flags {
-    int firstOutside = 0;
-    int secondOutside = 0;
+    int firstOutside;
+    int secondOutside;
   };
   struct Fill {
-    std::array<std::uint8_t, 31> values{};
-    std::uint8_t count = 0;
-    bool drawn = false;  // false when a step or a value of the fill failed
+    std::array<std::uint8_t, 31> values;
+    std::uint8_t count;
+    bool drawn;  // false when a step or a value of the fill failed
   };
 
   // Draws block drawn_ + 1 and the fill after it; false when a step fails.
