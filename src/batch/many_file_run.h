@@ -30,7 +30,9 @@ class ThreadState final {
   // The warmed-up state, as `warmed` holds it, for one file to use up.
   WarmedUpKeys& freshKeys(const WarmedUpKeys& warmed) {
     if (keys_) {
-      *keys_ = warmed;
+      // Only the generator moves in a file: the keys stay as they are, and each block draws the
+      // positions of its table before anything reads them, so the table is not copied again.
+      keys_->generator = warmed.generator;
     } else {
       keys_.emplace(warmed);
     }
