@@ -62,17 +62,28 @@ void EncryptedFileWriter::writeUnits(std::span<const std::uint8_t> units) {
     flushWhenLarge();
     return;
   }
+  // Written in place: each unit takes its two digits and at most a line end and a blank.
+  constexpr std::size_t kMostPerUnit = 2 + kLineEnd.size() + 1;
+  const std::size_t before = pending_.size();
+  pending_.resize(before + units.size() * kMostPerUnit);
+  char* const start = pending_.data();
+  char* out = start + before;
+  std::int64_t digits = digitCount_;
   for (const std::uint8_t unit : units) {
     const auto pair = hexPair(unit);
-    pending_.append(pair.data(), pair.size());
-    digitCount_ += 2;
-    if (digitCount_ % kDigitsPerLine == 0) {
-      pending_.append(kLineEnd);
-      pending_ += ' ';
-    } else if (digitCount_ % kDigitsPerGroup == 0) {
-      pending_ += ' ';
+    *out++ = pair[0];
+    *out++ = pair[1];
+    digits += 2;
+    if (digits % kDigitsPerLine == 0) {
+      *out++ = kLineEnd[0];
+      *out++ = kLineEnd[1];
+      *out++ = ' ';
+    } else if (digits % kDigitsPerGroup == 0) {
+      *out++ = ' ';
     }
   }
+  digitCount_ = digits;
+  pending_.resize(static_cast<std::size_t>(out - start));
   flushWhenLarge();
 }
 
