@@ -106,8 +106,9 @@ double chiSquareUpperTail(double statistic, double degrees) {
 std::optional<ChiSquareTest> chiSquareAgainstEven(std::span<const std::uint64_t> counts) {
   double draws = 0;
   for (const std::uint64_t count : counts) draws += static_cast<double>(count);
-  if (counts.size() < 2 || draws == 0) return std::nullopt;
+  if (counts.size() < 2) return std::nullopt;
   const double expected = draws / static_cast<double>(counts.size());
+  if (!(expected >= kLeastExpectedCount)) return std::nullopt;
   ChiSquareTest test;
   for (const std::uint64_t count : counts) {
     const double off = static_cast<double>(count) - expected;
