@@ -280,7 +280,10 @@ KeyAnalysis analyzeKeys(const KeySet& keys, ChaosGenerator& warmedUp, std::uint6
                         CycleSearchObserver* observer) {
   KeyAnalysis analysis{analyzeStream(warmedUp, keys, steps, observer), std::nullopt, std::nullopt};
   if (!cipherBlockSizeProblem(keys)) analysis.mostFileSteps = mostFileSteps(keys);
-  if (sensitivityKey) analysis.sensitivity = measureSensitivity(keys, *sensitivityKey, steps);
+  if (sensitivityKey) {
+    analysis.sensitivity =
+        measureSensitivity(keys, *sensitivityKey, steps, std::min(steps, kLyapunovSteps));
+  }
   return analysis;
 }
 

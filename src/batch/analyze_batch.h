@@ -38,7 +38,8 @@ struct KeyAnalysis {
 
 // Analyses the stream of the warmed-up generator for its keys over at most `steps` steps (the
 // generator is left where the search stopped) and, given the name of a generator key, the
-// sensitivity to it over as many. Throws the steps' failures.
+// sensitivity to it over as many (the exponent over at most kLyapunovSteps). Throws the steps'
+// failures.
 KeyAnalysis analyzeKeys(const KeySet& keys, ChaosGenerator& warmedUp, std::uint64_t steps,
                         std::optional<std::string_view> sensitivityKey = std::nullopt,
                         CycleSearchObserver* observer = nullptr);

@@ -157,10 +157,14 @@ std::optional<PairTest> successivePairTest(const SerialCounts& counts) {
     const double leastRow = *std::min_element(rows.begin(), rows.end());
     const double leastColumn = *std::min_element(columns.begin(), columns.end());
     if (!(pairs > 0) || leastRow * leastColumn / pairs < kLeastExpectedCount) {
+      // A range far below its even share leaves; where the fewest is near it, leaving ranges
+      // out takes as many expected draws from each count as it gives, and the draws are too few.
       std::size_t fewest = 0;
       for (std::size_t i = 1; i < kept.size(); ++i) {
         if (rows[i] + columns[i] < rows[fewest] + columns[fewest]) fewest = i;
       }
+      const double evenShare = 2 * pairs / static_cast<double>(kept.size());
+      if (!(rows[fewest] + columns[fewest] < evenShare / 2)) return std::nullopt;
       kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(fewest));
       continue;
     }

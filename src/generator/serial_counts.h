@@ -80,8 +80,9 @@ class SerialCounts final {
 
 // The test of independence of successive draws over their ranges: Pearson's chi-square of the
 // pair counts against the products of their ranges' shares (for a stream of independent draws it
-// follows a chi-square of (ranges - 1)^2 degrees as the draws grow). Ranges whose draws are too
-// few for every expected count to be at least kLeastExpectedCount are left out, the fewest first.
+// follows a chi-square of (ranges - 1)^2 degrees as the draws grow). While some expected count is
+// below kLeastExpectedCount, the range with the fewest draws is left out if it has less than half
+// of an even share; nothing when it has more, or when fewer than two ranges are left.
 struct PairTest {
   std::size_t ranges = 0;  // those kept
   std::uint64_t pairs = 0;  // the pairs among them

@@ -142,8 +142,8 @@ TEST(SerialCounts, PairTestOfTwoRangesInClosedForm) {
   EXPECT_DOUBLE_EQ(cramersV(*fixed), 1);
 }
 
-// Ranges with too few draws for an expected count of 5 are left out, the fewest first; with fewer
-// than two left there is no test.
+// A range far below its even share is left out while some count expects fewer than 5 draws; with
+// fewer than two left, or too few draws over all, there is no test.
 TEST(SerialCounts, PairTestLeavesOutRangesWithTooFewDraws) {
   std::mt19937 random(3);
   std::vector<std::uint32_t> values;
@@ -158,6 +158,16 @@ TEST(SerialCounts, PairTestLeavesOutRangesWithTooFewDraws) {
                           std::vector<std::uint32_t>(500, 1), std::vector<std::uint32_t>{}}) {
     EXPECT_FALSE(successivePairTest(countsOf(few, 2))) << few.size();
   }
+  // Evenly spread, but under 5 expected in each of the 256 counts: leaving out ranges would not
+  // help.
+  std::vector<std::uint32_t> even;
+  for (int i = 0; i < 1000; ++i) even.push_back(static_cast<std::uint32_t>(random() % 16 + 1));
+  EXPECT_FALSE(successivePairTest(countsOf(even, 16)));
+  even.resize(4000);
+  for (std::uint32_t& value : even) value = static_cast<std::uint32_t>(random() % 16 + 1);
+  const auto enough = successivePairTest(countsOf(even, 16));
+  ASSERT_TRUE(enough);
+  EXPECT_EQ(enough->ranges, 16U);
 }
 
 TEST(RunsTest, ExpectedRunsAndTheirSpreadInClosedForm) {
