@@ -9,7 +9,7 @@ _morvathelin_options() {
     decrypt) echo "--keys --force --out-dir --jobs --overwrite --quiet --verbose --help" ;;
     info) echo "--json --strict --help" ;;
     check) echo "--keys --iterations --help" ;;
-    analyze) echo "--keys --steps --json --help" ;;
+    analyze) echo "--keys --steps --sensitivity --json --help" ;;
     keygen) echo "--block-size --bits --printable --comment --steps --overwrite --help" ;;
     plot) echo "--keys --section --values --fit --overwrite --help" ;;
     stream) echo "--keys --count --integers --paginate --overwrite --help" ;;
@@ -39,7 +39,8 @@ _morvathelin_takes_value() {
   [[ $1 == *=* ]] && return 1
   case $(_morvathelin_long "$1") in
     --keys | --message | --out-dir | --jobs | --iterations | --section | --values | --count | \
-      --integers | --drive | --steps | --block-size | --bits | --printable | --comment) return 0 ;;
+      --integers | --drive | --steps | --block-size | --bits | --printable | --comment | \
+      --sensitivity) return 0 ;;
   esac
   return 1
 }
@@ -123,6 +124,7 @@ _morvathelin() {
     --jobs) _morvathelin_words "$(nproc 2>/dev/null)" "$cur"; return ;;
     --bits) _morvathelin_words "7 8" "$cur"; return ;;
     --printable) _morvathelin_words "y n" "$cur"; return ;;
+    --sensitivity) _morvathelin_words "M O R B D X Y Z" "$cur"; return ;;
     --message | --iterations | --values | --count | --integers | --steps | --block-size | \
       --comment) return ;;
   esac
