@@ -47,8 +47,8 @@ std::string pValueText(double p) {
 std::string testText(const std::optional<ChiSquareTest>& test) {
   if (!test) return "too few draws for a chi-square (under 5 expected in each count)";
   const auto degrees = static_cast<std::uint64_t>(test->degrees);
-  return "chi-square " + fixedDecimals(test->statistic, 1) + " (" +
-         countOf(degrees, "degree") + "), p " + pValueText(test->pValue);
+  return "chi-square " + fixedDecimals(test->statistic, 1) + " (" + countOf(degrees, "degree") +
+         "), p " + pValueText(test->pValue);
 }
 
 std::string spreadLine(std::string_view name, const PositionCounts& counts) {
@@ -57,16 +57,16 @@ std::string spreadLine(std::string_view name, const PositionCounts& counts) {
                      groupedDigits(spread.positions) + " positions, the most frequent " +
                      percent(spread.topShare) + ", the fewest for 90 % " +
                      groupedDigits(spread.fewestForMost) + " (" + percent(spread.fewestShare) +
-                     "); " + testText(spread.evenness) + "; below 1: " +
-                     groupedDigits(counts.below()) + ", above " + groupedDigits(spread.positions) +
-                     ": " + groupedDigits(counts.above());
+                     "); " + testText(spread.evenness) +
+                     "; below 1: " + groupedDigits(counts.below()) + ", above " +
+                     groupedDigits(spread.positions) + ": " + groupedDigits(counts.above());
   return line;
 }
 
 std::string dependenceLines(std::string_view name, const PositionCounts& counts) {
   const SerialCounts& serial = counts.serial();
-  std::string line = std::string(name) + " autocorrelation, lags 1 to " +
-                     std::to_string(kMostLag) + ":";
+  std::string line =
+      std::string(name) + " autocorrelation, lags 1 to " + std::to_string(kMostLag) + ":";
   for (std::size_t lag = 1; lag <= kMostLag; ++lag) {
     const auto r = serial.autocorrelation(lag);
     line += " " + (r ? fixedDecimals(*r, 4) : std::string("none"));
@@ -88,10 +88,10 @@ std::string flipLines(const StreamAnalysis& analysis) {
   const std::uint64_t flips = analysis.d2Zeros + analysis.d2Ones;
   std::string text =
       "d2: 0 in " + groupedDigits(analysis.d2Zeros) + ", 1 in " + groupedDigits(analysis.d2Ones) +
-      (flips == 0 ? std::string()
-                  : " (" + percent(static_cast<double>(analysis.d2Ones) /
-                                   static_cast<double>(flips)) +
-                        ")") +
+      (flips == 0
+           ? std::string()
+           : " (" + percent(static_cast<double>(analysis.d2Ones) / static_cast<double>(flips)) +
+                 ")") +
       "; " + testText(flipEvenness(analysis)) + "; below 0: " + groupedDigits(analysis.d2Below) +
       ", 2 or more (bits that decrypt as 0): " + groupedDigits(analysis.d2Above) + "\n";
   text += "d2 runs of one value: " + groupedDigits(analysis.d2Runs);
@@ -166,8 +166,8 @@ std::string histogram(std::string_view name, const PositionCounts& counts) {
   return text;
 }
 
-std::string textReport(const std::string& keyFile, const KeySet& keys,
-                       const KeyAnalysis& analysis, bool histograms) {
+std::string textReport(const std::string& keyFile, const KeySet& keys, const KeyAnalysis& analysis,
+                       bool histograms) {
   const StreamAnalysis& stream = analysis.stream;
   const NegativeStreamCounts& errors = stream.errors;
   std::string text = "Keys: " + shownName(keyFile) + " (blocks of " +
@@ -334,8 +334,8 @@ int RunAnalyzeSubcommand(const BatchArguments& arguments, BatchHost& host) {
     sensitivityKey = arguments.value("--sensitivity");
     if (generatorKey(*sensitivityKey) == nullptr) {
       throw UsageError{"the key of --sensitivity must be one of " +
-                       std::string(kGeneratorKeyNames) + ", not '" +
-                       std::string(*sensitivityKey) + "'"};
+                       std::string(kGeneratorKeyNames) + ", not '" + std::string(*sensitivityKey) +
+                       "'"};
     }
   }
   const std::string& keyFile = arguments.value("--keys");

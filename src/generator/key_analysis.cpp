@@ -109,7 +109,7 @@ StreamAnalysis analyzeStream(ChaosGenerator& generator, const KeySet& keys, std:
   int lastFlip = 2;
   const PeriodSearch search = searchPeriod(
       generator, bound,
-      [&analysis, &lastFlip](const ChaosGenerator& stepped) __attribute__((always_inline)) {
+      [&analysis, &lastFlip ](const ChaosGenerator& stepped) __attribute__((always_inline)) {
         analysis.errors.record(stepped);
         analysis.d1.record(stepped.d1());
         analysis.d3.record(stepped.d3());

@@ -89,7 +89,7 @@ struct StreamAnalysis {
   std::uint64_t d2Below = 0;  // below 0: the engines take them as 0
   std::uint64_t d2Above = 0;  // 2 or more, from a fold to M or more: bits that decrypt as 0
   std::uint64_t d2Runs = 0;   // the stretches of one value among the zeros and ones, in turn
-  double bitsPerByte = 8;  // the steps a byte of plaintext takes: 8, or 7 for 7-bit keys
+  double bitsPerByte = 8;     // the steps a byte of plaintext takes: 8, or 7 for 7-bit keys
 };
 
 // Searches the cycle of the stream from the generator's state (warmed up for `keys`), for at most

@@ -84,7 +84,7 @@ class SerialCounts final {
 // below kLeastExpectedCount, the range with the fewest draws is left out if it has less than half
 // of an even share; nothing when it has more, or when fewer than two ranges are left.
 struct PairTest {
-  std::size_t ranges = 0;  // those kept
+  std::size_t ranges = 0;   // those kept
   std::uint64_t pairs = 0;  // the pairs among them
   ChiSquareTest test;
 };

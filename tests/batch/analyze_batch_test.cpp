@@ -80,8 +80,7 @@ TEST_F(AnalyzeBatch, NoCycleInBytesAndTooFewDrawsForATest) {
        {"Cycle: none within 3 steps (the draws of 0 bytes of plaintext, where a file holds at "
         "most 10,000 and draws 81,408 steps with its pad text)\n",
         "; too few draws for a chi-square (under 5 expected in each count); below 1: 0",
-        "d1 autocorrelation, lags 1 to 8: ",
-        " none none none none none none\n",
+        "d1 autocorrelation, lags 1 to 8: ", " none none none none none none\n",
         "d1 successive pairs over 16 ranges of positions: too few draws for a chi-square (under "
         "5 expected in each count)\n",
         "d2 runs of one value: "}) {
@@ -90,11 +89,11 @@ TEST_F(AnalyzeBatch, NoCycleInBytesAndTooFewDrawsForATest) {
   EXPECT_EQ(r.out.find(" p "), std::string::npos) << r.out;
   const BatchRun json =
       runBatch({"analyze", "--json", "-k", keyFile(shortCycleKeys()), "--steps", "3"});
-  for (const char* part : {"{\"bound\":3,\"bound_bytes\":0,\"most_file_steps\":81408,",
-                           "\"chi_square\":null,\"degrees\":null,\"p_value\":null,",
-                           "\"pairs\":{\"ranges\":16,\"kept\":null,\"pairs\":null,",
-                           "\"expected\":null,\"z\":null,\"p_value\":null}",
-                           "\"sensitivity\":null,"}) {
+  for (const char* part :
+       {"{\"bound\":3,\"bound_bytes\":0,\"most_file_steps\":81408,",
+        "\"chi_square\":null,\"degrees\":null,\"p_value\":null,",
+        "\"pairs\":{\"ranges\":16,\"kept\":null,\"pairs\":null,",
+        "\"expected\":null,\"z\":null,\"p_value\":null}", "\"sensitivity\":null,"}) {
     EXPECT_NE(json.out.find(part), std::string::npos) << part << "\n" << json.out;
   }
 }
@@ -117,8 +116,7 @@ TEST_F(AnalyzeBatch, SensitivityToAKey) {
                           "\"warm_up\":32,\"bound\":1000,\"first_difference\":"),
             std::string::npos)
       << json.out;
-  EXPECT_NE(json.out.find(",\"lyapunov_steps\":1000,\"lyapunov\":"), std::string::npos)
-      << json.out;
+  EXPECT_NE(json.out.find(",\"lyapunov_steps\":1000,\"lyapunov\":"), std::string::npos) << json.out;
   for (const char* key : {"Begin", "m", "", "XY"}) {
     const BatchRun bad = runBatch({"analyze", "-k", keys, "--sensitivity", key});
     EXPECT_EQ(bad.status, 2) << key;
@@ -138,7 +136,8 @@ TEST_F(AnalyzeBatch, JsonIsOneObjectOnALine) {
   EXPECT_EQ(r.out.substr(r.out.size() - 3), "]}\n");
   EXPECT_EQ(r.out.find('\n'), r.out.size() - 1);
   for (const char* part :
-       {"{\"bound\":1000000,\"bound_bytes\":125000,\"most_file_steps\":81408,\"steps\":401073,\"cycle\":{\"tail\":152352,\"period\":138930,"
+       {"{\"bound\":1000000,\"bound_bytes\":125000,\"most_file_steps\":81408,\"steps\":401073,"
+        "\"cycle\":{\"tail\":152352,\"period\":138930,"
         "\"period_bytes\":17366,\"repeat_bytes\":36410},",
         "\"negative_stream_errors\":{\"x\":0,\"y\":0,\"z\":0,\"total\":0},",
         "\"autocorrelation\":[0.83", "\"pairs\":{\"ranges\":16,\"kept\":6,\"pairs\":398953,",

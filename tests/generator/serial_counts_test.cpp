@@ -26,8 +26,7 @@ SerialCounts countsOf(const std::vector<std::uint32_t>& values, std::size_t posi
 
 // The textbook estimate as it reads, from the deviations from the mean, in long double: apart
 // from the program's raw sums of products.
-std::optional<double> definedAutocorrelation(const std::vector<std::uint32_t>& x,
-                                             std::size_t lag) {
+std::optional<double> definedAutocorrelation(const std::vector<std::uint32_t>& x, std::size_t lag) {
   if (x.size() <= lag) return std::nullopt;
   long double mean = 0;
   for (const std::uint32_t v : x) mean += v;
@@ -66,8 +65,8 @@ TEST(SerialCounts, AutocorrelationMatchesTheDefinitionOverBatches) {
   std::mt19937 random(7);
   for (const std::size_t length : {100, 4096, 4097, 9000, 20000}) {
     for (const std::size_t positions : {16, 1000, 8192}) {
-      std::uniform_int_distribution<std::uint32_t> draw(0, static_cast<std::uint32_t>(positions) +
-                                                               1);
+      std::uniform_int_distribution<std::uint32_t> draw(0,
+                                                        static_cast<std::uint32_t>(positions) + 1);
       std::vector<std::uint32_t> independent;
       std::vector<std::uint32_t> walk{1};
       for (std::size_t i = 0; i < length; ++i) {
