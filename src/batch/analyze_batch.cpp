@@ -108,7 +108,7 @@ std::string flipLines(const StreamAnalysis& analysis) {
 
 // How a key's neighbour is one away.
 const char* neighbourText(const KeySensitivity& sensitivity) {
-  return sensitivity.neighbour - sensitivity.value == 1 ? "one more" : "the next double up";
+  return sensitivity.oneMore ? "one more" : "the next double up";
 }
 
 std::string sensitivityLine(const KeySensitivity& sensitivity) {
@@ -233,7 +233,7 @@ Json jsonSensitivity(const std::optional<KeySensitivity>& sensitivity) {
   if (!sensitivity) return nullptr;
   Json json;
   json["key"] = sensitivity->key;
-  json["neighbour"] = sensitivity->neighbour - sensitivity->value == 1 ? "unit" : "ulp";
+  json["neighbour"] = sensitivity->oneMore ? "unit" : "ulp";
   json["warm_up"] = sensitivity->warmUp;
   json["bound"] = sensitivity->bound;
   json["first_difference"] =

@@ -122,8 +122,14 @@ double KeySet::*generatorKey(std::string_view name) {
   return nullptr;
 }
 
+namespace {
+
+bool stepsByOne(double value) { return std::floor(value) == value && std::fabs(value) < 0x1p53; }
+
+}  // namespace
+
 double neighbourValue(double value) {
-  if (std::floor(value) == value && std::fabs(value) < 0x1p53) return value + 1;
+  if (stepsByOne(value)) return value + 1;
   return std::nextafter(value, std::numeric_limits<double>::infinity());
 }
 
@@ -141,6 +147,7 @@ KeySensitivity measureSensitivity(const KeySet& keys, std::string_view key, std:
   sensitivity.key = std::string(key);
   sensitivity.value = keys.*member;
   sensitivity.neighbour = neighbourValue(sensitivity.value);
+  sensitivity.oneMore = stepsByOne(sensitivity.value);
   KeySet neighbourKeys = keys;
   neighbourKeys.*member = sensitivity.neighbour;
   const int warmUpSteps = std::max(0, static_cast<int>(warmUpCount(keys)));
@@ -151,7 +158,9 @@ KeySensitivity measureSensitivity(const KeySet& keys, std::string_view key, std:
   ChaosGenerator theirs;
   mine.resetFromKeys(keys);
   theirs.resetFromKeys(neighbourKeys);
-  const std::uint64_t limit = sensitivity.warmUp + std::min(bound, UINT64_MAX - sensitivity.warmUp);
+  const std::uint64_t limit =
+      sensitivity.warmUp +
+      std::min(bound, std::numeric_limits<std::uint64_t>::max() - sensitivity.warmUp);
   const std::uint64_t taken = stepUntilApartOnThisPath(mine, theirs, limit);
   if (taken != 0 && !sameDrawn(mine, theirs)) sensitivity.firstDifference = taken;
 

@@ -30,6 +30,7 @@ struct KeySensitivity {
   std::string key;           // its name
   double value = 0;          // in the key set
   double neighbour = 0;      // in the neighbour's
+  bool oneMore = false;      // whether the neighbour's is one more, or else the next double up
   std::uint64_t warmUp = 0;  // the steps of the warm-up, which both take
   std::uint64_t bound = 0;   // the steps after the warm-up that the comparison may take
   // The first step, counted from the keys (the warm-up's first is 1), whose d1, d2 or d3 differs
