@@ -79,7 +79,7 @@ void SerialCounts::take(Totals& totals, const std::int16_t* lead, std::size_t co
     totals.sum += now;
     totals.squares += now * now;
     for (std::size_t lag = 1; lag <= kMostLag; ++lag) {
-      totals.lagProducts[lag - 1] += now * static_cast<std::uint64_t>(values[done - lag]);
+      totals.lagProducts[lag - 1] += now * static_cast<std::uint64_t>(lead[kMostLag + done - lag]);
     }
   }
   for (std::size_t i = 0; totals.draws + i < kMostLag && i < count; ++i) {

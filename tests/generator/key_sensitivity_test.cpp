@@ -52,6 +52,8 @@ TEST(KeySensitivity, LyapunovExponentAtTheFixedPointInClosedForm) {
   EXPECT_EQ(sameDraws(sensitivity), 5000U);
   EXPECT_EQ(sensitivity.warmUp, 32U);
   EXPECT_EQ(sensitivity.neighbour, std::nextafter(D, 1.0));
+  EXPECT_FALSE(sensitivity.oneMore);
+  EXPECT_TRUE(measureSensitivity(keys, "M", 10, 10).oneMore);
   EXPECT_FALSE(measureSensitivity(keys, "R", 10, 0).lyapunov);  // no steps, no exponent
 }
 
