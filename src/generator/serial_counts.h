@@ -46,7 +46,8 @@ class SerialCounts final {
   std::vector<std::uint64_t> pairCounts() const;
 
   // The autocorrelation at `lag` (1 to kMostLag): the sum over t of (x[t] - mean)(x[t + lag] -
-  // mean) over the sum of all (x[t] - mean)^2, as the usual estimate (numpy's, R's acf) has it.
+  // mean) over the sum of all (x[t] - mean)^2: the usual estimate, as R's acf and statsmodels
+  // give it.
   // Nothing with no more draws than the lag or with all of them alike.
   std::optional<double> autocorrelation(std::size_t lag) const;
 
