@@ -9,7 +9,7 @@ _morvathelin_options() {
     decrypt) echo "--keys --force --out-dir --jobs --overwrite --quiet --verbose --help" ;;
     info) echo "--json --strict --help" ;;
     check) echo "--keys --iterations --help" ;;
-    analyze) echo "--keys --steps --json --help" ;;
+    analyze) echo "--keys --steps --sensitivity --json --help" ;;
     keygen) echo "--block-size --bits --printable --comment --steps --overwrite --help" ;;
     plot) echo "--keys --section --values --fit --overwrite --help" ;;
     orbit) echo "--keys --sweep --of --columns --rows --skip --steps --jobs --overwrite --help" ;;
@@ -40,7 +40,8 @@ _morvathelin_takes_value() {
   [[ $1 == *=* ]] && return 1
   case $(_morvathelin_long "$1") in
     --keys | --message | --out-dir | --jobs | --iterations | --section | --values | --count | \
-      --integers | --drive | --steps | --block-size | --bits | --printable | --comment) return 0 ;;
+      --integers | --drive | --steps | --block-size | --bits | --printable | --comment | \
+      --sensitivity) return 0 ;;
     --sweep | --of | --columns | --rows | --skip) return 0 ;;
   esac
   return 1
@@ -128,6 +129,7 @@ _morvathelin() {
     --sweep) _morvathelin_words "R=20..60 B=0..5 D=0..0.02 M=2..400" "$cur"; return ;;
     --of) _morvathelin_words "x d1" "$cur"; return ;;
     --columns | --rows | --skip) return ;;
+    --sensitivity) _morvathelin_words "M O R B D X Y Z" "$cur"; return ;;
     --message | --iterations | --values | --count | --integers | --steps | --block-size | \
       --comment) return ;;
   esac

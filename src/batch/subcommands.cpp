@@ -144,20 +144,29 @@ const std::vector<SubcommandSpec>& table() {
            "ends the run and prints nothing.",
        .example = "morvathelin check -k k.key --iterations 60000",
        .run = RunCheckSubcommand},
-      {.command = {.name = "analyze",
-                   .options = {kKeys,
-                               kSteps,
-                               {"--json", 0, "", "tells it as one JSON object, for scripts"}},
-                   .forms = {{.options = {{"--keys", true}, {"--steps"}, {"--json"}}}}},
-       .summary = "tells what a key set gives: its cycle, errors and spread",
+      {.command =
+           {.name = "analyze",
+            .options = {kKeys,
+                        kSteps,
+                        {"--sensitivity", 0, "KEY",
+                         "how the stream hangs on KEY, one of M O R B D X Y Z"},
+                        {"--json", 0, "", "tells it as one JSON object, for scripts"}},
+            .forms = {{.options = {{"--keys", true}, {"--steps"}, {"--sensitivity"}, {"--json"}}}}},
+       .summary = "tells what a key set gives: its cycle, errors, spread and dependence",
        .description =
            "Searches the cycle of the warmed-up generator's stream for at most N steps "
            "(Brent's method), and over the same steps counts the negative stream errors as "
            "check does and how evenly d1 and d3 spread over the block's positions and d2 over "
-           "0 and 1 (a chi-square test against an even spread). Prints a few lines and a "
-           "finding in plain words for each weakness; on a terminal, the histograms of d1 and "
-           "d3 too, and the progress with the steps a second on standard error. The default N "
-           "finds the cycles of keys with M near a million, in some 20 to 30 seconds.",
+           "0 and 1 (a chi-square test against an even spread), how d1 and d3 follow the draws "
+           "before (autocorrelation at lags 1 to 8, a chi-square of successive pairs) and d2 "
+           "(a runs test), and the d2 of 2 or more, bits that decrypt as 0. A chi-square with "
+           "under 5 draws expected in a count gives the counts and no p-value. With "
+           "--sensitivity, the steps until the draws of the keys and of their neighbour (KEY one "
+           "more, or the next double for a key with a fraction) first differ, and the Lyapunov "
+           "exponent of the folded map. Prints a few lines and a finding in plain words for "
+           "each weakness; on a terminal, the histograms of d1 and d3 too, and the progress "
+           "with the steps a second on standard error. The default N finds the cycles of keys "
+           "with M near a million, in some 20 to 30 seconds.",
        .example = "morvathelin analyze -k k.key --steps 100000000",
        .run = RunAnalyzeSubcommand},
       {.command = {.name = "keygen",
