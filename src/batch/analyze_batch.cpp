@@ -168,6 +168,8 @@ Json jsonReport(const StreamAnalysis& analysis) {
 
 }  // namespace
 
+Json analysisJson(const StreamAnalysis& analysis) { return jsonReport(analysis); }
+
 std::uint64_t analysisSteps(const BatchArguments& arguments, std::uint64_t byDefault) {
   if (!arguments.has("--steps")) return byDefault;
   const std::string& value = arguments.value("--steps");
@@ -203,7 +205,7 @@ int RunAnalyzeSubcommand(const BatchArguments& arguments, BatchHost& host) {
     }
   }
   host.out << (arguments.has("--json")
-                   ? jsonLine(jsonReport(*analysis), !host.outIsUtf8())
+                   ? jsonLine(analysisJson(*analysis), !host.outIsUtf8())
                    : textReport(keyFile, loaded->keys, *analysis, host.outIsTerminal));
   flushStandardOutput(host.out);
   return 0;

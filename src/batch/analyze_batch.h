@@ -8,6 +8,7 @@
 
 #include "batch/batch.h"
 #include "batch/batch_arguments.h"
+#include "batch/json_line.h"
 #include "generator/key_analysis.h"
 
 namespace morv {
@@ -25,6 +26,10 @@ std::uint64_t analysisSteps(const BatchArguments& arguments,
 // The cycle as a report says it: "tail 152,352 and period 138,930 steps" or "none within
 // 1,000,000,000 steps".
 std::string cycleText(const StreamAnalysis& analysis);
+
+// The object that analyze --json writes for an analysis: every figure of it. A sweep writes the
+// same object for each key set, so a figure added here shows in both.
+Json analysisJson(const StreamAnalysis& analysis);
 
 // --keys KEYFILE [--steps N] [--json]: analyses the stream of the warmed-up generator, with the
 // progress on host.err when it is a terminal, and prints the report on host.out (with the
