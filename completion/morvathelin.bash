@@ -13,11 +13,12 @@ _morvathelin_options() {
     keygen) echo "--block-size --bits --printable --comment --steps --overwrite --help" ;;
     plot) echo "--keys --section --values --fit --overwrite --help" ;;
     stream) echo "--keys --count --integers --paginate --overwrite --help" ;;
+    sweep) echo "--out --keys --grid --steps --shard --jobs --help" ;;
     "") echo "--drive --help --version" ;;
   esac
 }
 
-_morvathelin_subcommands="encrypt decrypt info check analyze keygen plot stream help"
+_morvathelin_subcommands="encrypt decrypt info check analyze keygen plot stream sweep help"
 
 # The long form of an option word as given: "-k" is --keys, "--keys=k.key" is --keys.
 _morvathelin_long() {
@@ -40,6 +41,7 @@ _morvathelin_takes_value() {
   case $(_morvathelin_long "$1") in
     --keys | --message | --out-dir | --jobs | --iterations | --section | --values | --count | \
       --integers | --drive | --steps | --block-size | --bits | --printable | --comment) return 0 ;;
+    --out | --grid | --shard) return 0 ;;
   esac
   return 1
 }
@@ -117,14 +119,14 @@ _morvathelin() {
   local option_before=
   [[ $prev == *=* ]] || option_before=$(_morvathelin_long "$prev")
   case $option_before in
-    --keys) _morvathelin_add_paths -f "$cur"; return ;;
+    --keys | --out) _morvathelin_add_paths -f "$cur"; return ;;
     --out-dir) _morvathelin_add_paths -d "$cur"; return ;;
     --section) _morvathelin_words "1 2 3" "$cur"; return ;;
     --jobs) _morvathelin_words "$(nproc 2>/dev/null)" "$cur"; return ;;
     --bits) _morvathelin_words "7 8" "$cur"; return ;;
     --printable) _morvathelin_words "y n" "$cur"; return ;;
     --message | --iterations | --values | --count | --integers | --steps | --block-size | \
-      --comment) return ;;
+      --comment | --grid | --shard) return ;;
   esac
 
   # An option already given is not offered again; a value is not taken for an option.

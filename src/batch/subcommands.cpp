@@ -243,7 +243,7 @@ const std::vector<SubcommandSpec>& table() {
        .example = "morvathelin stream -k k.key --count 100 --integers 1000 numbers.txt",
        .run = RunStreamSubcommand},
       {.command = {.name = "sweep",
-                   .options = {{"--out", 'o', "FILE",
+                   .options = {{"--out", 0, "FILE",
                                 "the JSON Lines file, taken up again where a run ended", true},
                                {"--keys", 'k', "KEYFILE", "the key file of the keys --grid leaves",
                                 true},
@@ -278,7 +278,7 @@ const std::vector<SubcommandSpec>& table() {
            "takes every N-th key set from the I-th, for one machine of N: the shards' lines "
            "sorted by index are the lines of the whole sweep (scripts/slurm-sweep runs them as "
            "a Slurm job array). On a terminal, standard error shows the key sets done.",
-       .example = "morvathelin sweep -k v1.key --grid 'M=10007..1000003:primes:40' -o m.jsonl",
+       .example = "morvathelin sweep -k v1.key --grid 'M=10007..1000003:primes:40' --out m.jsonl",
        .run = RunSweepSubcommand},
       {.command = {.name = "help", .forms = {{.positionals = "[SUBCOMMAND]"}}},
        .summary = "prints the help of the program, or of a subcommand",
