@@ -147,17 +147,25 @@ std::vector<SweepLine> SweepOutput::scan(
 
 void SweepOutput::append(std::string_view line) {
   failingAbout(path_, [&] {
-    ssize_t wrote = -1;
-    do {
-      wrote = ::write(fd_.get(), line.data(), line.size());
-    } while (wrote < 0 && errno == EINTR);
-    if (wrote == static_cast<ssize_t>(line.size())) {
+    // One write a line; the lock and the caller keep every other writer off, so the rest of a
+    // write that falls short follows it, or tells why it cannot before the line is taken back.
+    std::size_t done = 0;
+    int error = 0;
+    while (done < line.size()) {
+      const ssize_t wrote = ::write(fd_.get(), line.data() + done, line.size() - done);
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) {
+        error = wrote < 0 ? errno : ENOSPC;
+        break;
+      }
+      done += static_cast<std::size_t>(wrote);
+    }
+    if (error == 0) {
       end_ += line.size();
       return;
     }
-    // A short write (a full disk) leaves part of a line: cut it off, so the file holds only
-    // whole lines.
-    const int error = wrote < 0 ? errno : ENOSPC;
+    // A part of a line (a full disk, a limit of file size): cut it off, so that the file holds
+    // whole lines only.
     static_cast<void>(::ftruncate(fd_.get(), static_cast<off_t>(end_)));
     failWithErrno(error, FailureKind::FileNotFound);
   });
