@@ -9,8 +9,8 @@
 #include "batch/keygen_batch.h"
 #include "batch/plot_batch.h"
 #include "batch/stream_batch.h"
-#include "batch/sweep_batch.h"
 #include "batch/subcommand_help.h"
+#include "batch/sweep_batch.h"
 
 namespace morv {
 
@@ -242,26 +242,26 @@ const std::vector<SubcommandSpec>& table() {
            "be - for standard output.",
        .example = "morvathelin stream -k k.key --count 100 --integers 1000 numbers.txt",
        .run = RunStreamSubcommand},
-      {.command = {.name = "sweep",
-                   .options = {{"--out", 0, "FILE",
-                                "the JSON Lines file, taken up again where a run ended", true},
-                               {"--keys", 'k', "KEYFILE", "the key file of the keys --grid leaves",
-                                true},
-                               {"--grid", 0, "GRID",
-                                "keys and their values: KEY=FROM..TO:[log:|primes:]COUNT, ..."},
-                               kSteps,
-                               {"--shard", 0, "I/N", "only key sets I, I + N, I + 2N, ... (from 1)"},
-                               {"--jobs", 'j', "N",
-                                "N key sets at a time, 1 to 1024 (default: one per core)"}},
-                   .forms = {{.options = {{"--out", true}, {"--steps"}, {"--shard"}, {"--jobs"}},
-                              .positionals = "KEYFILE..."},
-                             {.options = {{"--out", true},
-                                          {"--keys", true},
-                                          {"--grid", true},
-                                          {"--steps"},
-                                          {"--shard"},
-                                          {"--jobs"}},
-                              .chosenBy = "--grid"}}},
+      {.command =
+           {.name = "sweep",
+            .options = {{"--out", 0, "FILE",
+                         "the JSON Lines file, taken up again where a run ended", true},
+                        {"--keys", 'k', "KEYFILE", "the key file of the keys --grid leaves", true},
+                        {"--grid", 0,
+                         "GRID", "keys and their values: KEY=FROM..TO:[log:|primes:]COUNT, ..."},
+                        kSteps,
+                        {"--shard", 0, "I/N", "only key sets I, I + N, I + 2N, ... (from 1)"},
+                        {"--jobs", 'j', "N",
+                         "N key sets at a time, 1 to 1024 (default: one per core)"}},
+            .forms = {{.options = {{"--out", true}, {"--steps"}, {"--shard"}, {"--jobs"}},
+                       .positionals = "KEYFILE..."},
+                      {.options = {{"--out", true},
+                                   {"--keys", true},
+                                   {"--grid", true},
+                                   {"--steps"},
+                                   {"--shard"},
+                                   {"--jobs"}},
+                       .chosenBy = "--grid"}}},
        .summary = "analyzes many key sets, one JSON line each",
        .description =
            "Runs the analysis of analyze over every KEYFILE, or over the grid of key sets that "

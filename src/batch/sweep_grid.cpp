@@ -79,8 +79,7 @@ std::vector<double> primesOf(std::string_view axis, double from, double to, std:
   std::vector<double> values;
   std::uint64_t previous = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const double point =
-        logPoint(static_cast<double>(first), static_cast<double>(last), i, count);
+    const double point = logPoint(static_cast<double>(first), static_cast<double>(last), i, count);
     std::uint64_t prime = std::max(static_cast<std::uint64_t>(std::ceil(point)), previous + 1);
     while (prime <= last && !isPrime(prime)) ++prime;
     if (prime > last) badAxis(axis, "holds fewer primes than the count");

@@ -110,8 +110,9 @@ std::vector<SweepLine> SweepOutput::scan(
       for (std::size_t i = 0; i < size;) {
         const void* found = std::memchr(buffer.get() + i, '\n', size - i);
         const std::size_t upto =
-            found == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(found) -
-                                                               buffer.get());
+            found == nullptr
+                ? size
+                : static_cast<std::size_t>(static_cast<const char*>(found) - buffer.get());
         head.append(buffer.get() + i,
                     std::min(upto - i, kSweepHeadBytes - std::min(kSweepHeadBytes, head.size())));
         if (upto > i) last = buffer[upto - 1];
@@ -183,8 +184,7 @@ void SweepOutput::putInOrder(std::vector<SweepLine> lines, const ProtectedFiles&
   std::sort(lines.begin(), lines.end(), byIndex);
   OutputRules rules;
   rules.protectedFiles = std::make_shared<const ProtectedFiles>(protectedFiles);
-  const std::unique_ptr<OutputFile> output =
-      failingAbout(path_, createOutputAt(path_, rules));
+  const std::unique_ptr<OutputFile> output = failingAbout(path_, createOutputAt(path_, rules));
   std::string bytes;
   for (const SweepLine& line : lines) {
     bytes.resize(static_cast<std::size_t>(line.length));
@@ -193,7 +193,9 @@ void SweepOutput::putInOrder(std::vector<SweepLine> lines, const ProtectedFiles&
       const ssize_t got = ::pread(fd_.get(), bytes.data() + done, bytes.size() - done,
                                   static_cast<off_t>(line.offset + done));
       if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) failingAbout(path_, [&] { failWithErrno(got < 0 ? errno : EIO, FailureKind::FileNotFound); });
+      if (got <= 0)
+        failingAbout(path_,
+                     [&] { failWithErrno(got < 0 ? errno : EIO, FailureKind::FileNotFound); });
       done += static_cast<std::size_t>(got);
     }
     output->write(bytes);

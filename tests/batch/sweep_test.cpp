@@ -97,14 +97,11 @@ TEST(SweepGrid, ShardsAreIOfN) {
 
 class Sweep : public ::testing::Test {
  protected:
-  Sweep() {
-    dir.write("k.key", test::KeyFileBuilder(test::shortCycleKeys()).text());
-  }
+  Sweep() { dir.write("k.key", test::KeyFileBuilder(test::shortCycleKeys()).text()); }
   std::string at(const std::string& name) const { return (dir.path() / name).string(); }
   BatchRun sweep(const std::string& out, std::vector<std::string> more = {}) const {
-    std::vector<std::string> args = {"sweep",  "--keys",  at("k.key"), "--grid",
-                                     kGrid,    "--steps", "400000",    "--out",
-                                     at(out)};
+    std::vector<std::string> args = {"sweep",   "--keys", at("k.key"), "--grid", kGrid,
+                                     "--steps", "400000", "--out",     at(out)};
     args.insert(args.end(), more.begin(), more.end());
     return runBatch(args);
   }
@@ -186,8 +183,8 @@ TEST_F(Sweep, KeyFilesGiveTheirNamesAndKeys) {
   KeySet other = test::shortCycleKeys();
   other.M = 1009;
   dir.write("other.key", test::KeyFileBuilder(other).text());
-  const BatchRun r = runBatch({"sweep", "--steps", "100000", "--out", at("f.jsonl"), at("k.key"),
-                               at("other.key")});
+  const BatchRun r = runBatch(
+      {"sweep", "--steps", "100000", "--out", at("f.jsonl"), at("k.key"), at("other.key")});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> all = lines("f.jsonl");
   ASSERT_EQ(all.size(), 2u);
@@ -224,8 +221,8 @@ TEST_F(Sweep, RefusesAnOutputNotItsOwnAndLeavesItAsItWas) {
     const std::string before = fs::is_regular_file(at(c.out)) ? dir.read(c.out) : "";
     std::vector<std::string> more = c.more;
     // --steps given twice is a usage error: the case's own replaces the fixture's.
-    std::vector<std::string> args = {"sweep", "--keys", at("k.key"), "--grid", kGrid, "--out",
-                                     at(c.out)};
+    std::vector<std::string> args = {"sweep", "--keys", at("k.key"), "--grid",
+                                     kGrid,   "--out",  at(c.out)};
     if (std::find(more.begin(), more.end(), "--steps") == more.end()) {
       more.insert(more.end(), {"--steps", "400000"});
     }
