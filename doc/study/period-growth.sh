@@ -67,7 +67,8 @@ set format y "10^{%L}"
 set xlabel "M (140 primes; the other keys those of v1)"
 set ylabel "steps"
 set title "Tail and period of the stream against M"
-set key top left
+set xrange [9000:4.5e6]
+set key bottom right box opaque
 set grid
 plot "period-growth.tsv" using 1:3 with points pt 7 ps 0.7 lc rgb "#1f5fa8" title "period", \
      "period-growth.tsv" using 1:2 with points pt 6 ps 0.7 lc rgb "#c0392b" title "tail", \
