@@ -110,12 +110,15 @@ class SweepKeySets {
 }  // namespace
 
 int RunSweepSubcommand(const BatchArguments& arguments, BatchHost& host) {
+  const std::string& path = arguments.value("--out");
+  if (path == "-") {
+    throw UsageError{"a sweep writes to a file it can take up again, not to standard output"};
+  }
   const std::uint64_t steps = analysisSteps(arguments);
   const SweepShard shard =
       arguments.has("--shard") ? parseSweepShard(arguments.value("--shard")) : SweepShard{};
   const std::size_t jobs = jobsOf(arguments);
   const SweepKeySets keySets(arguments, steps);
-  const std::string& path = arguments.value("--out");
   SweepOutput output(path, keySets.keyFiles());
 
   // What the output holds already: each line must be one of this sweep's, as this run would

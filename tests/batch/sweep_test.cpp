@@ -170,6 +170,12 @@ TEST_F(Sweep, ShardsMergedInIndexOrderAreTheWholeSweep) {
   EXPECT_EQ(merged, lines("whole.jsonl"));
 }
 
+TEST_F(Sweep, RefusesStandardOutput) {
+  const BatchRun r = runBatch({"sweep", "--keys", at("k.key"), "--grid", kGrid, "--out", "-"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("not to standard output"), std::string::npos) << r.err;
+}
+
 TEST_F(Sweep, KeysWhoseStepsFailGiveAFailureLine) {
   const BatchRun r = runBatch({"sweep", "--keys", at("k.key"), "--grid", "D=1e300", "--steps",
                                "1000", "--out", at("f.jsonl")});

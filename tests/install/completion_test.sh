@@ -71,6 +71,10 @@ expect "--help\n--iterations" morvathelin check --keys k.key ""
 expect "1\n2\n3" morvathelin plot --keys k.key --section ""
 expect "" morvathelin stream --keys k.key --count ""
 expect "--help\n--json\n--steps" morvathelin analyze --keys k.key ""
+expect "" morvathelin sweep --grid ""
+expect "" morvathelin sweep --shard ""
+expect "letter.txt\nletters" morvathelin sweep --out let
+expect "--help\n--jobs\n--keys\n--out\n--shard\n--steps" morvathelin sweep --grid M=1 --
 expect "7\n8" morvathelin keygen --bits ""
 expect "n\ny" morvathelin keygen --printable ""
 expect "" morvathelin keygen --steps ""
