@@ -35,12 +35,13 @@ constexpr long double kLogLeastNormal = -1022 * std::numbers::ln2_v<long double>
 
 long double wideLog(double y) { return std::log(static_cast<long double>(y)); }
 
-// ln(x^a e^-x / Gamma(a)) for a > 0 and x > 0. std::lgamma also stores the sign of Gamma(a) in
-// the C library's signgam, one for the whole process: a caller on several threads at once would
-// need lgammal_r.
+// ln(x^a e^-x / Gamma(a)) for a > 0 and x > 0. std::lgamma would store the sign of Gamma(a) in
+// the C library's signgam, one for the whole process, which a sweep's threads would write at
+// once: lgammal_r gives it back here instead (the same value).
 long double logPrefactor(double a, double x) {
   const long double wideA = a;
-  return wideA * wideLog(x) - x - std::lgamma(wideA);
+  int sign = 0;
+  return wideA * wideLog(x) - x - ::lgammal_r(wideA, &sign);
 }
 
 // e^t as a double for t of at most 0 (a chance: 1 from 0 on), and 0 where it is below the least
