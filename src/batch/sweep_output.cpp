@@ -64,8 +64,9 @@ SweepOutput::SweepOutput(const std::string& path, const ProtectedFiles& protecte
     FileDescriptor looked(::open(path.c_str(), O_PATH | O_CLOEXEC));
     if (!looked.valid()) {
       if (errno != ENOENT) failWithErrno(errno, FailureKind::PathNotFound);
+      // Its lines hold keys: the file is its owner's alone, as a key file is.
       fd_.reset(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       0666));
+                       0600));
       if (!fd_.valid() && errno == EEXIST) {
         throw Failure(FailureKind::OutputExists,
                       "is a link to nothing, which a sweep does not write through");
@@ -183,6 +184,7 @@ void SweepOutput::putInOrder(std::vector<SweepLine> lines, const ProtectedFiles&
   if (std::is_sorted(lines.begin(), lines.end(), byIndex)) return;
   std::sort(lines.begin(), lines.end(), byIndex);
   OutputRules rules;
+  rules.access = FileAccess::OwnerOnly;
   rules.protectedFiles = std::make_shared<const ProtectedFiles>(protectedFiles);
   const std::unique_ptr<OutputFile> output = failingAbout(path_, createOutputAt(path_, rules));
   std::string bytes;

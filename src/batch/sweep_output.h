@@ -32,7 +32,7 @@ inline constexpr std::size_t kSweepHeadBytes = 64 * 1024;
 
 class SweepOutput final {
  public:
-  // Opens the file at `path` (created when there is none, 0666 less the umask), which must be a
+  // Opens the file at `path` (created when there is none, mode 0600), which must be a
   // regular file, through links, and none of `protectedFiles` (the key files); a device, a FIFO
   // or a directory is refused before it is opened for writing, as is a link to nothing. Takes a
   // lock on it that one sweep holds at a time. Throws Failure about `path`.
@@ -57,7 +57,8 @@ class SweepOutput final {
   void sync();
 
   // Gives the file its lines in the order of their indexes, through the careful writer (a new
-  // file named in one rename), unless they stand so already. `lines` is what scan() found.
+  // file of mode 0600 named in one rename), unless they stand so already. `lines` is what scan()
+  // found.
   void putInOrder(std::vector<SweepLine> lines, const ProtectedFiles& protectedFiles);
 
  private:

@@ -123,6 +123,9 @@ TEST_F(Sweep, WritesALineOfKeysAndAnalysisForEachKeySetInOrder) {
   const BatchRun r = sweep("s.jsonl", {"--jobs", "3"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out + r.err, "");
+  // Its lines hold keys: the owner's only, as a key file.
+  EXPECT_EQ(fs::status(at("s.jsonl")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
   const std::vector<std::string> all = lines("s.jsonl");
   ASSERT_EQ(all.size(), 6u);
   for (std::size_t i = 0; i < all.size(); ++i) {
@@ -154,6 +157,8 @@ TEST_F(Sweep, GoesOnWhereARunEndedAndDropsACutLine) {
   EXPECT_EQ(r.err, "morvathelin: warning: " + at("resumed.jsonl") +
                        ": dropped a last line that an ended run had cut\n");
   EXPECT_EQ(dir.read("resumed.jsonl"), dir.read("whole.jsonl"));
+  EXPECT_EQ(fs::status(at("resumed.jsonl")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(Sweep, ShardsMergedInIndexOrderAreTheWholeSweep) {
