@@ -14,11 +14,12 @@ _morvathelin_options() {
     plot) echo "--keys --section --values --fit --overwrite --help" ;;
     orbit) echo "--keys --sweep --of --columns --rows --skip --steps --jobs --overwrite --help" ;;
     stream) echo "--keys --count --integers --paginate --overwrite --help" ;;
+    sweep) echo "--out --keys --grid --steps --shard --jobs --help" ;;
     "") echo "--drive --help --version" ;;
   esac
 }
 
-_morvathelin_subcommands="encrypt decrypt info check analyze keygen plot orbit stream help"
+_morvathelin_subcommands="encrypt decrypt info check analyze keygen plot orbit stream sweep help"
 
 # The long form of an option word as given: "-k" is --keys, "--keys=k.key" is --keys.
 _morvathelin_long() {
@@ -43,6 +44,7 @@ _morvathelin_takes_value() {
       --integers | --drive | --steps | --block-size | --bits | --printable | --comment | \
       --sensitivity) return 0 ;;
     --sweep | --of | --columns | --rows | --skip) return 0 ;;
+    --out | --grid | --shard) return 0 ;;
   esac
   return 1
 }
@@ -120,7 +122,7 @@ _morvathelin() {
   local option_before=
   [[ $prev == *=* ]] || option_before=$(_morvathelin_long "$prev")
   case $option_before in
-    --keys) _morvathelin_add_paths -f "$cur"; return ;;
+    --keys | --out) _morvathelin_add_paths -f "$cur"; return ;;
     --out-dir) _morvathelin_add_paths -d "$cur"; return ;;
     --section) _morvathelin_words "1 2 3" "$cur"; return ;;
     --jobs) _morvathelin_words "$(nproc 2>/dev/null)" "$cur"; return ;;
@@ -131,7 +133,7 @@ _morvathelin() {
     --columns | --rows | --skip) return ;;
     --sensitivity) _morvathelin_words "M O R B D X Y Z" "$cur"; return ;;
     --message | --iterations | --values | --count | --integers | --steps | --block-size | \
-      --comment) return ;;
+      --comment | --grid | --shard) return ;;
   esac
 
   # An option already given is not offered again; a value is not taken for an option.

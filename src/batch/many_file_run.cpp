@@ -73,6 +73,8 @@ void writeOutput(OutputFile& file, std::string_view bytes) {
   file.close();
 }
 
+}  // namespace
+
 std::size_t jobsOf(const BatchArguments& arguments) {
   if (!arguments.has("--jobs")) return std::max(1u, std::thread::hardware_concurrency());
   const std::string& text = arguments.value("--jobs");
@@ -84,6 +86,8 @@ std::size_t jobsOf(const BatchArguments& arguments) {
   }
   return jobs;
 }
+
+namespace {
 
 // How many files may be on their way at once under the limit of open files: each holds its input
 // while it is read and its output while it is written, besides what the process holds anyway;

@@ -80,6 +80,10 @@ InputFile readInput(const ManyFileRun& run, const FileTask& task, std::size_t ma
 std::unique_ptr<OutputFile> createOutput(const ManyFileRun& run, const FileTask& task,
                                          unsigned newPermissions);
 
+// The value of --jobs, or one job per core without it. Throws UsageError for one that is not a
+// whole number from 1 to kMostJobs.
+std::size_t jobsOf(const BatchArguments& arguments);
+
 // Refuses keys the jobs cannot use (a Failure naming the key file), before any file is read.
 using KeyCheck = std::function<void(const WarmedUpKeys& keys, const std::string& keyFile)>;
 

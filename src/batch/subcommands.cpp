@@ -11,6 +11,7 @@
 #include "batch/plot_batch.h"
 #include "batch/stream_batch.h"
 #include "batch/subcommand_help.h"
+#include "batch/sweep_batch.h"
 
 namespace morv {
 
@@ -292,6 +293,45 @@ const std::vector<SubcommandSpec>& table() {
            "be - for standard output.",
        .example = "morvathelin stream -k k.key --count 100 --integers 1000 numbers.txt",
        .run = RunStreamSubcommand},
+      {.command =
+           {.name = "sweep",
+            .options = {{"--out", 0, "FILE",
+                         "the JSON Lines file, taken up again where a run ended", true},
+                        {"--keys", 'k', "KEYFILE", "the key file of the keys --grid leaves", true},
+                        {"--grid", 0,
+                         "GRID", "keys and their values: KEY=FROM..TO:[log:|primes:]COUNT, ..."},
+                        kSteps,
+                        {"--shard", 0, "I/N", "only key sets I, I + N, I + 2N, ... (from 1)"},
+                        {"--jobs", 'j', "N",
+                         "N key sets at a time, 1 to 1024 (default: one per core)"}},
+            .forms = {{.options = {{"--out", true}, {"--steps"}, {"--shard"}, {"--jobs"}},
+                       .positionals = "KEYFILE..."},
+                      {.options = {{"--out", true},
+                                   {"--keys", true},
+                                   {"--grid", true},
+                                   {"--steps"},
+                                   {"--shard"},
+                                   {"--jobs"}},
+                       .chosenBy = "--grid"}}},
+       .summary = "analyzes many key sets, one JSON line each",
+       .description =
+           "Runs the analysis of analyze over every KEYFILE, or over the grid of key sets that "
+           "--grid makes of the keys of --keys, N at a time, and appends one JSON line a key set "
+           "to FILE: its index (from 0, the first axis of the grid varying slowest), its keys, "
+           "the key file, the steps and, under \"analysis\", every figure of analyze --json (or "
+           "\"failure\" for keys whose steps fail). An axis of GRID is KEY=FROM..TO:COUNT, "
+           "evenly spaced; KEY=FROM..TO:log:COUNT, evenly in the logarithm; "
+           "KEY=FROM..TO:primes:COUNT, primes so spaced; or KEY=VALUE; KEY is M, O, R, B, D, X, "
+           "Y, Z or Begin. Run again over the same FILE, a sweep skips the key sets it holds: a "
+           "line is written whole or not at all, and a last line cut by the end of a run is "
+           "dropped. FILE must be a regular file (made 0600: its lines hold keys) holding only "
+           "lines of the same sweep; once "
+           "every key set is there it holds them in the order of their indexes. --shard I/N "
+           "takes every N-th key set from the I-th, for one machine of N: the shards' lines "
+           "sorted by index are the lines of the whole sweep (scripts/slurm-sweep runs them as "
+           "a Slurm job array). On a terminal, standard error shows the key sets done.",
+       .example = "morvathelin sweep -k v1.key --grid 'M=10007..1000003:primes:40' --out m.jsonl",
+       .run = RunSweepSubcommand},
       {.command = {.name = "help", .forms = {{.positionals = "[SUBCOMMAND]"}}},
        .summary = "prints the help of the program, or of a subcommand",
        .description = "Prints what --help prints: for the program, or for SUBCOMMAND.",

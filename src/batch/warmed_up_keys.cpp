@@ -23,6 +23,31 @@ void loadingStep(const std::string& keyFile, Step&& step, Cause&& cause) {
   }
 }
 
+// The steps after the reading: the modulus checked, the keys accepted and warmed up.
+void warmUpLoaded(WarmedUpKeys& loaded, const std::string& keyFile) {
+  KeySet& keys = loaded.keys;
+  // The menu takes such keys as the file gives them; here they are refused before any step.
+  if (const auto problem = modulusProblem(keys.M)) {
+    throw problem->retold(keyNamed("M") + " " + problem->what()).about(keyFile);
+  }
+  // The menu shows these failures without naming the key; here each names the key it came from,
+  // and the value where it is no secret.
+  loadingStep(
+      keyFile, [&] { loaded.accept(); },
+      [&](const Failure& failure) {
+        return keyNamed("Block Size", numberTextBare(keys.BlockSize)) + ": " + failure.what();
+      });
+  loadingStep(
+      keyFile, [&] { warmUpCount(keys); },
+      [&](const Failure& failure) {
+        return keyNamed("Begin") +
+               ": the warm-up of Begin + 31 steps does not fit 16 bits: " + failure.what();
+      });
+  loadingStep(
+      keyFile, [&] { loaded.warmUp(); },
+      [&](const Failure& failure) { return keyFailureText(failure); });
+}
+
 }  // namespace
 
 std::string keyFailureText(const Failure& failure) {
@@ -54,26 +79,14 @@ std::unique_ptr<WarmedUpKeys> loadWarmedUpKeys(const std::string& keyFile) {
     loaded->keyFile = file.identity;
     keys = parseLaidOutKeyFile(file.bytes).keys;
   });
-  // The menu takes such keys as the file gives them; here they are refused before any step.
-  if (const auto problem = modulusProblem(keys.M)) {
-    throw problem->retold(keyNamed("M") + " " + problem->what()).about(keyFile);
-  }
-  // The menu shows these failures without naming the key; here each names the key it came from,
-  // and the value where it is no secret.
-  loadingStep(
-      keyFile, [&] { loaded->accept(); },
-      [&](const Failure& failure) {
-        return keyNamed("Block Size", numberTextBare(keys.BlockSize)) + ": " + failure.what();
-      });
-  loadingStep(
-      keyFile, [&] { warmUpCount(keys); },
-      [&](const Failure& failure) {
-        return keyNamed("Begin") +
-               ": the warm-up of Begin + 31 steps does not fit 16 bits: " + failure.what();
-      });
-  loadingStep(
-      keyFile, [&] { loaded->warmUp(); },
-      [&](const Failure& failure) { return keyFailureText(failure); });
+  warmUpLoaded(*loaded, keyFile);
+  return loaded;
+}
+
+std::unique_ptr<WarmedUpKeys> warmUpKeySet(const KeySet& keys, const std::string& name) {
+  auto loaded = std::make_unique<WarmedUpKeys>();
+  loaded->keys = keys;
+  warmUpLoaded(*loaded, name);
   return loaded;
 }
 

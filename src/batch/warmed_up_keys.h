@@ -32,6 +32,10 @@ struct WarmedUpKeys : AcceptedKeys {
 // warm-up of Begin + 31 steps does not fit 16 bits: Overflow".
 std::unique_ptr<WarmedUpKeys> loadWarmedUpKeys(const std::string& keyFile);
 
+// The same for keys already read (a sweep's, made from a key file and a grid), whose failures
+// name `name` as those of loadWarmedUpKeys name the key file.
+std::unique_ptr<WarmedUpKeys> warmUpKeySet(const KeySet& keys, const std::string& name);
+
 // What a failure of the generator's steps says of the keys that caused it: the generator keys
 // together, since any of them can drive a value beyond the range of a double (their values are
 // secret).

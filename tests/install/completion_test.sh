@@ -75,6 +75,10 @@ expect "M=2..400" morvathelin orbit --keys k.key --sweep M
 expect "" morvathelin orbit --keys k.key --sweep R=20..60 --columns ""
 expect "--help\n--json\n--sensitivity\n--steps" morvathelin analyze --keys k.key ""
 expect "B\nD\nM\nO\nR\nX\nY\nZ" morvathelin analyze --keys k.key --sensitivity ""
+expect "" morvathelin sweep --grid ""
+expect "" morvathelin sweep --shard ""
+expect "letter.txt\nletters" morvathelin sweep --out let
+expect "--help\n--jobs\n--keys\n--out\n--shard\n--steps" morvathelin sweep --grid M=1 --
 expect "7\n8" morvathelin keygen --bits ""
 expect "n\ny" morvathelin keygen --printable ""
 expect "" morvathelin keygen --steps ""

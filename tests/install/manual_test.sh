@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The manual page: roff without a warning, the version of the program, the same subcommands and
 # options as the program's --help, in its synopsis and in its lists of options (short forms
-# included, as each subcommand's help gives them), every key of the JSON that info and analyze
-# write, and an example key file that loads.
+# included, as each subcommand's help gives them), every key of the JSON that info, analyze and
+# sweep write, and an example key file that loads.
 # Usage: manual_test.sh path/to/morvathelin path/to/morvathelin.1
 set -euo pipefail
 BIN=$(realpath "$1")
@@ -71,6 +71,12 @@ for sub in info analyze; do
     failed=1
   fi
 done
+# A sweep's line holds analyze's object and keys of its own, named under sweep.
+"$BIN" sweep --keys "$work/short.key" --grid 'M=1009' --steps 1000000 --out "$work/sweep.json" ||
+  { echo "FAIL: sweep failed"; failed=1; }
+unnamed=$(comm -23 <(json_keys <"$work/sweep.json") <(sort -u <(bold_words sweep) \
+  <(json_keys <"$work/analyze.json")))
+[ -z "$unnamed" ] || { echo "FAIL: the page does not name these keys of sweep:" $unnamed; failed=1; }
 grep -q '"cycle":{' "$work/analyze.json" ||
   { echo "FAIL: no cycle in $(cat "$work/analyze.json")"; failed=1; }
 
