@@ -13,11 +13,12 @@ _morvathelin_options() {
     keygen) echo "--block-size --bits --printable --comment --steps --overwrite --help" ;;
     plot) echo "--keys --section --values --fit --overwrite --help" ;;
     stream) echo "--keys --count --integers --paginate --overwrite --help" ;;
+    draws) echo "--keys --of --format --count --help" ;;
     "") echo "--drive --help --version" ;;
   esac
 }
 
-_morvathelin_subcommands="encrypt decrypt info check analyze keygen plot stream help"
+_morvathelin_subcommands="encrypt decrypt info check analyze keygen plot stream draws help"
 
 # The long form of an option word as given: "-k" is --keys, "--keys=k.key" is --keys.
 _morvathelin_long() {
@@ -40,6 +41,7 @@ _morvathelin_takes_value() {
   case $(_morvathelin_long "$1") in
     --keys | --message | --out-dir | --jobs | --iterations | --section | --values | --count | \
       --integers | --drive | --steps | --block-size | --bits | --printable | --comment) return 0 ;;
+    --of | --format) return 0 ;;
   esac
   return 1
 }
@@ -123,6 +125,8 @@ _morvathelin() {
     --jobs) _morvathelin_words "$(nproc 2>/dev/null)" "$cur"; return ;;
     --bits) _morvathelin_words "7 8" "$cur"; return ;;
     --printable) _morvathelin_words "y n" "$cur"; return ;;
+    --of) _morvathelin_words "x y z d1 d2 d3 bits" "$cur"; return ;;
+    --format) _morvathelin_words "u8 u32le f64le" "$cur"; return ;;
     --message | --iterations | --values | --count | --integers | --steps | --block-size | \
       --comment) return ;;
   esac
@@ -142,8 +146,8 @@ _morvathelin() {
     [[ $given == *" $option "* ]] || remaining+=("$option")
   done
 
-  # check and analyze name no file: only their options are left to complete.
-  if [[ $cur == -* || $sub == check || $sub == analyze ]]; then
+  # check, analyze and draws name no file: only their options are left to complete.
+  if [[ $cur == -* || $sub == check || $sub == analyze || $sub == draws ]]; then
     _morvathelin_words "${remaining[*]}" "$cur"
   else
     _morvathelin_add_paths -f "$cur"

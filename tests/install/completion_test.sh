@@ -71,6 +71,9 @@ expect "--help\n--iterations" morvathelin check --keys k.key ""
 expect "1\n2\n3" morvathelin plot --keys k.key --section ""
 expect "" morvathelin stream --keys k.key --count ""
 expect "--help\n--json\n--steps" morvathelin analyze --keys k.key ""
+expect "d1\nd2\nd3" morvathelin draws --keys k.key --of d
+expect "u32le\nu8" morvathelin draws --of x --format u
+expect "--count\n--format\n--help" morvathelin draws -k k.key --of=bits ""
 expect "7\n8" morvathelin keygen --bits ""
 expect "n\ny" morvathelin keygen --printable ""
 expect "" morvathelin keygen --steps ""
