@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/secret_text.h"
 #include "generator/chaos_generator.h"
 #include "keys/key_set.h"
 
@@ -72,7 +73,8 @@ class DrawEncoder final {
  private:
   DrawSource source_;
   DrawFormat format_;
-  std::vector<std::uint64_t> words_;
+  // The draws are the cipher's own numbers under these keys: wiped when the room is given back.
+  std::vector<std::uint64_t, WipingAllocator<std::uint64_t>> words_;
 };
 
 }  // namespace morv
