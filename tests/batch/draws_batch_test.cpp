@@ -12,6 +12,9 @@
 #include "common/whole_number.h"
 #include "generator/number_stream.h"
 #include "support/batch_run.h"
+#include "support/key_file_builder.h"
+#include "support/key_sets.h"
+#include "support/temp_dir.h"
 
 namespace morv {
 namespace {
@@ -159,6 +162,22 @@ TEST(DrawsBatch, ATerminalAndKeysWhoseValuesDoNotFitAreRefused) {
                           "value of u8; --format u32le holds any block size\n");
   EXPECT_TRUE(wide.out.empty());
   EXPECT_EQ(runBatch({"draws", "--keys", keys, "--of", "d3", "--count", "9"}).out.size(), 36u);
+}
+
+// A step that leaves the range of a double ends the run as the other subcommands end it: no warm-up
+// (Begin -31) and start values whose product overflows fail at the first draw.
+TEST(DrawsBatch, AFailingStepIsTheKeysFailure) {
+  test::TempDir dir;
+  KeySet wild = test::suggestedKeys();
+  wild.Begin = -31;
+  wild.X = wild.Y = 1e200;
+  dir.write("wild.key", test::KeyFileBuilder(wild).text());
+  const std::string keys = (dir.path() / "wild.key").string();
+  const BatchRun r = runBatch({"draws", "--keys", keys, "--of", "y"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "morvathelin: " + keys + ": generator keys M, O, R, B, D, X, Y and Z: Overflow\n");
+  EXPECT_TRUE(r.out.empty());
 }
 
 }  // namespace
