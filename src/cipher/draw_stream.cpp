@@ -51,10 +51,23 @@ template <DrawSource kSource, DrawFormat kFormat>
   }
 }
 
+// Puts the bits of the j-th draw of a word (already in place) into it. The first draw of a word
+// stores without a load: a load of what the word held before, bytes that the writer was just
+// copying out on another core, cost the formats of several draws a word about a fifth of their
+// speed through a pipe; the later ones load what the step before stored.
+[[gnu::always_inline]] inline void put(std::uint64_t& word, std::uint64_t j, std::uint64_t bits) {
+  if (j == 0) {
+    word = bits;
+  } else {
+    word |= bits;
+  }
+}
+
 // Writes the draws into 64-bit words, each word's bytes from its least significant up (the order
 // little-endian memory has, which encode then keeps on every machine). Every store is of a whole
 // 64-bit word: a store of bytes could alias the generator's state, which the step loop then would
-// have to keep in memory. A word is started afresh by its first draw, so nothing needs clearing.
+// have to keep in memory. A word is started afresh by its first draw (put), so nothing needs
+// clearing.
 template <DrawSource kSource, DrawFormat kFormat>
 void fill(ChaosGenerator& generator, std::uint64_t draws, std::uint64_t* words) {
   runSteps(generator, draws, [words](const ChaosGenerator& stepped, std::uint64_t step) {
@@ -62,18 +75,14 @@ void fill(ChaosGenerator& generator, std::uint64_t draws, std::uint64_t* words) 
     if constexpr (kSource == DrawSource::Bits) {
       const std::uint64_t bit = valueOf<kSource>(stepped) == 1 ? 1 : 0;
       const std::uint64_t j = n & 63;
-      const std::uint64_t kept = -static_cast<std::uint64_t>(j != 0);
-      const std::uint64_t shift = 8 * (j >> 3) + 7 - (j & 7);
-      words[n >> 6] = (words[n >> 6] & kept) | (bit << shift);
+      put(words[n >> 6], j, bit << (8 * (j >> 3) + 7 - (j & 7)));
     } else if constexpr (kFormat == DrawFormat::F64le) {
       words[n] = std::bit_cast<std::uint64_t>(valueOf<kSource>(stepped));
     } else {
       constexpr unsigned perWordLog2 = kFormat == DrawFormat::U8 ? 3 : 1;
       constexpr unsigned width = kFormat == DrawFormat::U8 ? 8 : 32;
       const std::uint64_t j = n & ((1u << perWordLog2) - 1);
-      const std::uint64_t kept = -static_cast<std::uint64_t>(j != 0);
-      words[n >> perWordLog2] =
-          (words[n >> perWordLog2] & kept) | (integerOf<kSource, kFormat>(stepped) << (width * j));
+      put(words[n >> perWordLog2], j, integerOf<kSource, kFormat>(stepped) << (width * j));
     }
   });
 }
