@@ -14,12 +14,13 @@ _morvathelin_options() {
     plot) echo "--keys --section --values --fit --overwrite --help" ;;
     orbit) echo "--keys --sweep --of --columns --rows --skip --steps --jobs --overwrite --help" ;;
     stream) echo "--keys --count --integers --paginate --overwrite --help" ;;
+    draws) echo "--keys --of --format --count --help" ;;
     sweep) echo "--out --keys --grid --steps --shard --jobs --help" ;;
     "") echo "--drive --help --version" ;;
   esac
 }
 
-_morvathelin_subcommands="encrypt decrypt info check analyze keygen plot orbit stream sweep help"
+_morvathelin_subcommands="encrypt decrypt info check analyze keygen plot orbit stream draws sweep help"
 
 # The long form of an option word as given: "-k" is --keys, "--keys=k.key" is --keys.
 _morvathelin_long() {
@@ -43,7 +44,7 @@ _morvathelin_takes_value() {
     --keys | --message | --out-dir | --jobs | --iterations | --section | --values | --count | \
       --integers | --drive | --steps | --block-size | --bits | --printable | --comment | \
       --sensitivity) return 0 ;;
-    --sweep | --of | --columns | --rows | --skip) return 0 ;;
+    --sweep | --of | --format | --columns | --rows | --skip) return 0 ;;
     --out | --grid | --shard) return 0 ;;
   esac
   return 1
@@ -129,9 +130,16 @@ _morvathelin() {
     --bits) _morvathelin_words "7 8" "$cur"; return ;;
     --printable) _morvathelin_words "y n" "$cur"; return ;;
     --sweep) _morvathelin_words "R=20..60 B=0..5 D=0..0.02 M=2..400" "$cur"; return ;;
-    --of) _morvathelin_words "x d1" "$cur"; return ;;
+    --of)
+      if [[ $sub == draws ]]; then
+        _morvathelin_words "x y z d1 d2 d3 bits" "$cur"
+      else
+        _morvathelin_words "x d1" "$cur"
+      fi
+      return ;;
     --columns | --rows | --skip) return ;;
     --sensitivity) _morvathelin_words "M O R B D X Y Z" "$cur"; return ;;
+    --format) _morvathelin_words "u8 u32le f64le" "$cur"; return ;;
     --message | --iterations | --values | --count | --integers | --steps | --block-size | \
       --comment | --grid | --shard) return ;;
   esac
@@ -151,8 +159,8 @@ _morvathelin() {
     [[ $given == *" $option "* ]] || remaining+=("$option")
   done
 
-  # check and analyze name no file: only their options are left to complete.
-  if [[ $cur == -* || $sub == check || $sub == analyze ]]; then
+  # check, analyze and draws name no file: only their options are left to complete.
+  if [[ $cur == -* || $sub == check || $sub == analyze || $sub == draws ]]; then
     _morvathelin_words "${remaining[*]}" "$cur"
   else
     _morvathelin_add_paths -f "$cur"

@@ -5,6 +5,7 @@
 #include "batch/analyze_batch.h"
 #include "batch/check_batch.h"
 #include "batch/cipher_batch.h"
+#include "batch/draws_batch.h"
 #include "batch/info_batch.h"
 #include "batch/keygen_batch.h"
 #include "batch/orbit_batch.h"
@@ -293,6 +294,29 @@ const std::vector<SubcommandSpec>& table() {
            "be - for standard output.",
        .example = "morvathelin stream -k k.key --count 100 --integers 1000 numbers.txt",
        .run = RunStreamSubcommand},
+      // draws: the generator's values as raw bytes, for the test batteries.
+      {.command =
+           {.name = "draws",
+            .options = {kKeys,
+                        {"--of", 0, "WHAT",
+                         "which values: x, y, z (folded), d1, d2, d3 (as the cipher takes "
+                         "them) or bits (its flips)"},
+                        {"--format", 0, "FORMAT",
+                         "u8, u32le or f64le (default: u8 for d2 and bits, else u32le)"},
+                        {"--count", 0, "N", "how many values (default: without end)"}},
+            .forms = {{.options = {{"--keys", true}, {"--of", true}, {"--format"}, {"--count"}}}}},
+       .summary = "writes the generator's values as raw bytes, for test batteries",
+       .description =
+           "Writes the values of the steps after the warm-up to standard output (never to a "
+           "terminal) as fast as the steps come, N of them or until the reader closes the pipe, "
+           "which ends the run with status 0. x, y and z are the folded values: in f64le the "
+           "double itself, in u32le and u8 the fraction X / M to 32 or 8 binary places. d1, d2 "
+           "and d3 are the partners and the flip value as the cipher raises them, their whole "
+           "values in u32le and u8 (u8 takes d1 and d3 of block sizes up to 255), the doubles "
+           "in f64le. bits is 1 where the cipher flips a bit, 8 a byte, the first in the top "
+           "bit; its N is a multiple of 8. Little-endian throughout.",
+       .example = "morvathelin draws -k k.key --of x | dieharder -g 200 -a",
+       .run = RunDrawsSubcommand},
       {.command =
            {.name = "sweep",
             .options = {{"--out", 0, "FILE",

@@ -1,8 +1,8 @@
 #include "cipher/block_engine.h"
 
-#include <algorithm>
 #include <cmath>
 
+#include "cipher/cipher_draws.h"
 #include "common/failure.h"
 
 namespace morv {
@@ -25,11 +25,8 @@ DrawnTable drawTableRows(ChaosGenerator& generator, const TableSlots slots, cons
   runSteps(generator, static_cast<std::uint64_t>(n),
            [slots, positions, &firstOutside, &secondOutside](const ChaosGenerator& stepped,
                                                              std::uint64_t step) {
-             // Lower bounds only: the fold's rounding can put the values below them, and both sides
-             // must raise them alike. A partner beyond the bit text is refused where it is used.
-             const double first = std::max(stepped.d1(), 1.0);
-             const double flip = std::max(stepped.d2(), 0.0);
-             const double second = std::max(stepped.d3(), 1.0);
+             // A partner beyond the bit text is refused where it is used.
+             const auto [first, flip, second] = cipherDraws(stepped);
              // The values are whole (floors, plus 1) and at least 0, so toInt16 would give each one
              // back unchanged up to 32767 and fail with "Overflow" above it: a plain conversion
              // does the same once the bound is checked. The step loop is the engine's whole cost,

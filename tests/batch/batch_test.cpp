@@ -356,7 +356,7 @@ TEST(BatchArguments, UsageErrorsOfEverySubcommandAreTwoLinesAndStatus2) {
   }
 }
 
-// A shell's words: apart at blanks, with '...' quoting.
+// A shell's words: apart at blanks, with '...' quoting, up to a pipe.
 std::vector<std::string> shellWords(std::string_view line) {
   std::vector<std::string> words;
   std::string word;
@@ -376,6 +376,8 @@ std::vector<std::string> shellWords(std::string_view line) {
     }
   }
   if (inWord) words.push_back(word);
+  // An example may pipe its output into another program: the words are the ones before the pipe.
+  words.erase(std::find(words.begin(), words.end(), "|"), words.end());
   return words;
 }
 
@@ -466,7 +468,8 @@ TEST(BatchOutput, StandardOutputThatCannotBeWrittenIsStatus1ForEverySubcommand) 
   const std::vector<std::vector<std::string>> commands = {
       {"check", "--keys", k, "--iterations", "10"},
       {"encrypt", "--keys", k, kVectors + "/v1_b16_py8.plain", "-"},
-      {"decrypt", "--keys", k, kVectors + "/v1_b16_py8.enc", "-"}};
+      {"decrypt", "--keys", k, kVectors + "/v1_b16_py8.enc", "-"},
+      {"draws", "--keys", k, "--of", "x", "--count", "10"}};
   for (const auto& args : commands) {
     RefusingBuffer refusing;
     std::ostream out(&refusing);

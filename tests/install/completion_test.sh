@@ -79,6 +79,9 @@ expect "" morvathelin sweep --grid ""
 expect "" morvathelin sweep --shard ""
 expect "letter.txt\nletters" morvathelin sweep --out let
 expect "--help\n--jobs\n--keys\n--out\n--shard\n--steps" morvathelin sweep --grid M=1 --
+expect "d1\nd2\nd3" morvathelin draws --keys k.key --of d
+expect "u32le\nu8" morvathelin draws --of x --format u
+expect "--count\n--format\n--help" morvathelin draws -k k.key --of=bits ""
 expect "7\n8" morvathelin keygen --bits ""
 expect "n\ny" morvathelin keygen --printable ""
 expect "" morvathelin keygen --steps ""
