@@ -6,7 +6,6 @@
 #include <csignal>
 #include <filesystem>
 #include <optional>
-#include <ostream>
 #include <system_error>
 
 #include "console/console.h"
@@ -53,7 +52,8 @@ int RunInteractive(const std::map<char, std::filesystem::path>& extraDrives) {
   terminal.close();
   // Leaving the terminal's alternate screen wipes what the program showed last; print it again
   // on the normal screen so the exit screen (or the error screen) stays readable.
-  streams.out() << plainScreenText(console.screen()) << std::flush;
+  streams.out() << plainScreenText(console.screen());
+  streams.out().flush();
   if (!outcome.report.empty()) streams.err() << outcome.report << '\n';
   return outcome.exitStatus;
 }
