@@ -12,13 +12,15 @@
 # Beside them, the same for a C program that writes one line (libc only) and for one also linked
 # with the maths library, which tell what the loader alone costs for a second library here.
 #
-# Usage: bench/start_up.sh [BUILD]   (BUILD: an optimised build, default build/). RUNS sets the
-# pairs per figure (default 1500). Not part of the tests: the figures are a machine's, not a pass
+# Usage: bench/start_up.sh [BUILD [OTHER]]   (BUILD: an optimised build, default build/; OTHER:
+# a second one, such as a build of the branch a change starts from, which the three runs are then
+# also paired against, side by side). RUNS sets the pairs per figure (default 1500). Not part of the tests: the figures are a machine's, not a pass
 # or a fail. What each run loads and maps can be read with `ldd BUILD/morvathelin` and
 # `LD_DEBUG=libs BUILD/morvathelin --version`.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
+other=${2:+$(cd "$2" && pwd)}
 runs=${RUNS:-1500}
 program=$build/morvathelin
 [ -x "$program" ] || { echo "start_up: no $program" >&2; exit 1; }
@@ -84,6 +86,13 @@ printf '%-34s %6s %13s %8s %8s %7s %7s\n' figure ratio "" "A us" "B us" "A flt" 
 pair "--version / true" "$program --version" /bin/true
 pair "--help / true" "$program --help" /bin/true
 pair "encrypt 10 KB, stdin>stdout / true" "$program encrypt -k $key - -" /bin/true "$work/plain"
+if [ -n "$other" ]; then
+  [ -x "$other/morvathelin" ] || { echo "start_up: no $other/morvathelin" >&2; exit 1; }
+  pair "--version / other" "$program --version" "$other/morvathelin --version"
+  pair "--help / other" "$program --help" "$other/morvathelin --help"
+  pair "encrypt 10 KB / other" "$program encrypt -k $key - -" \
+    "$other/morvathelin encrypt -k $key - -" "$work/plain"
+fi
 pair "C, libc only / true" "$work/c_line" /bin/true
 pair "C, libc and libm / true" "$work/c_line_libm" /bin/true
 echo "libraries loaded by --version: $(LD_DEBUG=libs "$program" --version 2>&1 >/dev/null |
