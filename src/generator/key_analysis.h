@@ -61,7 +61,8 @@ struct PositionSpread {
   std::optional<ChiSquareTest> evenness;  // against an even spread over the K positions
 };
 
-PositionSpread spreadOf(const PositionCounts& counts);
+// `maths` is the maths library's (common/wide_maths.h), here and below.
+PositionSpread spreadOf(const PositionCounts& counts, const WideMaths& maths);
 
 // The positions d1 and d3 take for the keys: 1 to BlockSize rounded up, at least 1 (at most 8192,
 // the largest table, for keys no acceptance has seen).
@@ -97,10 +98,10 @@ inline constexpr double kUnevenTopShare = 1.5;
 std::uint64_t bytesOfSteps(const StreamAnalysis& analysis, std::uint64_t steps);
 
 // The test of d2's zeros and ones against half and half; nothing without such draws.
-std::optional<ChiSquareTest> flipEvenness(const StreamAnalysis& analysis);
+std::optional<ChiSquareTest> flipEvenness(const StreamAnalysis& analysis, const WideMaths& maths);
 
 // A line in plain words for each weakness: a cycle, negative stream errors, an uneven spread of
 // d1 or d3, a share of ones of d2 far from half. Empty when there is none.
-std::vector<std::string> analysisFindings(const StreamAnalysis& analysis);
+std::vector<std::string> analysisFindings(const StreamAnalysis& analysis, const WideMaths& maths);
 
 }  // namespace morv
