@@ -15,7 +15,6 @@
 #include "batch/step_progress.h"
 #include "batch/warmed_up_keys.h"
 #include "common/failure.h"
-#include "host/maths_library.h"
 #include "text/number_text.h"
 #include "text/report_numbers.h"
 #include "text/shown_name.h"
@@ -87,7 +86,7 @@ std::string histogram(std::string_view name, const PositionCounts& counts) {
   return text;
 }
 
-std::string textReport(const WideMaths& maths, const std::string& keyFile, const KeySet& keys,
+std::string textReport(const std::string& keyFile, const KeySet& keys,
                        const StreamAnalysis& analysis, bool histograms) {
   const NegativeStreamCounts& errors = analysis.errors;
   const std::uint64_t flips = analysis.d2Zeros + analysis.d2Ones;
@@ -99,8 +98,8 @@ std::string textReport(const WideMaths& maths, const std::string& keyFile, const
   text += "Negative stream errors: X " + groupedDigits(static_cast<std::size_t>(errors.errorsX())) +
           " Y " + groupedDigits(static_cast<std::size_t>(errors.errorsY())) + " Z " +
           groupedDigits(static_cast<std::size_t>(errors.errorsZ())) + "\n";
-  const PositionSpread d1 = spreadOf(analysis.d1, maths);
-  const PositionSpread d3 = spreadOf(analysis.d3, maths);
+  const PositionSpread d1 = spreadOf(analysis.d1);
+  const PositionSpread d3 = spreadOf(analysis.d3);
   text += spreadLine("d1", d1) + "\n" + spreadLine("d3", d3) + "\n";
   text +=
       "d2: 1 in " +
@@ -108,7 +107,7 @@ std::string textReport(const WideMaths& maths, const std::string& keyFile, const
                   : percent(static_cast<double>(analysis.d2Ones) / static_cast<double>(flips))) +
       " of the draws\n";
   if (histograms) text += "\n" + histogram("d1", analysis.d1) + histogram("d3", analysis.d3);
-  const std::vector<std::string> findings = analysisFindings(analysis, maths);
+  const std::vector<std::string> findings = analysisFindings(analysis);
   text += "\n";
   if (findings.empty()) text += "Found no weakness in these steps.\n";
   for (const std::string& finding : findings) text += "Finding: " + finding + "\n";
@@ -122,8 +121,8 @@ void setEvenness(Json& json, const std::optional<ChiSquareTest>& evenness, bool 
   json["p_value"] = evenness ? jsonNumber(evenness->pValue) : Json(nullptr);
 }
 
-Json jsonSpread(const PositionCounts& counts, const WideMaths& maths) {
-  const PositionSpread spread = spreadOf(counts, maths);
+Json jsonSpread(const PositionCounts& counts) {
+  const PositionSpread spread = spreadOf(counts);
   Json json;
   json["positions"] = spread.positions;
   json["occurring"] = spread.occurring;
@@ -137,7 +136,7 @@ Json jsonSpread(const PositionCounts& counts, const WideMaths& maths) {
   return json;
 }
 
-Json jsonReport(const StreamAnalysis& analysis, const WideMaths& maths) {
+Json jsonReport(const StreamAnalysis& analysis) {
   const NegativeStreamCounts& errors = analysis.errors;
   Json json;
   json["bound"] = analysis.bound;
@@ -155,14 +154,14 @@ Json jsonReport(const StreamAnalysis& analysis, const WideMaths& maths) {
                                     {"y", jsonNumber(errors.errorsY())},
                                     {"z", jsonNumber(errors.errorsZ())},
                                     {"total", jsonNumber(errors.total())}};
-  json["d1"] = jsonSpread(analysis.d1, maths);
-  json["d3"] = jsonSpread(analysis.d3, maths);
+  json["d1"] = jsonSpread(analysis.d1);
+  json["d3"] = jsonSpread(analysis.d3);
   Json d2;
   d2["zeros"] = analysis.d2Zeros;
   d2["ones"] = analysis.d2Ones;
-  setEvenness(d2, flipEvenness(analysis, maths), false);
+  setEvenness(d2, flipEvenness(analysis), false);
   json["d2"] = std::move(d2);
-  json["findings"] = analysisFindings(analysis, maths);
+  json["findings"] = analysisFindings(analysis);
   return json;
 }
 
@@ -193,8 +192,6 @@ int RunAnalyzeSubcommand(const BatchArguments& arguments, BatchHost& host) {
   const std::unique_ptr<WarmedUpKeys> loaded = loadWarmedUpKeys(keyFile);
   // The report goes to standard output, which must not be the key file.
   prepareStandardOutput(host, oneFileRules(arguments, *loaded));
-  // Before the steps: a run that cannot load the maths library of its tests fails at once.
-  const WideMaths& maths = loadedWideMaths();
   std::optional<StreamAnalysis> analysis;
   {
     StepProgress progress(host.errIsTerminal ? &host.err : nullptr);
@@ -205,8 +202,8 @@ int RunAnalyzeSubcommand(const BatchArguments& arguments, BatchHost& host) {
     }
   }
   host.out << (arguments.has("--json")
-                   ? jsonLine(jsonReport(*analysis, maths), !host.outIsUtf8())
-                   : textReport(maths, keyFile, loaded->keys, *analysis, host.outIsTerminal));
+                   ? jsonLine(jsonReport(*analysis), !host.outIsUtf8())
+                   : textReport(keyFile, loaded->keys, *analysis, host.outIsTerminal));
   flushStandardOutput(host.out);
   return 0;
 }

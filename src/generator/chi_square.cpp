@@ -5,8 +5,6 @@
 #include <limits>
 #include <numbers>
 
-#include "common/wide_maths.h"
-
 namespace morv {
 
 namespace {
@@ -35,22 +33,22 @@ namespace {
 
 constexpr long double kLogLeastNormal = -1022 * std::numbers::ln2_v<long double>;
 
-long double wideLog(const WideMaths& maths, double y) { return maths.log(y); }
+long double wideLog(double y) { return std::log(static_cast<long double>(y)); }
 
-// ln(x^a e^-x / Gamma(a)) for a > 0 and x > 0. lgamma also stores the sign of Gamma(a) in the C
-// library's signgam, one for the whole process: a caller on several threads at once would need
-// lgammal_r.
-long double logPrefactor(const WideMaths& maths, double a, double x) {
+// ln(x^a e^-x / Gamma(a)) for a > 0 and x > 0. std::lgamma also stores the sign of Gamma(a) in
+// the C library's signgam, one for the whole process: a caller on several threads at once would
+// need lgammal_r.
+long double logPrefactor(double a, double x) {
   const long double wideA = a;
-  return wideA * wideLog(maths, x) - x - maths.lgamma(wideA);
+  return wideA * wideLog(x) - x - std::lgamma(wideA);
 }
 
 // e^t as a double for t of at most 0 (a chance: 1 from 0 on), and 0 where it is below the least
 // normal double.
-double chanceOfLog(const WideMaths& maths, long double t) {
+double chanceOfLog(long double t) {
   if (!(t >= kLogLeastNormal)) return 0;
   if (t >= 0) return 1;
-  return static_cast<double>(maths.exp(t));
+  return static_cast<double>(std::exp(t));
 }
 
 // Far more terms than any a of the program needs; only a bound.
@@ -90,25 +88,22 @@ double upperFraction(double a, double x) {
   return fraction;
 }
 
-double upperGammaRatio(const WideMaths& maths, double a, double x) {
+double upperGammaRatio(double a, double x) {
   if (std::isnan(a) || std::isnan(x)) return std::numeric_limits<double>::quiet_NaN();
   // Below the least normal double P is about 10^-154 or less for a of 1/2 or more.
   if (x < std::numeric_limits<double>::min()) return 1;
   if (std::isinf(x)) return 0;
-  if (x < a + 1) {
-    return 1 - chanceOfLog(maths, logPrefactor(maths, a, x) + wideLog(maths, lowerSeries(a, x)));
-  }
-  return chanceOfLog(maths, logPrefactor(maths, a, x) + wideLog(maths, upperFraction(a, x)));
+  if (x < a + 1) return 1 - chanceOfLog(logPrefactor(a, x) + wideLog(lowerSeries(a, x)));
+  return chanceOfLog(logPrefactor(a, x) + wideLog(upperFraction(a, x)));
 }
 
 }  // namespace
 
-double chiSquareUpperTail(double statistic, double degrees, const WideMaths& maths) {
-  return upperGammaRatio(maths, degrees / 2, statistic / 2);
+double chiSquareUpperTail(double statistic, double degrees) {
+  return upperGammaRatio(degrees / 2, statistic / 2);
 }
 
-std::optional<ChiSquareTest> chiSquareAgainstEven(std::span<const std::uint64_t> counts,
-                                                  const WideMaths& maths) {
+std::optional<ChiSquareTest> chiSquareAgainstEven(std::span<const std::uint64_t> counts) {
   double draws = 0;
   for (const std::uint64_t count : counts) draws += static_cast<double>(count);
   if (counts.size() < 2 || draws == 0) return std::nullopt;
@@ -119,7 +114,7 @@ std::optional<ChiSquareTest> chiSquareAgainstEven(std::span<const std::uint64_t>
     test.statistic += off * off / expected;
   }
   test.degrees = static_cast<double>(counts.size() - 1);
-  test.pValue = chiSquareUpperTail(test.statistic, test.degrees, maths);
+  test.pValue = chiSquareUpperTail(test.statistic, test.degrees);
   return test;
 }
 

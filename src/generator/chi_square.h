@@ -6,8 +6,6 @@
 #include <optional>
 #include <span>
 
-#include "common/wide_maths.h"
-
 namespace morv {
 
 struct ChiSquareTest {
@@ -17,13 +15,11 @@ struct ChiSquareTest {
 };
 
 // The test of the counts, one a position, against the same expected count at every position.
-// Nothing when there are fewer than two positions or no draws, where it means nothing. `maths`
-// is the maths library's (common/wide_maths.h), here and below.
-std::optional<ChiSquareTest> chiSquareAgainstEven(std::span<const std::uint64_t> counts,
-                                                  const WideMaths& maths);
+// Nothing when there are fewer than two positions or no draws, where it means nothing.
+std::optional<ChiSquareTest> chiSquareAgainstEven(std::span<const std::uint64_t> counts);
 
 // The chance that a chi-square variable of `degrees` degrees of freedom (at least 1) is at least
 // `statistic` (0 or more).
-double chiSquareUpperTail(double statistic, double degrees, const WideMaths& maths);
+double chiSquareUpperTail(double statistic, double degrees);
 
 }  // namespace morv

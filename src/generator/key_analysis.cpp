@@ -44,7 +44,7 @@ std::optional<std::string> spreadFinding(const char* name, const PositionSpread&
 
 }  // namespace
 
-PositionSpread spreadOf(const PositionCounts& counts, const WideMaths& maths) {
+PositionSpread spreadOf(const PositionCounts& counts) {
   PositionSpread spread;
   spread.positions = counts.counts().size();
   std::vector<std::uint64_t> sorted = counts.counts();
@@ -52,7 +52,7 @@ PositionSpread spreadOf(const PositionCounts& counts, const WideMaths& maths) {
   const std::uint64_t draws = drawsOf(counts);
   spread.occurring = static_cast<std::size_t>(
       std::count_if(sorted.begin(), sorted.end(), [](std::uint64_t c) { return c != 0; }));
-  spread.evenness = chiSquareAgainstEven(counts.counts(), maths);
+  spread.evenness = chiSquareAgainstEven(counts.counts());
   if (draws == 0) return spread;
   const auto share = [draws](std::uint64_t part) {
     return static_cast<double>(part) / static_cast<double>(draws);
@@ -102,12 +102,12 @@ std::uint64_t bytesOfSteps(const StreamAnalysis& analysis, std::uint64_t steps) 
   return steps / static_cast<std::uint64_t>(analysis.bitsPerByte);
 }
 
-std::optional<ChiSquareTest> flipEvenness(const StreamAnalysis& analysis, const WideMaths& maths) {
+std::optional<ChiSquareTest> flipEvenness(const StreamAnalysis& analysis) {
   const std::array<std::uint64_t, 2> flips{analysis.d2Zeros, analysis.d2Ones};
-  return chiSquareAgainstEven(flips, maths);
+  return chiSquareAgainstEven(flips);
 }
 
-std::vector<std::string> analysisFindings(const StreamAnalysis& analysis, const WideMaths& maths) {
+std::vector<std::string> analysisFindings(const StreamAnalysis& analysis) {
   std::vector<std::string> findings;
   if (analysis.cycle) {
     // The draws first come round again after the tail and one period: a file that takes more
@@ -128,11 +128,10 @@ std::vector<std::string> analysisFindings(const StreamAnalysis& analysis, const 
   }
   for (const auto& [name, counts] :
        {std::pair{"d1", &analysis.d1}, std::pair{"d3", &analysis.d3}}) {
-    if (const auto line = spreadFinding(name, spreadOf(*counts, maths))) findings.push_back(*line);
+    if (const auto line = spreadFinding(name, spreadOf(*counts))) findings.push_back(*line);
   }
   const std::uint64_t flips = analysis.d2Zeros + analysis.d2Ones;
-  if (const auto evenness = flipEvenness(analysis, maths);
-      evenness && evenness->pValue < kUnevenPValue) {
+  if (const auto evenness = flipEvenness(analysis); evenness && evenness->pValue < kUnevenPValue) {
     const double ones = static_cast<double>(analysis.d2Ones) / static_cast<double>(flips);
     if (std::abs(ones - 0.5) > 0.05) {
       findings.push_back("d2 is 1 in " + percent(ones) + " % of the draws, not about half");

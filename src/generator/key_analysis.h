@@ -61,8 +61,7 @@ struct PositionSpread {
   std::optional<ChiSquareTest> evenness;  // against an even spread over the K positions
 };
 
-// `maths` is the maths library's (common/wide_maths.h), here and below.
-PositionSpread spreadOf(const PositionCounts& counts, const WideMaths& maths);
+PositionSpread spreadOf(const PositionCounts& counts);
 
 // The positions d1 and d3 take for the keys: 1 to BlockSize rounded up, at least 1 (at most 8192,
 // the largest table, for keys no acceptance has seen).
@@ -98,10 +97,10 @@ inline constexpr double kUnevenTopShare = 1.5;
 std::uint64_t bytesOfSteps(const StreamAnalysis& analysis, std::uint64_t steps);
 
 // The test of d2's zeros and ones against half and half; nothing without such draws.
-std::optional<ChiSquareTest> flipEvenness(const StreamAnalysis& analysis, const WideMaths& maths);
+std::optional<ChiSquareTest> flipEvenness(const StreamAnalysis& analysis);
 
 // A line in plain words for each weakness: a cycle, negative stream errors, an uneven spread of
 // d1 or d3, a share of ones of d2 far from half. Empty when there is none.
-std::vector<std::string> analysisFindings(const StreamAnalysis& analysis, const WideMaths& maths);
+std::vector<std::string> analysisFindings(const StreamAnalysis& analysis);
 
 }  // namespace morv

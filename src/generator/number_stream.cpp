@@ -160,25 +160,10 @@ void takeStreamWarmUp(ChaosGenerator& generator, const KeySet& keys) {
   takeSteps(generator, keys.Begin + kSecondWarmUpOffset);
 }
 
-namespace {
-
-// The reading in whole hundredths, to the nearest, halves away from zero as std::llround rounds
-// (which would bring the maths library into the program for this alone); 0 for one that is not
-// a time of day: negative, not a number, or beyond a long long, as llround's result there counts.
-long long hundredthsOf(double secondsSinceMidnight) {
-  const double hundredths = secondsSinceMidnight * 100;
-  if (!(hundredths >= 0 && hundredths < 0x1p63)) return 0;
-  const auto whole = static_cast<long long>(hundredths);  // toward zero
-  // Exact: a double less its whole part is a double.
-  return hundredths - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;
-}
-
-}  // namespace
-
 std::string streamTimeOfDay(double secondsSinceMidnight) {
   // The reading is a whole number of hundredths; counting in them keeps the half exact.
-  const long long hundredths = hundredthsOf(secondsSinceMidnight);
-  const long long seconds = (hundredths + 50) / 100;
+  const long long hundredths = std::llround(secondsSinceMidnight * 100);
+  const long long seconds = hundredths < 0 ? 0 : (hundredths + 50) / 100;
   return twoDigits(seconds / 3600) + ":" + twoDigits(seconds / 60 % 60) + ":" +
          twoDigits(seconds % 60);
 }

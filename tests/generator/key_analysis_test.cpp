@@ -8,18 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "common/wide_maths.h"
 #include "generator/chi_square.h"
 #include "generator/warm_up.h"
 #include "support/key_sets.h"
 
 namespace morv {
 namespace {
-
-// The maths library's functions as this test links them.
-const WideMaths kMaths{[](long double x) { return std::log(x); },
-                       [](long double x) { return std::exp(x); },
-                       [](long double x) { return std::lgamma(x); }};
 
 // The upper tail of the chi-square distribution in closed form, apart from the program's series
 // and continued fraction: for one degree, erfc of the root of x/2; for even degrees 2k, the
@@ -54,7 +48,7 @@ TEST(ChiSquare, StatisticAndPValueOfFixedHistograms) {
       {{12, 8, 10, 10, 14, 6}, 4, 5},  // (4 + 4 + 0 + 0 + 16 + 16) / 10
   };
   for (const Case& c : cases) {
-    const auto test = chiSquareAgainstEven(c.counts, kMaths);
+    const auto test = chiSquareAgainstEven(c.counts);
     ASSERT_TRUE(test);
     EXPECT_DOUBLE_EQ(test->statistic, c.statistic) << c.counts.size() << " positions";
     EXPECT_EQ(test->degrees, c.degrees);
@@ -65,11 +59,11 @@ TEST(ChiSquare, StatisticAndPValueOfFixedHistograms) {
     }
   }
   // Published points of the distribution: 0.05 at 24.9958 for 15 degrees, 0.01 at 15.0863 for 5.
-  EXPECT_NEAR(chiSquareUpperTail(24.9958, 15, kMaths), 0.05, 1e-6);
-  EXPECT_NEAR(chiSquareUpperTail(15.0863, 5, kMaths), 0.01, 1e-6);
+  EXPECT_NEAR(chiSquareUpperTail(24.9958, 15), 0.05, 1e-6);
+  EXPECT_NEAR(chiSquareUpperTail(15.0863, 5), 0.01, 1e-6);
   // A test needs two positions and a draw.
-  EXPECT_FALSE(chiSquareAgainstEven(std::vector<std::uint64_t>{7}, kMaths));
-  EXPECT_FALSE(chiSquareAgainstEven(std::vector<std::uint64_t>{0, 0, 0}, kMaths));
+  EXPECT_FALSE(chiSquareAgainstEven(std::vector<std::uint64_t>{7}));
+  EXPECT_FALSE(chiSquareAgainstEven(std::vector<std::uint64_t>{0, 0, 0}));
 }
 
 // From near 1 to the least normal double, for few degrees and for many: near the mean, on both
@@ -90,7 +84,7 @@ TEST(ChiSquare, UpperTailHoldsItsPrecisionFromNearOneToTheLeastDouble) {
   for (const Case& c : cases) {
     for (const double statistic : c.statistics) {
       const long double expected = closedFormUpperTail(statistic, c.degrees);
-      const double tail = chiSquareUpperTail(statistic, c.degrees, kMaths);
+      const double tail = chiSquareUpperTail(statistic, c.degrees);
       if (expected < std::numeric_limits<double>::min()) {
         EXPECT_EQ(tail, 0) << statistic << " at " << c.degrees << " degrees";
       } else {
@@ -123,7 +117,7 @@ TEST(ChiSquare, UpperTailOfOddDegreesMatchesFiftyDigitValues) {
       {8191, 14000, 0},  // 8.5 x 10^-311, below the least normal double
   };
   for (const Case& c : cases) {
-    const double tail = chiSquareUpperTail(c.statistic, c.degrees, kMaths);
+    const double tail = chiSquareUpperTail(c.statistic, c.degrees);
     if (c.tail == 0) {
       EXPECT_EQ(tail, 0) << c.statistic << " at " << c.degrees << " degrees";
     } else {
@@ -148,13 +142,13 @@ TEST(PositionSpread, PositionsTakenTopShareAndTheFewestThatTakeMostDraws) {
   const PositionCounts counts = countsOf(values, 16);
   EXPECT_EQ(counts.below(), 2U);
   EXPECT_EQ(counts.above(), 2U);
-  const PositionSpread spread = spreadOf(counts, kMaths);
+  const PositionSpread spread = spreadOf(counts);
   EXPECT_EQ(spread.positions, 16U);
   EXPECT_EQ(spread.occurring, 3U);
   EXPECT_DOUBLE_EQ(spread.topShare, 0.5);
   EXPECT_EQ(spread.fewestForMost, 2U);
   EXPECT_DOUBLE_EQ(spread.fewestShare, 0.95);
-  const PositionSpread none = spreadOf(PositionCounts(16), kMaths);
+  const PositionSpread none = spreadOf(PositionCounts(16));
   EXPECT_EQ(none.occurring, 0U);
   EXPECT_EQ(none.fewestForMost, 0U);
   EXPECT_FALSE(none.evenness);
@@ -185,7 +179,7 @@ TEST(StreamAnalysis, CountsTheStepsOfTheSearchAndTellsTheCycleInBytes) {
   };
   EXPECT_EQ(draws(analysis.d1), analysis.steps);
   EXPECT_EQ(draws(analysis.d3), analysis.steps);
-  const std::vector<std::string> findings = analysisFindings(analysis, kMaths);
+  const std::vector<std::string> findings = analysisFindings(analysis);
   ASSERT_FALSE(findings.empty());
   // 291,282 steps of 8-bit keys: 36,410 bytes.
   EXPECT_EQ(findings.front(),
@@ -208,7 +202,7 @@ TEST(StreamAnalysis, NegativeStreamErrorsAreTheChecksOwn) {
   EXPECT_EQ(analysis.errors.errorsY(), 3);
   EXPECT_EQ(analysis.errors.errorsZ(), 6);
   EXPECT_EQ(analysis.d3.below(), 6U);
-  const std::vector<std::string> findings = analysisFindings(analysis, kMaths);
+  const std::vector<std::string> findings = analysisFindings(analysis);
   ASSERT_FALSE(findings.empty());
   EXPECT_EQ(findings.front(),
             "9 negative stream errors in 60,000 steps (0.0150 %): the engines force those values "
@@ -255,7 +249,7 @@ TEST(StreamAnalysis, SpreadFindingsInPlainWords) {
     }
     analysis.d2Zeros = c.zeros;
     analysis.d2Ones = c.ones;
-    EXPECT_EQ(analysisFindings(analysis, kMaths), c.findings) << c.what;
+    EXPECT_EQ(analysisFindings(analysis), c.findings) << c.what;
   }
 }
 
