@@ -2,7 +2,9 @@
 // steps alone that the same work draws (80,000 with 8 bits, 70,000 with 7). Every figure is in
 // bytes of plaintext per second, so the rows compare directly.
 //
-// Goal: a core at most 1.5 times the time of its generator steps.
+// Goal: a core at most 1.5 times the time of its generator steps. BM_BareSteps is the same count
+// of steps as a bare loop of the step's operations built for this machine (bench/native), the
+// floor the step loop and the engines are measured against in one run.
 //
 // BM_BitWork shows the engines' bit work alone, per bit: a block's digits, the three passes each
 // way over a drawn table, and the values read back.
@@ -21,6 +23,7 @@
 #include "generator/chaos_generator.h"
 #include "generator/step_path.h"
 #include "generator/warm_up.h"
+#include "native/bare_step_loop.h"
 #include "support/key_sets.h"
 
 namespace {
@@ -102,6 +105,20 @@ void BM_GeneratorSteps(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kPlaintextBytes));
 }
 
+// The same steps as a bare loop on plain locals, for this machine only.
+void BM_BareSteps(benchmark::State& state) {
+  Rig rig(state);
+  const auto steps = static_cast<std::uint64_t>(kPlaintextBytes) * (rig.keys.eightBits() ? 8 : 7);
+  const morv::KeySet& k = rig.keys;
+  for (auto _ : state) {
+    morv::bench::BareRun run{
+        k.M, k.O, k.R, k.B, k.D, k.BlockSize, rig.warmed.X(), rig.warmed.Y(), rig.warmed.Z()};
+    morv::bench::bareCheckLoop(run, steps);
+    benchmark::DoNotOptimize(run);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kPlaintextBytes));
+}
+
 // A block of 8-bit values through enciphering's passes and deciphering's, over a table drawn as
 // the engine draws it.
 void BM_BitWork(benchmark::State& state) {
@@ -147,6 +164,7 @@ void StepRows(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMicrosecond);
 }
 
+BENCHMARK(BM_BareSteps)->Apply(StepRows);
 BENCHMARK(BM_GeneratorSteps)->Apply(StepRows);
 BENCHMARK(BM_BitWork)
     ->ArgNames({"block", "printable", "eight"})

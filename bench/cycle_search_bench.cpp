@@ -73,7 +73,8 @@ void BM_TailSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_TailSearch)->Unit(benchmark::kMillisecond);
 
-// The analysis over the same steps: the search with the errors and the spreads counted.
+// The analysis over the same steps: the search with the errors, the spreads and the dependence of
+// the draws on those before counted.
 void BM_Analysis(benchmark::State& state) {
   const morv::KeySet keys = morv::test::suggestedKeys();
   for (auto _ : state) {

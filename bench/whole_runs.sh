@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
-# Whole runs of the program beside their floors on this machine, as processes, each pair side by
-# side in one run: rounds that alternate the two commands (hyperfine, a few runs each), and the
-# median of all their times, so that a load that comes and goes falls on both alike.
+# Whole runs of the program beside the fair floor (bench/floor/fair_floor.c: the whole encrypt
+# and decrypt of the format in lean C, linked dynamically to the C library only, writing the
+# program's bytes), each pair in one run: rounds that alternate the two commands (hyperfine, a few
+# runs each, which of the two goes first alternating too), and the median of all their times, so
+# that a load that comes and goes falls on both alike.
 #
-#   one 10,000-byte encrypt, file to file     vs floor_run (reads, steps, writes, fsync, rename)
-#                                               goal: at most 1.25 x
-#   the same from standard input to output    vs floor_run --stream (no sync)   at most 1.25 x
-#   --version                                 vs /bin/true                      at most 1.15 x
-#   2,000 files of 10,000 bytes, --jobs = cores, on /dev/shm
-#                                             vs the bare steps of the same rounds split over as
-#                                               many floor_run --steps processes  at least 0.9 x
-#   the same on a disk folder                 vs the program built without any sync
-#                                               (MORV_BENCH_NO_SYNC)             at most 1.3 x
+#   one 10,000-byte encrypt, standard input to output / the floor's       goal: at most 1.10 x
+#   the same file to file (synced and named) / the floor's                  (no goal: the syncs)
+#   --version / /bin/true                                                  goal: at most 1.05 x
+#   2,000 files of 10,000 bytes, --jobs = cores / the floor, one process per core, each with its
+#     share of the files                                          goal: at least 4 x its rate
+#   the same decrypting those files / the floor's decryption       goal: at least 4 x its rate
+#   the same on one core (--jobs 1 / one floor process): the rates    (no goal: stated)
 #
-# Usage: bench/whole_runs.sh [BUILD]   (BUILD: an optimised build with the benchmarks, default
-# build/). A second build without the syncs is made in BUILD-nosync. The disk runs use a folder
-# under BUILD, which must be on a disk. ROUNDS, RUNS and MANY_ROUNDS set how long it takes.
+# The one-file rows also give the page faults of one run of each (the median of FAULT_RUNS runs),
+# most of what a start costs beyond the exec itself. The standard-input pair runs through a
+# shell, for the redirection; hyperfine takes the shell's own start off both times.
+#
+# Usage: bench/whole_runs.sh [BUILD]
+#   BUILD: an optimised build of the program with the benchmarks (default build/), which holds
+#   morvathelin and fair_floor; PROGRAM and FLOOR name other binaries (a build of another tree).
+#   ROUNDS (default 10) and RUNS (default 40) set the one-file pairs, MANY_ROUNDS (default 4) the
+#   many-file ones, FILES (default 2000) the files, FAULT_RUNS (default 20) the page-fault count;
+#   KEY the key file (default tests/vectors/v3_b100_pn8.key, binary, 8 bits, blocks of 100);
+#   DISK a folder on a disk for the file-to-file pair (default a folder under BUILD). The
+#   many-file runs use /dev/shm, so that the disk's syncs do not drown the work. A short run:
+#   ROUNDS=2 RUNS=10 MANY_ROUNDS=2 FILES=500 bench/whole_runs.sh
 # Not part of the tests: the figures are a machine's, not a pass or a fail.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,39 +33,30 @@ build=$(cd "${1:-$top/build}" && pwd)
 rounds=${ROUNDS:-10}
 runs=${RUNS:-40}
 many_rounds=${MANY_ROUNDS:-4}
-program=$build/morvathelin
-floor=$build/floor_run
-for tool in hyperfine jq; do
+files=${FILES:-2000}
+fault_runs=${FAULT_RUNS:-20}
+key=${KEY:-$top/tests/vectors/v3_b100_pn8.key}
+program=${PROGRAM:-$build/morvathelin}
+floor=${FLOOR:-$build/fair_floor}
+for tool in hyperfine jq /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "whole_runs: needs $tool (scripts/install-deps)" >&2; exit 1; }
 done
-[ -x "$floor" ] || { echo "whole_runs: no $floor; build with MORV_BENCH=ON" >&2; exit 1; }
+for binary in "$program" "$floor"; do
+  [ -x "$binary" ] || { echo "whole_runs: no $binary; build with MORV_BENCH=ON" >&2; exit 1; }
+done
 
-nosync=$build-nosync
-cmake -S "$top" -B "$nosync" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORV_BENCH=OFF \
-  -DMORV_BENCH_NO_SYNC=ON >/dev/null
-cmake --build "$nosync" -j "$(nproc)" --target morvathelin >/dev/null
-
-disk=$(mktemp -d "$build/whole-runs.XXXXXX")
+disk=$(mktemp -d "${DISK:-$build}/whole-runs.XXXXXX")
 shm=$(mktemp -d /dev/shm/whole-runs.XXXXXX)
-trap 'rm -rf "$disk" "$shm"' EXIT
 times=$(mktemp -d)
 trap 'rm -rf "$disk" "$shm" "$times"' EXIT
 
-key=$top/tests/vectors/v3_b100_pn8.key
 cores=$(nproc)
-files=2000
 bytes=10000
-# The plaintexts: 10,000 bytes each, different in every file.
-make_plaintexts() {
-  local folder=$1 count=$2
-  mkdir -p "$folder"
-  python3 - "$folder" "$count" "$bytes" <<'EOF'
-import os, sys
-folder, count, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-for f in range(count):
-    with open(os.path.join(folder, "p%d.txt" % f), "wb") as out:
-        out.write(bytes((i * 131 + f * 7 + 3) % 256 for i in range(size)))
-EOF
+
+# plaintexts FOLDER COUNT: COUNT files of 10,000 bytes, p0000.txt on, different in every file.
+plaintexts() {
+  mkdir -p "$1"
+  head -c $(($2 * bytes)) /dev/urandom | (cd "$1" && split -b "$bytes" -a 5 -d --additional-suffix=.txt - p)
 }
 
 # median FILE...: the median of the times (seconds) in hyperfine's exports.
@@ -64,15 +65,30 @@ median() {
     if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+# faults INPUT COMMAND...: the median of the minor page faults of FAULT_RUNS runs of the command
+# with INPUT as its standard input, as the kernel counts them for the process.
+faults() {
+  local input=$1 i
+  shift
+  for ((i = 0; i < fault_runs; i++)); do
+    /usr/bin/time -f %R -o "$times/faults" "$@" >/dev/null 2>&1 <"$input" || true
+    tail -n 1 "$times/faults"
+  done | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
 # pair LABEL GOAL RUNS ROUNDS HYPERFINE-OPTIONS... -- A B: alternates A and B in ROUNDS rounds of
-# RUNS runs each (which of them goes first alternates too) and prints both medians and A / B.
+# RUNS runs each (which of them goes first alternates too); prints both medians, A / B and $note
+# (then emptied), and leaves the medians in $ma and $mb.
+ma=0
+mb=0
+note=
 pair() {
   local label=$1 goal=$2 n=$3 r=$4
   shift 4
   local options=()
   while [ "$1" != -- ]; do options+=("$1"); shift; done
   shift
-  local a=$1 b=$2 i
+  local a=$1 b=$2 i side
   rm -f "$times"/a.* "$times"/b.*
   for ((i = 0; i < r; i++)); do
     local order=(a b)
@@ -85,43 +101,65 @@ pair() {
         { cat "$times/warnings" >&2; exit 1; }
     done
   done
-  local ma mb
   ma=$(median "$times"/a.*.json)
   mb=$(median "$times"/b.*.json)
-  awk -v l="$label" -v g="$goal" -v a="$ma" -v b="$mb" 'BEGIN {
-    printf "%-44s %10.3f ms %10.3f ms %7.3f x   (goal %s)\n", l, a * 1000, b * 1000, a / b, g }'
+  awk -v l="$label" -v g="$goal" -v a="$ma" -v b="$mb" -v f="$note" 'BEGIN {
+    printf "%-42s %10.3f ms %10.3f ms %7.3f x  %-8s %s\n", l, a * 1000, b * 1000, a / b, g, f }'
+  note=
 }
 
-make_plaintexts "$disk/plain" 1
-plain=$disk/plain/p0.txt
-"$program" encrypt -k "$key" "$plain" "$disk/size.enc"
-size=$(stat -c %s "$disk/size.enc")
+# rates LABEL GOAL COUNT: the rates of the last pair for COUNT files, and the floor's time over
+# the program's: how many times the floor's rate the program reaches.
+rates() {
+  awk -v l="$1" -v g="$2" -v n="$3" -v a="$ma" -v b="$mb" 'BEGIN {
+    printf "%-42s %9.0f f/s %9.0f f/s %7.2f x  %s (rate)\n", l, n / a, n / b, b / a, g }'
+}
 
-printf '%-44s %13s %13s %9s\n' "run" "program" "yardstick" "ratio"
-pair "encrypt, file to file (ext4) / floor" "<= 1.25" "$runs" "$rounds" --warmup 2 -N -- \
-  "$program encrypt -k $key --overwrite $plain $disk/one.enc" \
-  "$floor $key $plain $disk/floor.out $size"
-pair "encrypt, stdin to stdout / floor, no sync" "<= 1.25" "$runs" "$rounds" -- \
-  "$program encrypt -k $key - - < $plain > /dev/null" \
-  "$floor --stream $key $size < $plain > /dev/null"
-pair "--version / /bin/true" "<= 1.15" "$((runs * 5))" "$rounds" --warmup 5 -N -- \
+echo "program: $program"
+echo "floor:   $floor ($(ldd "$floor" | grep -c '=>') shared libraries: $(ldd "$floor" |
+  awk '/=>/ { printf "%s ", $1 }'))"
+echo "keys:    $key; $cores cores; $(date -u '+%Y-%m-%d %H:%M UTC'); load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+
+plaintexts "$disk/plain" 1
+plain=$disk/plain/p00000.txt
+"$program" encrypt -k "$key" "$plain" - | cmp -s - <("$floor" "$key" "$plain" -) ||
+  echo "whole_runs: warning: the floor's bytes are not the program's for this plaintext" >&2
+
+printf '%-42s %13s %13s %9s  %-8s %s\n' "run" "program" "fair floor" "ratio" "goal" \
+  "page faults of a run"
+note="$(faults "$plain" "$program" encrypt -k "$key" - -) / $(faults "$plain" "$floor" "$key" - -)"
+pair "encrypt 10 KB, stdin to stdout" "<= 1.10" "$runs" "$rounds" --warmup 3 -- \
+  "$program encrypt -k $key - - < $plain" \
+  "$floor $key - - < $plain"
+note="$(faults /dev/null "$program" encrypt -k "$key" --overwrite "$plain" "$disk/program.enc")"
+note+=" / $(faults /dev/null "$floor" "$key" "$plain" "$disk/floor.enc")"
+pair "encrypt 10 KB, file to file (synced)" "-" "$runs" "$rounds" --warmup 2 -N -- \
+  "$program encrypt -k $key --overwrite $plain $disk/program.enc" \
+  "$floor $key $plain $disk/floor.enc"
+note="$(faults /dev/null "$program" --version) / $(faults /dev/null /bin/true)"
+pair "--version / /bin/true" "<= 1.05" "$((runs * 5))" "$rounds" --warmup 5 -N -- \
   "$program --version" "/bin/true"
 
-# Many files: the program's rounds of one file per job, and the bare steps of those rounds in as
-# many processes, each with its warm-up once.
-make_plaintexts "$shm/plain" "$files"
-steps_per_file=$((8 * bytes))
-file_rounds=$(((files + cores - 1) / cores))
-begin=$(sed -n 's/^"Begin *= ",//p' "$key" | tr -d '\r')
-bare_steps=$((begin + 31 + file_rounds * steps_per_file))
-pair "$files files, --jobs $cores, /dev/shm / bare steps" ">= 0.9 (rate)" 1 "$many_rounds" \
-  --prepare "rm -rf $shm/out && mkdir $shm/out" -- \
-  "cd $shm/plain && $program encrypt -k $key -j $cores -o $shm/out p*.txt" \
-  "for i in \$(seq $cores); do $floor --steps $key $bare_steps & done; wait"
-echo "  (the rate is the inverse: the yardstick's time over the program's)"
+# Many files, on every core and on one: the program's jobs, and as many floor processes.
+plaintexts "$shm/plain" "$files"
+mkdir "$shm/encrypted"
+(cd "$shm/plain" && "$program" encrypt -q -k "$key" -j "$cores" -o "$shm/encrypted" p*.txt)
+fresh="rm -rf $shm/out && mkdir $shm/out"
+pair "$files files, encrypt, --jobs $cores" ">= 4" 1 "$many_rounds" --prepare "$fresh" -- \
+  "cd $shm/plain && $program encrypt -q -k $key -j $cores -o $shm/out p*.txt" \
+  "cd $shm/plain && $floor --many $cores $key $shm/out p*.txt" >/dev/null
+rates "$files files, encrypt, --jobs $cores" ">= 4" "$files"
+pair "$files files, decrypt, --jobs $cores" ">= 4" 1 "$many_rounds" --prepare "$fresh" -- \
+  "cd $shm/encrypted && $program decrypt -q -k $key -j $cores -o $shm/out p*.enc" \
+  "cd $shm/encrypted && $floor --many $cores --decrypt $key $shm/out p*.enc" >/dev/null
+rates "$files files, decrypt, --jobs $cores" ">= 4" "$files"
+pair "$files files, encrypt, --jobs 1" "-" 1 "$many_rounds" --prepare "$fresh" -- \
+  "cd $shm/plain && $program encrypt -q -k $key -j 1 -o $shm/out p*.txt" \
+  "cd $shm/plain && $floor --many 1 $key $shm/out p*.txt" >/dev/null
+rates "$files files, encrypt, --jobs 1" "-" "$files"
+pair "$files files, decrypt, --jobs 1" "-" 1 "$many_rounds" --prepare "$fresh" -- \
+  "cd $shm/encrypted && $program decrypt -q -k $key -j 1 -o $shm/out p*.enc" \
+  "cd $shm/encrypted && $floor --many 1 --decrypt $key $shm/out p*.enc" >/dev/null
+rates "$files files, decrypt, --jobs 1" "-" "$files"
 
-cp -r "$shm/plain" "$disk/many"
-pair "$files files, --jobs $cores, ext4 / no sync" "<= 1.3" 1 "$many_rounds" \
-  --prepare "rm -rf $disk/out && mkdir $disk/out" -- \
-  "cd $disk/many && $program encrypt -k $key -j $cores -o $disk/out p*.txt" \
-  "cd $disk/many && $nosync/morvathelin encrypt -k $key -j $cores -o $disk/out p*.txt"

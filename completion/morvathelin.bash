@@ -9,15 +9,16 @@ _morvathelin_options() {
     decrypt) echo "--keys --force --out-dir --jobs --overwrite --quiet --verbose --help" ;;
     info) echo "--json --strict --help" ;;
     check) echo "--keys --iterations --help" ;;
-    analyze) echo "--keys --steps --json --help" ;;
+    analyze) echo "--keys --steps --sensitivity --json --help" ;;
     keygen) echo "--block-size --bits --printable --comment --steps --overwrite --help" ;;
     plot) echo "--keys --section --values --fit --overwrite --help" ;;
+    orbit) echo "--keys --sweep --of --columns --rows --skip --steps --jobs --overwrite --help" ;;
     stream) echo "--keys --count --integers --paginate --overwrite --help" ;;
     "") echo "--drive --help --version" ;;
   esac
 }
 
-_morvathelin_subcommands="encrypt decrypt info check analyze keygen plot stream help"
+_morvathelin_subcommands="encrypt decrypt info check analyze keygen plot orbit stream help"
 
 # The long form of an option word as given: "-k" is --keys, "--keys=k.key" is --keys.
 _morvathelin_long() {
@@ -39,7 +40,9 @@ _morvathelin_takes_value() {
   [[ $1 == *=* ]] && return 1
   case $(_morvathelin_long "$1") in
     --keys | --message | --out-dir | --jobs | --iterations | --section | --values | --count | \
-      --integers | --drive | --steps | --block-size | --bits | --printable | --comment) return 0 ;;
+      --integers | --drive | --steps | --block-size | --bits | --printable | --comment | \
+      --sensitivity) return 0 ;;
+    --sweep | --of | --columns | --rows | --skip) return 0 ;;
   esac
   return 1
 }
@@ -123,6 +126,10 @@ _morvathelin() {
     --jobs) _morvathelin_words "$(nproc 2>/dev/null)" "$cur"; return ;;
     --bits) _morvathelin_words "7 8" "$cur"; return ;;
     --printable) _morvathelin_words "y n" "$cur"; return ;;
+    --sweep) _morvathelin_words "R=20..60 B=0..5 D=0..0.02 M=2..400" "$cur"; return ;;
+    --of) _morvathelin_words "x d1" "$cur"; return ;;
+    --columns | --rows | --skip) return ;;
+    --sensitivity) _morvathelin_words "M O R B D X Y Z" "$cur"; return ;;
     --message | --iterations | --values | --count | --integers | --steps | --block-size | \
       --comment) return ;;
   esac

@@ -19,6 +19,7 @@
 #include "cipher/encrypted_file.h"
 #include "cipher/encrypted_file_info.h"
 #include "cipher/file_cipher.h"
+#include "cipher/shared_draws.h"
 #include "common/byte_sink.h"
 #include "common/failure.h"
 #include "common/secret_text.h"
@@ -126,10 +127,10 @@ struct EncryptedBytes {
 };
 
 // The encrypted file of a plaintext that requireEncryptable let through, from the warmed-up
-// state in `loaded`, which the run uses up.
+// state in `loaded`, which the run uses up, or from the steps of a many-file run drawn once.
 EncryptedBytes encryptPlaintext(std::string_view plaintext, const EncryptAnswers& answers,
                                 WarmedUpKeys& loaded, const std::string& keyFile,
-                                const RandomDraw& draw) {
+                                const RandomDraw& draw, SharedDraws* shared = nullptr) {
   StringSink file;
   EncryptedFileWriter writer(file, loaded.keys);
   writer.writeHeader(answers.message);
@@ -139,8 +140,9 @@ EncryptedBytes encryptPlaintext(std::string_view plaintext, const EncryptAnswers
   CipherRun run;
   try {
     // The file is built in memory, so what fails here is the generator under these keys.
-    run =
-        encryptText(answers.pad ? padded.view() : plaintext, loaded.tools(), writer, silent, draw);
+    CipherTools tools = loaded.tools();
+    tools.shared = shared;
+    run = encryptText(answers.pad ? padded.view() : plaintext, tools, writer, silent, draw);
   } catch (const Failure& failure) {
     throw keyFailure(keyFile, failure);
   }
@@ -223,13 +225,15 @@ DecryptStart checkedDecryptStart(std::string_view file, const std::string& name,
 }
 
 // The decrypted bytes of a file that checkedDecryptStart let through, from the warmed-up state
-// in `loaded`, which the run uses up.
+// in `loaded`, which the run uses up, or from the steps of a many-file run drawn once.
 SecretText decryptChecked(std::string_view file, const DecryptStart& start, WarmedUpKeys& loaded,
-                          const std::string& keyFile) {
+                          const std::string& keyFile, SharedDraws* shared = nullptr) {
   StringSink plaintext(file.size());
   NullCipherObserver silent;
   try {
-    decryptFile(file, start.position, loaded.tools(), plaintext, silent);
+    CipherTools tools = loaded.tools();
+    tools.shared = shared;
+    decryptFile(file, start.position, tools, plaintext, silent);
   } catch (const Failure& failure) {
     throw keyFailure(keyFile, failure);
   }
@@ -292,7 +296,8 @@ FinishedFile encryptFileOfMany(const EncryptAnswers& answers, const FileTask& ta
   finished.output = createOutput(run, task, plaintext.permissions);
   WarmedUpKeys& keys = thread.freshKeys(run.warmed);
   const RandomDraw draw = thread.draw();
-  EncryptedBytes encrypted = encryptPlaintext(plaintext.bytes, answers, keys, run.keyFile, draw);
+  EncryptedBytes encrypted =
+      encryptPlaintext(plaintext.bytes, answers, keys, run.keyFile, draw, run.shared);
   finished.warning = bitsLost(encrypted, task.input, answers.force);
   finished.bytes = std::move(encrypted.file);
   return finished;
@@ -305,7 +310,7 @@ FinishedFile decryptFileOfMany(bool force, const FileTask& task, const ManyFileR
   FinishedFile finished;
   finished.output = createOutput(run, task, decryptedPermissions(file));
   WarmedUpKeys& keys = thread.freshKeys(run.warmed);
-  finished.bytes = decryptChecked(file.bytes, start, keys, run.keyFile);
+  finished.bytes = decryptChecked(file.bytes, start, keys, run.keyFile, run.shared);
   finished.warning = start.warning;
   return finished;
 }

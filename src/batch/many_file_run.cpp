@@ -142,7 +142,9 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
   const InputFiles inputFiles = identitiesOf(arguments.positionals);
   const std::vector<FileTask> tasks =
       planOutputs(arguments.positionals, inputFiles, folder, direction);
-  ManyFileRun run{*loaded, keyFile, host.files, {}};
+  // Drawn as the files ask for them, up to a bound (cipher/shared_draws.h).
+  SharedDraws shared(loaded->keys, loaded->generator, direction == CipherDirection::Encrypt);
+  ManyFileRun run{*loaded, keyFile, host.files, {}, &shared};
   run.rules.madeName = true;
   run.rules.replaceExisting = arguments.has("--overwrite");
   // One sync after the last file, not one after each.

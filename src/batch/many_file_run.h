@@ -1,7 +1,8 @@
 #pragma once
 // The many-file run of encrypt and decrypt, whatever it does to each file: the key file loaded and
 // warmed up once, the out folder checked, the outputs planned, the files spread over threads
-// (each starting from a copy of the warmed-up state), each finished output written by the thread
+// (each reading the steps that every file draws, drawn once, or starting from a copy of the
+// warmed-up state for a file they do not reach), each finished output written by the thread
 // that made it and all completed in one sweep, and the failures and the counts reported.
 
 #include <functional>
@@ -14,6 +15,7 @@
 #include "batch/many_file_plan.h"
 #include "batch/warmed_up_keys.h"
 #include "cipher/file_cipher.h"
+#include "cipher/shared_draws.h"
 #include "common/secret_text.h"
 #include "files/drives.h"
 #include "files/files.h"
@@ -28,7 +30,9 @@ class ThreadState final {
   // The warmed-up state, as `warmed` holds it, for one file to use up.
   WarmedUpKeys& freshKeys(const WarmedUpKeys& warmed) {
     if (keys_) {
-      *keys_ = warmed;
+      // Only the generator moves in a file: the keys stay as they are, and each block draws the
+      // positions of its table before anything reads them, so the table is not copied again.
+      keys_->generator = warmed.generator;
     } else {
       keys_.emplace(warmed);
     }
@@ -51,6 +55,8 @@ struct ManyFileRun {
   const std::string& keyFile;
   Files& files;
   OutputRules rules;  // of every output, but for the permissions of its input
+  // The steps every file draws, drawn once for the run and read by every thread.
+  SharedDraws* shared = nullptr;
 };
 
 // What one file of a many-file run comes to before it is written.

@@ -7,6 +7,7 @@
 #include "batch/cipher_batch.h"
 #include "batch/info_batch.h"
 #include "batch/keygen_batch.h"
+#include "batch/orbit_batch.h"
 #include "batch/plot_batch.h"
 #include "batch/stream_batch.h"
 #include "batch/subcommand_help.h"
@@ -143,20 +144,29 @@ const std::vector<SubcommandSpec>& table() {
            "ends the run and prints nothing.",
        .example = "morvathelin check -k k.key --iterations 60000",
        .run = RunCheckSubcommand},
-      {.command = {.name = "analyze",
-                   .options = {kKeys,
-                               kSteps,
-                               {"--json", 0, "", "tells it as one JSON object, for scripts"}},
-                   .forms = {{.options = {{"--keys", true}, {"--steps"}, {"--json"}}}}},
-       .summary = "tells what a key set gives: its cycle, errors and spread",
+      {.command =
+           {.name = "analyze",
+            .options = {kKeys,
+                        kSteps,
+                        {"--sensitivity", 0, "KEY",
+                         "how the stream hangs on KEY, one of M O R B D X Y Z"},
+                        {"--json", 0, "", "tells it as one JSON object, for scripts"}},
+            .forms = {{.options = {{"--keys", true}, {"--steps"}, {"--sensitivity"}, {"--json"}}}}},
+       .summary = "tells what a key set gives: its cycle, errors, spread and dependence",
        .description =
            "Searches the cycle of the warmed-up generator's stream for at most N steps "
            "(Brent's method), and over the same steps counts the negative stream errors as "
            "check does and how evenly d1 and d3 spread over the block's positions and d2 over "
-           "0 and 1 (a chi-square test against an even spread). Prints a few lines and a "
-           "finding in plain words for each weakness; on a terminal, the histograms of d1 and "
-           "d3 too, and the progress with the steps a second on standard error. The default N "
-           "finds the cycles of keys with M near a million, in some 20 to 30 seconds.",
+           "0 and 1 (a chi-square test against an even spread), how d1 and d3 follow the draws "
+           "before (autocorrelation at lags 1 to 8, a chi-square of successive pairs) and d2 "
+           "(a runs test), and the d2 of 2 or more, bits that decrypt as 0. A chi-square with "
+           "under 5 draws expected in a count gives the counts and no p-value. With "
+           "--sensitivity, the steps until the draws of the keys and of their neighbour (KEY one "
+           "more, or the next double for a key with a fraction) first differ, and the Lyapunov "
+           "exponent of the folded map. Prints a few lines and a finding in plain words for "
+           "each weakness; on a terminal, the histograms of d1 and d3 too, and the progress "
+           "with the steps a second on standard error. The default N finds the cycles of keys "
+           "with M near a million, in some 20 to 30 seconds.",
        .example = "morvathelin analyze -k k.key --steps 100000000",
        .run = RunAnalyzeSubcommand},
       {.command = {.name = "keygen",
@@ -218,6 +228,47 @@ const std::vector<SubcommandSpec>& table() {
            "nothing.",
        .example = "morvathelin plot -k k.key --section 1 --values 20000 --fit d1.png",
        .run = RunPlotSubcommand},
+      {.command = {.name = "orbit",
+                   .options = {kKeys,
+                               {"--sweep", 0, "KEY=FROM..TO",
+                                "the key swept across the picture: R, B, D or M (whole numbers "
+                                "of 1 or more), as in R=20..60"},
+                               {"--of", 0, "x|d1", "what is counted: X / M or d1 (default: x)"},
+                               {"--columns", 0, "N",
+                                "the picture's columns, one value of the key "
+                                "each: 16 to 4000 (default: 800)"},
+                               {"--rows", 0, "N", "its rows: 16 to 4000 (default: 600)"},
+                               {"--skip", 0, "N",
+                                "steps after the warm-up that count nothing (default: 1000)"},
+                               {"--steps", 0, "N",
+                                "steps counted in each column, 1 or more (default: 10000)"},
+                               {"--jobs", 'j', "N",
+                                "N columns at a time, 1 to 1024 (default: one per core)"},
+                               kOverwrite},
+                   .forms = {{.options = {{"--keys", true},
+                                          {"--sweep", true},
+                                          {"--of"},
+                                          {"--columns"},
+                                          {"--rows"},
+                                          {"--skip"},
+                                          {"--steps"},
+                                          {"--jobs"},
+                                          {"--overwrite"}},
+                              .positionals = "OUTPUT.png"}}},
+       .summary = "draws the orbit diagram of one key swept over a range, as a PNG",
+       .description =
+           "Sweeps one key of the key set from FROM to TO across the picture's columns (M "
+           "through the whole numbers between), and in each column warms the generator up "
+           "under those keys, skips N steps and counts where the next ones land: X / M from "
+           "0 to 1, or d1 from 1 to the block size. Each pixel is shaded by the logarithm of "
+           "its count, black for the most; a caption and the two scales frame the diagram, "
+           "so the PNG (- for standard output, but never to a terminal) is 112 pixels wider "
+           "and 94 taller than the columns and rows. Values outside those ranges, and columns "
+           "whose keys overflow, are warnings. The columns run on every core; on a terminal, "
+           "standard error shows the progress, with the steps a second; Ctrl-C ends the run "
+           "and writes nothing.",
+       .example = "morvathelin orbit -k k.key --sweep M=2..400 orbit.png",
+       .run = RunOrbitSubcommand},
       {.command = {.name = "stream",
                    .options = {kKeys,
                                {"--count", 0, "G",

@@ -48,16 +48,23 @@ void exchangeAll(std::uint32_t* cells, const std::int16_t* partners, int n, bool
   }
 }
 
+using SignedFour = std::int32_t __attribute__((vector_size(16)));
+using FourHalves = std::int16_t __attribute__((vector_size(8)));
+
+// Four flip values from `at` on, widened to 32 bits.
+SignedFour flipsOfFour(const std::int16_t* at) {
+  FourHalves flips;
+  std::memcpy(&flips, at, sizeof flips);
+  return __builtin_convertvector(flips, SignedFour);
+}
+
 }  // namespace
 
 BlockBits::BlockBits(int width, int count)
     : width_(width),
       count_(count),
       bitCount_(width * count),
-      cells_(static_cast<std::size_t>(bitCount_) + 8, 0),
-      flipCodes_(cells_.size(), 0),
-      first_(static_cast<std::size_t>(bitCount_) + 1, 0),
-      second_(static_cast<std::size_t>(bitCount_) + 1, 0) {}
+      cells_(static_cast<std::size_t>(bitCount_) + 8, 0) {}
 
 namespace {
 
@@ -133,31 +140,53 @@ void BlockBits::setText(std::string_view bits) {
 
 void BlockBits::noteTable(const ScrambleTable& table) {
   if (table.lastPosition() < bitCount_) failSubscript();
-  startTable();
-  for (int i = 1; i <= bitCount_; ++i) note(i, table[i][1], table[i][2], table[i][3]);
+  DrawnTable drawn{table.slot(1), table.slot(2), table.slot(3)};
+  const auto positions = static_cast<unsigned>(bitCount_);
+  for (int i = 1; i <= bitCount_; ++i) {
+    if (static_cast<unsigned>(drawn.first[i] - 1) >= positions) drawn.firstOutside = 1;
+    if (static_cast<unsigned>(drawn.second[i] - 1) >= positions) drawn.secondOutside = 1;
+  }
+  useTable(drawn);
 }
 
 void BlockBits::exchangeRising(int slot) {
-  if ((slot == 1 ? firstOutside_ : secondOutside_) != 0) failSubscript();
-  exchangeAll(cells_.data(), (slot == 1 ? first_ : second_).data(), bitCount_, true);
+  if ((slot == 1 ? table_.firstOutside : table_.secondOutside) != 0) failSubscript();
+  exchangeAll(cells_.data(), slot == 1 ? table_.first : table_.second, bitCount_, true);
 }
 
 void BlockBits::exchangeFalling(int slot) {
-  if ((slot == 1 ? firstOutside_ : secondOutside_) != 0) failSubscript();
-  exchangeAll(cells_.data(), (slot == 1 ? first_ : second_).data(), bitCount_, false);
+  if ((slot == 1 ? table_.firstOutside : table_.secondOutside) != 0) failSubscript();
+  exchangeAll(cells_.data(), slot == 1 ? table_.first : table_.second, bitCount_, false);
 }
 
 int BlockBits::alterBitValues() {
-  // Four positions at a time, up to the end of the last group (the words beyond bitCount are 0
-  // and their codes 0). A code of 2 keeps nothing: halved it is 1, which makes the mask 0.
-  Four aboveOne = {};
-  for (int i = 1; i <= bitCount_; i += 4) {
-    const Four codes = loadFour(flipCodes_.data() + i);
-    const Four halves = codes >> 1;
-    storeFour(cells_.data() + i, (loadFour(cells_.data() + i) ^ codes) & (halves - 1));
-    aboveOne += halves;
+  // Flip values 0 and 1 exchange the bit or keep it, any other above 1 writes 0, and one below 0
+  // acts by its lowest bit, as in bit_passes::alterBitValues. Four positions at a time while four
+  // values are left, then one at a time: the values after the last position belong to another
+  // block, or to none at all.
+  std::uint32_t* const cells = cells_.data();
+  const std::int16_t* const flipValues = table_.flip;
+  const int n = bitCount_;  // a local: the stores to the cells could reach a member
+  SignedFour aboveOne = {};
+  int i = 1;
+  for (; i + 3 <= n; i += 4) {
+    const SignedFour flips = flipsOfFour(flipValues + i);
+    const SignedFour above = flips > 1;  // all ones where the flip value writes 0
+    const Four kept = __builtin_convertvector(~above, Four);
+    storeFour(cells + i, (loadFour(cells + i) ^ __builtin_convertvector(flips & 1, Four)) & kept);
+    aboveOne -= above;
   }
-  return static_cast<int>(aboveOne[0] + aboveOne[1] + aboveOne[2] + aboveOne[3]);
+  int count = static_cast<int>(aboveOne[0] + aboveOne[1] + aboveOne[2] + aboveOne[3]);
+  for (; i <= n; ++i) {
+    const int flip = flipValues[i];
+    if (flip > 1) {
+      cells[i] = 0;
+      ++count;
+    } else {
+      cells[i] ^= static_cast<std::uint32_t>(flip & 1);
+    }
+  }
+  return count;
 }
 
 }  // namespace morv

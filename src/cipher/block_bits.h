@@ -11,12 +11,24 @@
 
 namespace morv {
 
+// A drawn table as the passes read it: the first partner, flip value and second partner of
+// positions 1 to bitCount at first[1] to first[bitCount] and so on (index 0 is never read), and
+// whether a partner in slot 1 or 3 lies outside 1 to bitCount (int, not bool: the step loop sets
+// them, see drawTableRows). The slots are those of a ScrambleTable, or of a sequence drawn once
+// for many files (SharedDraws); the passes only read them.
+struct DrawnTable {
+  const std::int16_t* first = nullptr;
+  const std::int16_t* flip = nullptr;
+  const std::int16_t* second = nullptr;
+  int firstOutside = 0;
+  int secondOutside = 0;
+};
+
 // The engines' own form of a block's bit text and the three passes over it: each position is a
-// 32-bit word holding 0 or 1, and the partners and flip values of the drawn table are kept apart
-// in arrays of their own, read in order. The digits and the alteration take four positions at a
-// time. The results are those of the plain passes, bit for bit, for any table. Apart from the
-// generator so that a table made by hand can drive it; the engines note each position as their
-// step loop draws it.
+// 32-bit word holding 0 or 1, and the partners and flip values are read from the drawn table's
+// slots where the step loop left them, the only copy. The digits and the alteration take four
+// positions at a time. The results are those of the plain passes, bit for bit, for any table.
+// Apart from the generator so that a table made by hand can drive it.
 class BlockBits final {
  public:
   // `count` values of `width` (7 or 8) digits: positions 1 to count x width, all 0.
@@ -37,28 +49,14 @@ class BlockBits final {
   // Positions 1 to bitCount from such a text: '1' is 1, anything else 0.
   void setText(std::string_view bits);
 
-  // The slots of position i (1 to bitCount) as the table holds them: startTable(), then every
-  // position noted once, before the passes. Nothing narrower than 16 bits is stored and nothing
-  // is called: the engines note from their step loop, where a byte could alias the generator's
-  // state and a call would keep that state in memory.
-  void startTable() { firstOutside_ = secondOutside_ = 0; }
-  void note(int i, std::int16_t first, std::int16_t flip, std::int16_t second) {
-    first_[i] = first;
-    // Flip values 0 and 1 exchange the bit or keep it, any other above 1 writes 0, and one below
-    // 0 acts by its lowest bit, as in bit_passes::alterBitValues.
-    flipCodes_[i] = flip > 1 ? 2u : static_cast<std::uint32_t>(flip & 1);
-    second_[i] = second;
-    // Partners outside 1 to bitCount are rare (the engines draw them within 1 to BlockSize + 1),
-    // so the flags are set on a branch of their own rather than kept up at every position.
-    const auto positions = static_cast<unsigned>(bitCount_);
-    if (static_cast<unsigned>(first - 1) >= positions) firstOutside_ = 1;
-    if (static_cast<unsigned>(second - 1) >= positions) secondOutside_ = 1;
-  }
-  // startTable(), then positions 1 to bitCount of a filled table noted; "Subscript out of range"
-  // for a table with fewer positions.
+  // The table the passes read from now on, which must outlive them: one drawn for a block of
+  // this bit count (drawTableRows), or a stretch of a longer sequence.
+  void useTable(const DrawnTable& table) { table_ = table; }
+  // useTable of positions 1 to bitCount of a filled table, with its partners checked; "Subscript
+  // out of range" for a table with fewer positions.
   void noteTable(const ScrambleTable& table);
 
-  // The passes of bit_passes over the noted table, with their results and their failure:
+  // The passes of bit_passes over the table in use, with their results and their failure:
   // "Subscript out of range", before any exchange, when a partner in `slot` (1 or 3) lies outside
   // 1 to bitCount. alterBitValues returns how many flip values above 1 it met.
   void exchangeRising(int slot);
@@ -72,12 +70,7 @@ class BlockBits final {
   // Positions 0 (unused) to bitCount, then 0 up to the end of the last group of four. They are
   // the bits of a plaintext block, wiped when the room is given back.
   std::vector<std::uint32_t, WipingAllocator<std::uint32_t>> cells_;
-  std::vector<std::uint32_t> flipCodes_;  // 0, 1, or 2 for a value that writes 0; as cells_
-  std::vector<std::int16_t> first_;
-  std::vector<std::int16_t> second_;
-  // Whether a noted partner in slot 1 or 3 lies outside 1 to bitCount (int, not bool: see note).
-  int firstOutside_ = 0;
-  int secondOutside_ = 0;
+  DrawnTable table_;
 };
 
 }  // namespace morv

@@ -12,7 +12,41 @@ namespace {
 [[noreturn]] void failSubscript() { throw Failure(FailureKind::SubscriptOutOfRange); }
 [[noreturn, gnu::cold, gnu::noinline]] void failOverflow() { throw Failure(FailureKind::Overflow); }
 
+TableSlots slotsOf(ScrambleTable& table) { return {table.slot(1), table.slot(2), table.slot(3)}; }
+
 }  // namespace
+
+DrawnTable drawTableRows(ChaosGenerator& generator, const TableSlots slots, const int n) {
+  // Partners outside 1 to n are rare (the engines draw them within 1 to BlockSize + 1), so the
+  // flags are set on a branch of their own rather than kept up at every position.
+  int firstOutside = 0;
+  int secondOutside = 0;
+  const auto positions = static_cast<unsigned>(n);
+  runSteps(generator, static_cast<std::uint64_t>(n),
+           [slots, positions, &firstOutside, &secondOutside](const ChaosGenerator& stepped,
+                                                             std::uint64_t step) {
+             // Lower bounds only: the fold's rounding can put the values below them, and both sides
+             // must raise them alike. A partner beyond the bit text is refused where it is used.
+             const double first = std::max(stepped.d1(), 1.0);
+             const double flip = std::max(stepped.d2(), 0.0);
+             const double second = std::max(stepped.d3(), 1.0);
+             // The values are whole (floors, plus 1) and at least 0, so toInt16 would give each one
+             // back unchanged up to 32767 and fail with "Overflow" above it: a plain conversion
+             // does the same once the bound is checked. The step loop is the engine's whole cost,
+             // so the body makes no call that returns (the generator then stays in registers from
+             // step to step) and stores nothing but the three 16-bit values, once: the passes
+             // read them there.
+             if (!((first <= 32767.0) & (flip <= 32767.0) & (second <= 32767.0))) failOverflow();
+             const auto firstValue = static_cast<std::int16_t>(first);
+             const auto secondValue = static_cast<std::int16_t>(second);
+             slots.first[step] = firstValue;
+             slots.flip[step] = static_cast<std::int16_t>(flip);
+             slots.second[step] = secondValue;
+             if (static_cast<unsigned>(firstValue - 1) >= positions) firstOutside = 1;
+             if (static_cast<unsigned>(secondValue - 1) >= positions) secondOutside = 1;
+           });
+  return {slots.first, slots.flip, slots.second, firstOutside, secondOutside};
+}
 
 BlockEngine::BlockEngine(const KeySet& keys, ScrambleTable& table)
     : table_(table),
@@ -25,38 +59,36 @@ BlockEngine::BlockEngine(const KeySet& keys, ScrambleTable& table)
   packed_.reserve(static_cast<std::size_t>(blockSize_));
 }
 
-void BlockEngine::drawTable(ChaosGenerator& generator) {
-  auto* const rows = &table_[0];
-  bits_.startTable();
-  runSteps(generator, static_cast<std::uint64_t>(bitCount_),
-           [&](const ChaosGenerator& stepped, std::uint64_t step) {
-             const int i = static_cast<int>(step);
-             // Lower bounds only: the fold's rounding can put the values below them, and both sides
-             // must raise them alike. A partner beyond the bit text is refused where it is used.
-             const double first = std::max(stepped.d1(), 1.0);
-             const double flip = std::max(stepped.d2(), 0.0);
-             const double second = std::max(stepped.d3(), 1.0);
-             // The values are whole (floors, plus 1) and at least 0, so toInt16 would give each one
-             // back unchanged up to 32767 and fail with "Overflow" above it: a plain conversion
-             // does the same once the bound is checked. The step loop is the engine's whole cost,
-             // so the body makes no call that returns (the generator then stays in registers from
-             // step to step) and stores nothing but 16-bit values.
-             if (!((first <= 32767.0) & (flip <= 32767.0) & (second <= 32767.0))) failOverflow();
-             auto& slots = rows[i];
-             slots[1] = static_cast<std::int16_t>(first);
-             slots[2] = static_cast<std::int16_t>(flip);
-             slots[3] = static_cast<std::int16_t>(second);
-             bits_.note(i, slots[1], slots[2], slots[3]);
-           });
-}
-
 void BlockEngine::encipher(std::string_view block, ChaosGenerator& generator,
                            EncryptedFileWriter& writer, CipherObserver& observer) {
+  encipherWith(block, writer, observer,
+               [&] { return drawTableRows(generator, slotsOf(table_), bitCount_); });
+}
+
+void BlockEngine::encipher(std::string_view block, const DrawnTable& drawn,
+                           EncryptedFileWriter& writer, CipherObserver& observer) {
+  encipherWith(block, writer, observer, [&drawn] { return drawn; });
+}
+
+void BlockEngine::decipher(std::string_view blockText, int blockNumber, ChaosGenerator& generator,
+                           ByteSink& output, CipherObserver& observer) {
+  decipherWith(blockText, blockNumber, output, observer,
+               [&] { return drawTableRows(generator, slotsOf(table_), bitCount_); });
+}
+
+void BlockEngine::decipher(std::string_view blockText, int blockNumber, const DrawnTable& drawn,
+                           ByteSink& output, CipherObserver& observer) {
+  decipherWith(blockText, blockNumber, output, observer, [&drawn] { return drawn; });
+}
+
+template <class TakeTable>
+void BlockEngine::encipherWith(std::string_view block, EncryptedFileWriter& writer,
+                               CipherObserver& observer, const TakeTable& takeTable) {
   if (block.size() < static_cast<std::size_t>(blockSize_)) failSubscript();
   observer.phase(CipherPhase::ScrambleStarts, 0);
   bits_.setValues(block);
   observer.phase(CipherPhase::GettingScrambleData, 0);
-  drawTable(generator);
+  bits_.useTable(takeTable());
   observer.phase(CipherPhase::FirstBlockScramble, 0);
   bits_.exchangeRising(1);
   observer.phase(CipherPhase::AlteringBitValues, 0);
@@ -69,12 +101,13 @@ void BlockEngine::encipher(std::string_view block, ChaosGenerator& generator,
   observer.phase(CipherPhase::ScrambleDone, 0);
 }
 
-void BlockEngine::decipher(std::string_view blockText, int blockNumber, ChaosGenerator& generator,
-                           ByteSink& output, CipherObserver& observer) {
+template <class TakeTable>
+void BlockEngine::decipherWith(std::string_view blockText, int blockNumber, ByteSink& output,
+                               CipherObserver& observer, const TakeTable& takeTable) {
   const std::size_t textLength = static_cast<std::size_t>(blockSize_) * (printable_ ? 2 : 1);
   if (blockText.size() < textLength) failSubscript();
   observer.phase(CipherPhase::GettingBlockData, blockNumber);
-  drawTable(generator);
+  bits_.useTable(takeTable());
   observer.phase(CipherPhase::BitTextEmptied, 0);
   if (printable_) {
     packed_.resize(static_cast<std::size_t>(blockSize_));

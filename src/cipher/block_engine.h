@@ -24,6 +24,19 @@
 
 namespace morv {
 
+// Where a block's table is drawn to: positions 1 to n of each slot (index 0 is left alone).
+struct TableSlots {
+  std::int16_t* first;
+  std::int16_t* flip;
+  std::int16_t* second;
+};
+
+// Draws positions 1 to n of the slots (first partner, flip value, second partner) from the next
+// n generator steps, as both engines draw a block's table, and returns them as the passes read
+// them. Throws "Overflow" when a drawn value does not fit 16 bits, and whatever the generator
+// throws.
+DrawnTable drawTableRows(ChaosGenerator& generator, TableSlots slots, int n);
+
 // Borrows the keys and the scramble table for one command; the table must be the one made for
 // these keys (deriveFromKeys), and holds the drawn slots of the last block. Keeps the bit text and
 // the units in buffers reused from block to block. It spells and reads the binary digits of the
@@ -53,6 +66,13 @@ class BlockEngine final {
   void decipher(std::string_view blockText, int blockNumber, ChaosGenerator& generator,
                 ByteSink& output, CipherObserver& observer);
 
+  // The same two over a table drawn already, for a block of this engine's bit count, in place of
+  // the next bitCount() steps: the scramble table is left as it is.
+  void encipher(std::string_view block, const DrawnTable& drawn, EncryptedFileWriter& writer,
+                CipherObserver& observer);
+  void decipher(std::string_view blockText, int blockNumber, const DrawnTable& drawn,
+                ByteSink& output, CipherObserver& observer);
+
   int blockSize() const { return blockSize_; }
   int bitCount() const { return bitCount_; }
   bool printable() const { return printable_; }
@@ -63,7 +83,13 @@ class BlockEngine final {
   std::int64_t flipValuesAboveOne() const { return flipValuesAboveOne_; }
 
  private:
-  void drawTable(ChaosGenerator& generator);
+  // The work of each, with the table taken by `takeTable` where the steps are drawn.
+  template <class TakeTable>
+  void encipherWith(std::string_view block, EncryptedFileWriter& writer, CipherObserver& observer,
+                    const TakeTable& takeTable);
+  template <class TakeTable>
+  void decipherWith(std::string_view blockText, int blockNumber, ByteSink& output,
+                    CipherObserver& observer, const TakeTable& takeTable);
 
   ScrambleTable& table_;
   int blockSize_;

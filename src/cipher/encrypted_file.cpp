@@ -62,38 +62,68 @@ void EncryptedFileWriter::writeUnits(std::span<const std::uint8_t> units) {
     flushWhenLarge();
     return;
   }
+  // Written in place: each unit takes its two digits and at most a line end and a blank.
+  constexpr std::size_t kMostPerUnit = 2 + kLineEnd.size() + 1;
+  const std::size_t before = pending_.size();
+  pending_.resize(before + units.size() * kMostPerUnit);
+  char* const start = pending_.data();
+  char* out = start + before;
+  std::int64_t digits = digitCount_;
   for (const std::uint8_t unit : units) {
     const auto pair = hexPair(unit);
-    pending_.append(pair.data(), pair.size());
-    digitCount_ += 2;
-    if (digitCount_ % kDigitsPerLine == 0) {
-      pending_.append(kLineEnd);
-      pending_ += ' ';
-    } else if (digitCount_ % kDigitsPerGroup == 0) {
-      pending_ += ' ';
+    *out++ = pair[0];
+    *out++ = pair[1];
+    digits += 2;
+    if (digits % kDigitsPerLine == 0) {
+      *out++ = kLineEnd[0];
+      *out++ = kLineEnd[1];
+      *out++ = ' ';
+    } else if (digits % kDigitsPerGroup == 0) {
+      *out++ = ' ';
     }
   }
+  digitCount_ = digits;
+  pending_.resize(static_cast<std::size_t>(out - start));
   flushWhenLarge();
+}
+
+std::int32_t EncryptedFileWriter::fillValue(const ChaosGenerator& stepped, bool eightBits) {
+  const double ratio = stepped.Z() / stepped.M();
+  const double scaled = ratio * (eightBits ? 254 : 93);
+  const double value = scaled + (eightBits ? 1 : 32);
+  return toInt32(value);
+}
+
+void EncryptedFileWriter::writeFillPair(std::int32_t value) {
+  // The fill ends its line with the blank of its last group and writes no line end: the end
+  // item's blank and CR LF follow directly.
+  const auto pair = hexPair(value);
+  pending_.append(pair.data(), pair.size());
+  digitCount_ += 2;
+  if (digitCount_ % kDigitsPerGroup == 0) pending_ += ' ';
+}
+
+void EncryptedFileWriter::writeEnd() {
+  pending_.append(kEndItem);
+  sink_.write(pending_);
+  pending_.clear();
 }
 
 void EncryptedFileWriter::finish(ChaosGenerator& generator) {
   if (printable_) {
-    // The fill ends its line with the blank of its last group and writes no line end: the end
-    // item's blank and CR LF follow directly.
     while (digitCount_ % kDigitsPerLine != 0) {
       generator.step();
-      const double ratio = generator.Z() / generator.M();
-      const double scaled = ratio * (eightBits_ ? 254 : 93);
-      const double value = scaled + (eightBits_ ? 1 : 32);
-      const auto pair = hexPair(toInt32(value));
-      pending_.append(pair.data(), pair.size());
-      digitCount_ += 2;
-      if (digitCount_ % kDigitsPerGroup == 0) pending_ += ' ';
+      writeFillPair(fillValue(generator, eightBits_));
     }
   }
-  pending_.append(kEndItem);
-  sink_.write(pending_);
-  pending_.clear();
+  writeEnd();
+}
+
+void EncryptedFileWriter::finish(std::span<const std::uint8_t> fill) {
+  if (printable_) {
+    for (std::size_t i = 0; digitCount_ % kDigitsPerLine != 0; ++i) writeFillPair(fill[i]);
+  }
+  writeEnd();
 }
 
 std::uint64_t EncryptedFileWriter::fillPairsAfter(std::uint64_t units) {
@@ -168,6 +198,21 @@ void scanBlocks(std::string_view file, std::int64_t start, const KeySet& keys,
     onBlock(block);
     gathered = 0;
   }
+}
+
+int countBlocks(std::string_view file, std::int64_t start, const KeySet& keys) {
+  const auto blockSize = static_cast<std::int64_t>(cipherBlockSize(keys));
+  const auto length = static_cast<std::int64_t>(file.size());
+  if (keys.printable()) {
+    const auto from = static_cast<std::size_t>(std::max<std::int64_t>(start, 1) - 1);
+    std::int64_t kept = 0;
+    for (std::size_t i = from; i < file.size(); ++i) {
+      kept += keptInPrintableBody(static_cast<unsigned char>(file[i])) ? 1 : 0;
+    }
+    return static_cast<int>(kept / (2 * blockSize));
+  }
+  const std::int64_t first = std::max<std::int64_t>(start + kBinaryScanOffset, 1);
+  return static_cast<int>(std::max<std::int64_t>(length - first + 1, 0) / blockSize);
 }
 
 std::optional<Failure> sevenBitBodyProblem(std::string_view file, std::int64_t start,

@@ -33,15 +33,21 @@ std::array<char, 2> hexPair(std::int32_t value);
 // The value of a printable pair: its leading hexadecimal digits ("0" to "9", "A" to "F"); a
 // character that is no such digit ends the number, and a pair that starts with one reads 0.
 // "0A" gives 10, "FF" 255, "5:" 5, ":5" 0. Inline: the reader calls it for every pair.
+// The value of each byte as a hexadecimal digit, -1 for one that is none: looked up, since the
+// digits of a body come in no order a branch between 0 to 9 and A to F could guess.
+inline constexpr std::array<signed char, 256> kHexDigitValues = [] {
+  std::array<signed char, 256> values{};
+  for (int c = 0; c < 256; ++c) {
+    values[static_cast<std::size_t>(c)] = static_cast<signed char>(
+        c >= '0' && c <= '9' ? c - '0' : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1));
+  }
+  return values;
+}();
+
 constexpr int hexPairValue(char high, char low) {
-  constexpr auto digit = [](char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  const int first = digit(high);
+  const int first = kHexDigitValues[static_cast<unsigned char>(high)];
   if (first < 0) return 0;
-  const int second = digit(low);
+  const int second = kHexDigitValues[static_cast<unsigned char>(low)];
   return second < 0 ? first : first * 16 + second;
 }
 
@@ -68,6 +74,13 @@ class EncryptedFileWriter final {
   // the digit count is a multiple of 64 (fillPairsAfter); then the end item (a blank and CR LF)
   // in both forms. Throws "Overflow" when a fill value does not fit 32 bits.
   void finish(ChaosGenerator& generator);
+  // The same with the fill values drawn already: fillPairsAfter of the units written, from
+  // fillValue (only their low byte is written); none in binary form.
+  void finish(std::span<const std::uint8_t> fill);
+
+  // The fill value of the generator after a step, for keys of 8 bits or 7: Z / M scaled to 1 to
+  // 255 or 32 to 125. Throws "Overflow" when it does not fit 32 bits.
+  static std::int32_t fillValue(const ChaosGenerator& stepped, bool eightBits);
 
   // The fill pairs that finish() writes in printable form after `units` units: 0 to 31.
   static std::uint64_t fillPairsAfter(std::uint64_t units);
@@ -76,6 +89,8 @@ class EncryptedFileWriter final {
   std::int64_t digitCount() const { return digitCount_; }
 
  private:
+  void writeFillPair(std::int32_t value);
+  void writeEnd();
   void flushWhenLarge();
 
   ByteSink& sink_;
@@ -133,6 +148,10 @@ struct FoundBlock {
 // dropped. Throws a Failure when the keys' BlockSize is not whole (cipherBlockSizeProblem).
 void scanBlocks(std::string_view file, std::int64_t start, const KeySet& keys,
                 const std::function<void(const FoundBlock&)>& onBlock);
+
+// How many blocks scanBlocks hands on from `start`, without cutting them: the characters that
+// count, divided by a block's. Throws as scanBlocks does.
+int countBlocks(std::string_view file, std::int64_t start, const KeySet& keys);
 
 // With 7-bit keys, a block value above 127 (a printable pair "80" to "FF", or a binary byte of 128
 // or more) cannot come from a file enciphered with them: the failure (WrongKeys) naming the first

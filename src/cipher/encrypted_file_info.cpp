@@ -1,6 +1,7 @@
 #include "cipher/encrypted_file_info.h"
 
 #include <algorithm>
+#include <array>
 
 #include "cipher/cipher_block_size.h"
 #include "text/report_numbers.h"
@@ -15,13 +16,53 @@ constexpr std::string_view kEndItem = " \r\n";
 // leading blank ("({*})" CR LF " Morvathelin" CR LF " ").
 constexpr std::size_t kMarkerToBody = 22;
 
-bool isUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+constexpr bool isUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 // The tail fill completes a printable body's last line of digits.
 constexpr std::size_t kDigitsPerLine = 64;
 
-bool keptInPrintableForm(char c) {
+constexpr bool keptInPrintableForm(char c) {
   return isUpperHexDigit(c) || c == ' ' || c == '\r' || c == '\n';
+}
+
+// For each byte: 1 for an upper-case hexadecimal digit, 2 for a byte a printable body holds. A
+// body's digits and blanks come in no order a branch could guess, so the scan looks them up.
+constexpr unsigned char kUpperHexDigit = 1;
+constexpr unsigned char kPrintableBody = 2;
+constexpr std::array<unsigned char, 256> kBodyBytes = [] {
+  std::array<unsigned char, 256> kinds{};
+  for (int c = 0; c < 256; ++c) {
+    const auto byte = static_cast<char>(c);
+    kinds[static_cast<std::size_t>(c)] =
+        static_cast<unsigned char>((isUpperHexDigit(byte) ? kUpperHexDigit : 0) |
+                                   (keptInPrintableForm(byte) ? kPrintableBody : 0));
+  }
+  return kinds;
+}();
+
+struct BodyScan {
+  bool printable = true;
+  std::size_t hexDigits = 0;
+};
+
+// Whether every byte of the body is one a printable body holds, and how many digits it has then.
+BodyScan scanBody(std::string_view body) {
+  BodyScan scan;
+  // In pieces, so that a binary body stops soon after its first byte outside.
+  constexpr std::size_t kPiece = 256;
+  for (std::size_t from = 0; from < body.size(); from += kPiece) {
+    const std::size_t to = std::min(body.size(), from + kPiece);
+    unsigned kept = kPrintableBody;
+    std::size_t digits = 0;
+    for (std::size_t i = from; i < to; ++i) {
+      const unsigned kind = kBodyBytes[static_cast<unsigned char>(body[i])];
+      kept &= kind;
+      digits += kind & kUpperHexDigit;
+    }
+    if (kept == 0) return {false, 0};
+    scan.hexDigits += digits;
+  }
+  return scan;
 }
 
 }  // namespace
@@ -46,10 +87,9 @@ EncryptedFileInfo inspectEncryptedFile(std::string_view file) {
   if (info.endPresent) body.remove_suffix(kEndItem.size());
   info.bodyBytes = body.size();
   if (body.empty()) return info;
-  if (std::all_of(body.begin(), body.end(), keptInPrintableForm)) {
+  if (const BodyScan scan = scanBody(body); scan.printable) {
     info.form = BodyForm::Printable;
-    info.hexDigits =
-        static_cast<std::size_t>(std::count_if(body.begin(), body.end(), isUpperHexDigit));
+    info.hexDigits = scan.hexDigits;
   } else {
     info.form = BodyForm::Binary;
   }

@@ -1,8 +1,12 @@
 #include "cipher/file_cipher.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <span>
 
 #include "cipher/block_engine.h"
+#include "cipher/shared_draws.h"
 #include "common/failure.h"
 #include "common/whole_number.h"
 
@@ -19,6 +23,14 @@ constexpr double kSuffixSpread = 34;
 constexpr double kLeastPad = 10;
 static_assert(kMostPadBytes == (kPrefixSpread - 1 + kLeastPad) +
                                    (2 * kSuffixSpread - 1 + kLeastPad) + 2 * kTwoLineEnds.size());
+
+// The shared draws of the tools when they reach `blocks` blocks (and the fill after them, with
+// `withFill`), else nothing: the file then draws its own steps.
+SharedDraws* sharedFor(const CipherTools& tools, std::size_t blocks, bool withFill) {
+  if (tools.shared == nullptr) return nullptr;
+  const auto count = static_cast<int>(std::min<std::size_t>(blocks, INT_MAX));
+  return tools.shared->reach(count, withFill) ? tools.shared : nullptr;
+}
 
 void appendPadCharacters(SecretText& text, std::int32_t count, const RandomDraw& random) {
   for (std::int32_t i = 0; i < count; ++i) text += padCharacter(random());
@@ -82,10 +94,20 @@ CipherRun encryptText(std::string_view text, const CipherTools& tools, Encrypted
   const auto blockSize = static_cast<std::size_t>(engine.blockSize());
   const std::size_t fullBlocks = text.size() / blockSize;
   const std::size_t remainder = text.size() - fullBlocks * blockSize;
+  const std::size_t blocks = fullBlocks + (remainder > 0 ? 1 : 0);
+  const bool printable = tools.keys.printable();
+  SharedDraws* const shared = sharedFor(tools, blocks, printable);
+  const auto encipher = [&](std::string_view block, std::size_t k) {
+    if (shared != nullptr) {
+      engine.encipher(block, shared->table(static_cast<int>(k)), writer, observer);
+    } else {
+      engine.encipher(block, tools.generator, writer, observer);
+    }
+  };
   for (std::size_t k = 1; k <= fullBlocks; ++k) {
     // Counts the last block even when there is none.
     observer.phase(CipherPhase::EncryptBlockStarts, static_cast<std::int64_t>(fullBlocks - k + 2));
-    engine.encipher(text.substr((k - 1) * blockSize, blockSize), tools.generator, writer, observer);
+    encipher(text.substr((k - 1) * blockSize, blockSize), k);
   }
   CipherRun run;
   run.blocks = static_cast<int>(fullBlocks);
@@ -94,10 +116,15 @@ CipherRun encryptText(std::string_view text, const CipherTools& tools, Encrypted
     last += kTwoLineEnds;
     while (last.size() % blockSize != 0) last += padCharacter(random());
     observer.phase(CipherPhase::EncryptLastBlockStarts, 0);
-    engine.encipher(last, tools.generator, writer, observer);
+    encipher(last, blocks);
     ++run.blocks;
   }
-  writer.finish(tools.generator);
+  if (shared == nullptr) {
+    writer.finish(tools.generator);
+  } else {
+    writer.finish(printable ? shared->fillAfter(static_cast<int>(blocks))
+                            : std::span<const std::uint8_t>{});
+  }
   run.flipValuesAboveOne = engine.flipValuesAboveOne();
   return run;
 }
@@ -117,9 +144,17 @@ CipherRun decryptFile(std::string_view file, std::int64_t start, const CipherToo
   // enough: the plaintext is not left behind in copies as it grows.
   StringSink deciphered(file.size());
   CipherRun run;
+  SharedDraws* const shared =
+      tools.shared == nullptr
+          ? nullptr
+          : sharedFor(tools, static_cast<std::size_t>(countBlocks(file, start, tools.keys)), false);
   scanBlocks(file, start, tools.keys, [&](const FoundBlock& block) {
     observer.phase(CipherPhase::DecryptBlockStarts, block.progress);
-    engine.decipher(block.text, block.number, tools.generator, deciphered, observer);
+    if (shared != nullptr) {
+      engine.decipher(block.text, block.number, shared->table(block.number), deciphered, observer);
+    } else {
+      engine.decipher(block.text, block.number, tools.generator, deciphered, observer);
+    }
     run.blocks = block.number;
   });
   if (!deciphered.bytes().empty()) output.write(deciphered.bytes());

@@ -22,12 +22,17 @@
 
 namespace morv {
 
+class SharedDraws;
+
 // What a run borrows: the keys in force, the generator after its warm-up and the scramble table
-// made for the keys.
+// made for the keys; in a many-file run also the steps drawn once for all its files, which a
+// file takes in place of its own when they reach as far as it needs (the generator and the table
+// are then left as they were), and else leaves to draw its own: the bytes are the same.
 struct CipherTools {
   const KeySet& keys;
   ChaosGenerator& generator;
   ScrambleTable& table;
+  SharedDraws* shared = nullptr;
 };
 
 // A uniform draw in [0, 1): the pad text and the completion of the last block. Their sequence is

@@ -10,16 +10,51 @@
 
 namespace morv {
 
+// Kept slot by slot: each slot of every position in an array of its own, which the engines' step
+// loop writes and their passes read in order, the only copy of each drawn value.
 class ScrambleTable final {
  public:
+  // One position's four slots, through the table.
+  class Row final {
+   public:
+    Row(ScrambleTable& table, int position) : table_(&table), position_(position) {}
+    Row(const Row&) = default;
+    Row& operator=(const Row&) = delete;
+    std::int16_t& operator[](int slot) const { return table_->slots_[slot][position_]; }
+    // All four slots at once, from slot 0.
+    const Row& operator=(const std::array<std::int16_t, 4>& values) const {
+      for (int slot = 0; slot < 4; ++slot) (*this)[slot] = values[slot];
+      return *this;
+    }
+
+   private:
+    ScrambleTable* table_;
+    int position_;
+  };
+  class ConstRow final {
+   public:
+    ConstRow(const ScrambleTable& table, int position) : table_(&table), position_(position) {}
+    std::int16_t operator[](int slot) const { return table_->slots_[slot][position_]; }
+
+   private:
+    const ScrambleTable* table_;
+    int position_;
+  };
+
   // Discards the table and makes positions 0 to lastPosition, all slots zero.
-  void create(int lastPosition) { slots_.assign(static_cast<std::size_t>(lastPosition) + 1, {}); }
-  int lastPosition() const { return static_cast<int>(slots_.size()) - 1; }
-  std::array<std::int16_t, 4>& operator[](int position) { return slots_[position]; }
-  const std::array<std::int16_t, 4>& operator[](int position) const { return slots_[position]; }
+  void create(int lastPosition) {
+    for (auto& slot : slots_) slot.assign(static_cast<std::size_t>(lastPosition) + 1, 0);
+  }
+  int lastPosition() const { return static_cast<int>(slots_[0].size()) - 1; }
+  Row operator[](int position) { return {*this, position}; }
+  ConstRow operator[](int position) const { return {*this, position}; }
+
+  // Slot `slot` (0 to 3) of every position, from position 0 on.
+  std::int16_t* slot(int slot) { return slots_[slot].data(); }
+  const std::int16_t* slot(int slot) const { return slots_[slot].data(); }
 
  private:
-  std::vector<std::array<std::int16_t, 4>> slots_;
+  std::array<std::vector<std::int16_t>, 4> slots_;
 };
 
 // The last bit position of the scramble table for these keys: BlockSize x 8 rounded to the

@@ -1,5 +1,7 @@
 #include "generator/chi_square.h"
 
+#include <math.h>  // lgammal_r
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -35,12 +37,13 @@ constexpr long double kLogLeastNormal = -1022 * std::numbers::ln2_v<long double>
 
 long double wideLog(double y) { return std::log(static_cast<long double>(y)); }
 
-// ln(x^a e^-x / Gamma(a)) for a > 0 and x > 0. std::lgamma also stores the sign of Gamma(a) in
-// the C library's signgam, one for the whole process: a caller on several threads at once would
-// need lgammal_r.
+// ln(x^a e^-x / Gamma(a)) for a > 0 and x > 0. std::lgamma stores the sign of Gamma(a) in the C
+// library's signgam, one for the whole process, which analyses on several threads at once would
+// all write: lgammal_r hands the sign back instead (it is always + here, a being positive).
 long double logPrefactor(double a, double x) {
   const long double wideA = a;
-  return wideA * wideLog(x) - x - std::lgamma(wideA);
+  int sign = 0;
+  return wideA * wideLog(x) - x - ::lgammal_r(wideA, &sign);
 }
 
 // e^t as a double for t of at most 0 (a chance: 1 from 0 on), and 0 where it is below the least
@@ -106,8 +109,9 @@ double chiSquareUpperTail(double statistic, double degrees) {
 std::optional<ChiSquareTest> chiSquareAgainstEven(std::span<const std::uint64_t> counts) {
   double draws = 0;
   for (const std::uint64_t count : counts) draws += static_cast<double>(count);
-  if (counts.size() < 2 || draws == 0) return std::nullopt;
+  if (counts.size() < 2) return std::nullopt;
   const double expected = draws / static_cast<double>(counts.size());
+  if (!(expected >= kLeastExpectedCount)) return std::nullopt;
   ChiSquareTest test;
   for (const std::uint64_t count : counts) {
     const double off = static_cast<double>(count) - expected;

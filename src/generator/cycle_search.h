@@ -89,10 +89,11 @@ PeriodSearch searchPeriod(ChaosGenerator& generator, std::uint64_t bound, Body&&
   PeriodSearch search;
   while (search.steps < bound && !brent.found) {
     const std::uint64_t chunk = std::min(kCycleReportSteps, bound - search.steps);
-    search.steps += runSteps(generator, chunk, [&](const ChaosGenerator& stepped) {
-      body(stepped);
-      return !brent.meets(stepped);
-    });
+    search.steps += runSteps(
+        generator, chunk, [&](const ChaosGenerator& stepped) __attribute__((always_inline)) {
+          body(stepped);
+          return !brent.meets(stepped);
+        });
     if (observer != nullptr) observer->progress(CycleStage::Period, search.steps, bound);
   }
   if (brent.found) {

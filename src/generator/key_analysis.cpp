@@ -42,6 +42,32 @@ std::optional<std::string> spreadFinding(const char* name, const PositionSpread&
   return std::nullopt;
 }
 
+// The line for a strong dependence of d1 or d3 on the draws before, if there is one: the lag of
+// the largest autocorrelation, else the pairs.
+std::optional<std::string> dependenceFinding(const char* name, const SerialCounts& serial) {
+  std::size_t strongest = 0;
+  double largest = 0;
+  for (std::size_t lag = 1; lag <= kMostLag; ++lag) {
+    const auto r = serial.autocorrelation(lag);
+    if (r && std::fabs(*r) > std::fabs(largest)) {
+      largest = *r;
+      strongest = lag;
+    }
+  }
+  const auto p = autocorrelationPValue(largest, serial.draws());
+  if (strongest != 0 && std::fabs(largest) >= kStrongDependence && p && *p < kUnevenPValue) {
+    return std::string(name) + " follows the draws before it: its autocorrelation at lag " +
+           std::to_string(strongest) + " is " + fixedDecimals(largest, 3);
+  }
+  const auto pairs = successivePairTest(serial);
+  if (pairs && pairs->test.pValue < kUnevenPValue && cramersV(*pairs) >= kStrongDependence) {
+    return std::string(name) + " follows the draw before it: its successive pairs over " +
+           groupedDigits(pairs->ranges) + " ranges of positions give a Cramer's V of " +
+           fixedDecimals(cramersV(*pairs), 3);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 PositionSpread spreadOf(const PositionCounts& counts) {
@@ -80,14 +106,28 @@ StreamAnalysis analyzeStream(ChaosGenerator& generator, const KeySet& keys, std:
   analysis.bound = bound;
   analysis.bitsPerByte = keys.eightBits() ? 8 : 7;
   const ChaosGenerator start = generator;
+  int lastFlip = 2;
   const PeriodSearch search = searchPeriod(
       generator, bound,
-      [&analysis](const ChaosGenerator& stepped) {
+      [&analysis, &lastFlip ](const ChaosGenerator& stepped) __attribute__((always_inline)) {
         analysis.errors.record(stepped);
         analysis.d1.record(stepped.d1());
         analysis.d3.record(stepped.d3());
-        analysis.d2Zeros += stepped.d2() == 0;
-        analysis.d2Ones += stepped.d2() == 1;
+        // Without a branch: d2 is 0 or 1 as a coin falls, and a branch on it would be mispredicted
+        // at every other step.
+        const double flip = stepped.d2();
+        const bool zero = flip == 0;
+        const bool one = flip == 1;
+        const bool below = flip < 0;
+        analysis.d2Zeros += zero;
+        analysis.d2Ones += one;
+        analysis.d2Below += below;
+        analysis.d2Above += !(zero | one | below);
+        // A run starts at each change between the zeros and ones, and at the first of them
+        // (lastFlip starts at 2).
+        const int value = one;
+        analysis.d2Runs += (zero | one) & (value != lastFlip);
+        lastFlip = (zero | one) ? value : lastFlip;
       },
       observer);
   analysis.steps = search.steps;
@@ -105,6 +145,21 @@ std::uint64_t bytesOfSteps(const StreamAnalysis& analysis, std::uint64_t steps) 
 std::optional<ChiSquareTest> flipEvenness(const StreamAnalysis& analysis) {
   const std::array<std::uint64_t, 2> flips{analysis.d2Zeros, analysis.d2Ones};
   return chiSquareAgainstEven(flips);
+}
+
+std::optional<RunsTest> flipRuns(const StreamAnalysis& analysis) {
+  return runsTest(analysis.d2Zeros, analysis.d2Ones, analysis.d2Runs);
+}
+
+std::optional<double> autocorrelationPValue(double correlation, std::uint64_t draws) {
+  if (draws == 0) return std::nullopt;
+  return std::erfc(std::fabs(correlation) * std::sqrt(static_cast<double>(draws) / 2));
+}
+
+double cramersV(const PairTest& pairs) {
+  if (pairs.pairs == 0 || pairs.ranges < 2) return 0;
+  return std::sqrt(pairs.test.statistic /
+                   (static_cast<double>(pairs.pairs) * static_cast<double>(pairs.ranges - 1)));
 }
 
 std::vector<std::string> analysisFindings(const StreamAnalysis& analysis) {
@@ -129,6 +184,7 @@ std::vector<std::string> analysisFindings(const StreamAnalysis& analysis) {
   for (const auto& [name, counts] :
        {std::pair{"d1", &analysis.d1}, std::pair{"d3", &analysis.d3}}) {
     if (const auto line = spreadFinding(name, spreadOf(*counts))) findings.push_back(*line);
+    if (const auto line = dependenceFinding(name, counts->serial())) findings.push_back(*line);
   }
   const std::uint64_t flips = analysis.d2Zeros + analysis.d2Ones;
   if (const auto evenness = flipEvenness(analysis); evenness && evenness->pValue < kUnevenPValue) {
@@ -136,6 +192,18 @@ std::vector<std::string> analysisFindings(const StreamAnalysis& analysis) {
     if (std::abs(ones - 0.5) > 0.05) {
       findings.push_back("d2 is 1 in " + percent(ones) + " % of the draws, not about half");
     }
+  }
+  if (const auto runs = flipRuns(analysis); runs && runs->pValue < kUnevenPValue) {
+    const auto got = static_cast<double>(analysis.d2Runs);
+    if (std::abs(got / runs->expected - 1) > 0.05) {
+      findings.push_back("d2 comes in " + groupedDigits(analysis.d2Runs) +
+                         " runs of one value, where independent draws give about " +
+                         groupedDigits(static_cast<std::uint64_t>(std::llround(runs->expected))));
+    }
+  }
+  if (analysis.d2Above != 0) {
+    findings.push_back(groupedDigits(analysis.d2Above) + " of " + groupedDigits(analysis.steps) +
+                       " draws give d2 of 2 or more: bits that decrypt as 0, whatever they were");
   }
   return findings;
 }

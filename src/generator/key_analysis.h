@@ -12,35 +12,43 @@
 #include "generator/chi_square.h"
 #include "generator/cycle_search.h"
 #include "generator/negative_check.h"
+#include "generator/serial_counts.h"
 #include "keys/key_set.h"
 
 namespace morv {
 
-// How often a derived value took each position 1 to K of a block.
+// How often a derived value took each position 1 to K of a block, and how it follows the draws
+// before it.
 class PositionCounts final {
  public:
   explicit PositionCounts(std::size_t positions)
-      : counts_(positions), last_(static_cast<double>(positions)) {}
+      : counts_(positions), last_(static_cast<double>(positions)), serial_(positions) {}
 
   // The value of one step: a whole number, as d1 and d3 always are.
-  void record(double value) {
+  [[gnu::always_inline]] void record(double value) {
+    std::uint32_t told = 0;
     if (value >= 1 && value <= last_) {
-      ++counts_[static_cast<std::size_t>(value) - 1];
+      told = static_cast<std::uint32_t>(value);
+      ++counts_[told - 1];
     } else if (value < 1) {
       ++below_;
     } else {
       ++above_;
+      told = static_cast<std::uint32_t>(counts_.size() + 1);
     }
+    serial_.record(told);
   }
 
   // counts()[i] is the number of draws of position i + 1.
   const std::vector<std::uint64_t>& counts() const { return counts_; }
   std::uint64_t below() const { return below_; }  // below 1: negative stream errors
   std::uint64_t above() const { return above_; }  // above K: from a fold to M or more
+  const SerialCounts& serial() const { return serial_; }
 
  private:
   std::vector<std::uint64_t> counts_;
   double last_;
+  SerialCounts serial_;
   std::uint64_t below_ = 0;
   std::uint64_t above_ = 0;
 };
@@ -78,7 +86,10 @@ struct StreamAnalysis {
   PositionCounts d3;
   std::uint64_t d2Zeros = 0;
   std::uint64_t d2Ones = 0;
-  double bitsPerByte = 8;  // the steps a byte of plaintext takes: 8, or 7 for 7-bit keys
+  std::uint64_t d2Below = 0;  // below 0: the engines take them as 0
+  std::uint64_t d2Above = 0;  // 2 or more, from a fold to M or more: bits that decrypt as 0
+  std::uint64_t d2Runs = 0;   // the stretches of one value among the zeros and ones, in turn
+  double bitsPerByte = 8;     // the steps a byte of plaintext takes: 8, or 7 for 7-bit keys
 };
 
 // Searches the cycle of the stream from the generator's state (warmed up for `keys`), for at most
@@ -96,11 +107,28 @@ inline constexpr double kUnevenTopShare = 1.5;
 // The bytes of plaintext whose draws take `steps` steps, rounded down.
 std::uint64_t bytesOfSteps(const StreamAnalysis& analysis, std::uint64_t steps);
 
-// The test of d2's zeros and ones against half and half; nothing without such draws.
+// The test of d2's zeros and ones against half and half; nothing without enough such draws.
 std::optional<ChiSquareTest> flipEvenness(const StreamAnalysis& analysis);
 
+// The runs test of d2's zeros and ones; nothing without enough of each.
+std::optional<RunsTest> flipRuns(const StreamAnalysis& analysis);
+
+// A dependence counts as strong where its autocorrelation or its pairs' Cramer's V (the root of
+// chi-square / (pairs x (ranges - 1))) is at least this, with a p-value below kUnevenPValue: over
+// millions of draws the tests tell apart dependences too weak to matter.
+inline constexpr double kStrongDependence = 0.1;
+
+// The two-sided p-value of an autocorrelation over `draws` independent draws, whose estimate is
+// about normal with variance 1 / draws; nothing without draws.
+std::optional<double> autocorrelationPValue(double correlation, std::uint64_t draws);
+
+// Cramer's V of a pair test: 0 for no dependence, 1 for each draw fixed by the one before.
+double cramersV(const PairTest& pairs);
+
 // A line in plain words for each weakness: a cycle, negative stream errors, an uneven spread of
-// d1 or d3, a share of ones of d2 far from half. Empty when there is none.
+// d1 or d3, a strong dependence of d1 or d3 on the draws before, a share of ones of d2 far from
+// half, runs of d2 far from those of independent draws, d2 of 2 or more. Empty when there is
+// none.
 std::vector<std::string> analysisFindings(const StreamAnalysis& analysis);
 
 }  // namespace morv

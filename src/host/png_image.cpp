@@ -24,6 +24,21 @@ WriteToMemory pngWriter() {
   return write;
 }
 
+// The bytes of a PNG of `image` with these pixels (and colour map, for a mapped format).
+std::string writePng(png_image& image, const void* pixels, const void* colourMap) {
+  const WriteToMemory writeToMemory = pngWriter();
+  png_alloc_size_t size = 0;
+  if (writeToMemory(&image, nullptr, &size, 0, pixels, 0, colourMap) == 0) {
+    throw Failure(std::string("the picture cannot be encoded as a PNG: ") + image.message);
+  }
+  std::string bytes(size, '\0');
+  if (writeToMemory(&image, bytes.data(), &size, 0, pixels, 0, colourMap) == 0) {
+    throw Failure(std::string("the picture cannot be encoded as a PNG: ") + image.message);
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
 }  // namespace
 
 const std::array<Rgb, 16>& textPalette() {
@@ -74,17 +89,17 @@ std::string encodePng(const Framebuffer& picture, const Screen& overlay) {
   image.format = PNG_FORMAT_RGB_COLORMAP;
   // Sixteen entries: the encoder packs two pixels into a byte.
   image.colormap_entries = 16;
-  const WriteToMemory writeToMemory = pngWriter();
-  png_alloc_size_t size = 0;
-  if (writeToMemory(&image, nullptr, &size, 0, indexes.data(), 0, colourMap.data()) == 0) {
-    throw Failure(std::string("the picture cannot be encoded as a PNG: ") + image.message);
-  }
-  std::string bytes(size, '\0');
-  if (writeToMemory(&image, bytes.data(), &size, 0, indexes.data(), 0, colourMap.data()) == 0) {
-    throw Failure(std::string("the picture cannot be encoded as a PNG: ") + image.message);
-  }
-  bytes.resize(size);
-  return bytes;
+  return writePng(image, indexes.data(), colourMap.data());
+}
+
+std::string encodeGreyPng(const GreyPicture& picture) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(picture.width());
+  image.height = static_cast<png_uint_32>(picture.height());
+  image.format = PNG_FORMAT_GRAY;
+  return writePng(image, picture.pixels().data(), nullptr);
 }
 
 }  // namespace morv

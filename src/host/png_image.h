@@ -7,6 +7,7 @@
 #include <string>
 
 #include "display/framebuffer.h"
+#include "display/grey_picture.h"
 #include "display/screen.h"
 
 namespace morv {
@@ -26,5 +27,9 @@ const std::array<Rgb, 16>& textPalette();
 // PNG file with a palette of 16 colours and 4 bits a pixel. The same picture always gives the
 // same bytes. Throws a Failure when the encoder fails.
 std::string encodePng(const Framebuffer& picture, const Screen& overlay);
+
+// A grey picture as a PNG file of 8-bit grey pixels; the same picture always gives the same
+// bytes. Throws a Failure when the encoder fails.
+std::string encodeGreyPng(const GreyPicture& picture);
 
 }  // namespace morv

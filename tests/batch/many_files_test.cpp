@@ -14,6 +14,8 @@
 #include "support/expect_failure.h"
 #include "support/faulty_drives.h"
 #include "support/file_probes.h"
+#include "support/key_file_builder.h"
+#include "support/key_sets.h"
 #include "support/temp_dir.h"
 #include "support/vectors.h"
 
@@ -150,6 +152,64 @@ TEST(ManyFiles, EachFileIsWhatTheOneFileFormWritesForIt) {
     }
     EXPECT_TRUE(dir.read("one.dec/vector.txt") == v->file(".dec"));
     EXPECT_EQ(allNamesIn(dir.path() / "many").size(), 5u);
+  }
+}
+
+// Files of every length class, with pad text and without, printable and binary, 8 and 7 bits:
+// what the many-file form encrypts, each form decrypts alike and back to the plaintext, and the
+// many-file form decrypts each file as the one-file form does. (The pad text and the completion
+// of a last block are random, so the encrypted files of two runs differ; cipher/shared_draws_test
+// holds the encryption's bytes to the one-file form's with a steady random source.)
+TEST(ManyFiles, FilesOfEveryLengthRoundTripAsTheOneFileFormDoes) {
+  for (const bool printable : {true, false}) {
+    for (const bool eightBits : {true, false}) {
+      SCOPED_TRACE(std::string(printable ? "printable" : "binary") + (eightBits ? " 8" : " 7"));
+      KeySet keys = test::suggestedKeys();
+      keys.BlockSize = 100;
+      keys.Printable = printable ? "Y" : "N";
+      keys.Bits = eightBits ? "8" : "7";
+      test::TempDir dir;
+      dir.write("k.key", test::KeyFileBuilder(keys).text());
+      const std::string k = (dir.path() / "k.key").string();
+      for (const char* folder : {"enc", "dec", "padded.enc", "padded.dec", "single"}) {
+        fs::create_directory(dir.path() / folder);
+      }
+      std::vector<std::string> plaintexts;
+      const std::size_t lengths[] = {0, 1, 99, 100, 300, 10000};
+      for (std::size_t i = 0; i < std::size(lengths); ++i) {
+        const std::string name = "f" + std::to_string(i);
+        dir.write("plain/" + name, textOf(lengths[i], static_cast<std::uint32_t>(i), eightBits));
+        plaintexts.push_back((dir.path() / "plain" / name).string());
+      }
+      for (const bool pad : {false, true}) {
+        const std::string enc = (dir.path() / (pad ? "padded.enc" : "enc")).string();
+        const std::string dec = (dir.path() / (pad ? "padded.dec" : "dec")).string();
+        std::vector<std::string> encrypt = {"encrypt", "--force", "--keys", k, "--out-dir", enc};
+        if (pad) encrypt.push_back("--pad");
+        ASSERT_EQ(run(with(encrypt, plaintexts)).status, 0);
+        std::vector<std::string> encrypted;
+        for (const std::string& input : plaintexts) {
+          encrypted.push_back(enc + "/" + fs::path(input).filename().string() + ".enc");
+        }
+        const BatchRun many =
+            run(with({"decrypt", "--keys", k, "--out-dir", dec, "--jobs", "3"}, encrypted));
+        ASSERT_EQ(many.status, 0) << many.err;
+        for (std::size_t i = 0; i < plaintexts.size(); ++i) {
+          const std::string name = fs::path(plaintexts[i]).filename().string();
+          SCOPED_TRACE(name + (pad ? " padded" : ""));
+          const std::string single = (dir.path() / "single" / name).string();
+          ASSERT_EQ(run({"decrypt", "--overwrite", "--keys", k, encrypted[i], single}).status, 0);
+          const std::string decrypted = dir.read("single/" + name);
+          EXPECT_TRUE(dir.read((pad ? "padded.dec/" : "dec/") + name) == decrypted);
+          const std::string plaintext = dir.read("plain/" + name);
+          if (pad) {
+            EXPECT_NE(decrypted.find("\r\n\r\n" + plaintext + "\r\n\r\n"), std::string::npos);
+          } else {
+            EXPECT_TRUE(decrypted.starts_with(plaintext));
+          }
+        }
+      }
+    }
   }
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# check and plot take any count, so a count no one would wait for is a run no one waits for: on a
-# terminal the progress line shows how far it has come on one row, and Ctrl-C ends the run at once
-# by its signal (status 130), with nothing written and nothing left behind.
+# check, plot and orbit take any count, so a count no one would wait for is a run no one waits
+# for: on a terminal the progress line shows how far it has come on one row, and Ctrl-C ends the
+# run at once by its signal (status 130), with nothing written and nothing left behind.
 source "$(dirname "$0")/lib.sh"
 
 cd "$WORKDIR"
@@ -12,15 +12,18 @@ most=18446744073709551615
 names() { ls -A | grep -v '^\.bash' | tr '\n' ' '; }
 
 start_pane 25
+# orbit's count: 800 columns of 32 warm-up steps, 1,000 skipped and 10^12 counted, on every core.
 for run in "check --keys keys.key --iterations $most" \
-  "plot --keys keys.key --section 1 --values $most out.png"; do
+  "plot --keys keys.key --section 1 --values $most out.png" \
+  "orbit --keys keys.key --sweep R=20..60 --steps 1000000000000 out.png"; do
   # The line of this run's own count: the one before may still stand until `clear` has run.
-  counted=iterations
+  total=18,446,744,073,709,551,615 counted=iterations
   [[ $run == plot* ]] && counted=values
+  [[ $run == orbit* ]] && total=800,000,000,825,600 counted=steps
   send "clear; $BIN $run" Enter
-  wait_for " of 18,446,744,073,709,551,615 $counted" 30
+  wait_for " of $total $counted" 30
   # One row: the line does not wrap, so every drawing covers the one before.
-  [ "$(screen | grep -c ' of 18,446,744,073,709,551,615')" -eq 1 ] ||
+  [ "$(screen | grep -c " of $total")" -eq 1 ] ||
     fail "the progress line takes more than one row"
   send C-c
   wait_for_prompt

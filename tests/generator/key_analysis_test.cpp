@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -61,9 +63,12 @@ TEST(ChiSquare, StatisticAndPValueOfFixedHistograms) {
   // Published points of the distribution: 0.05 at 24.9958 for 15 degrees, 0.01 at 15.0863 for 5.
   EXPECT_NEAR(chiSquareUpperTail(24.9958, 15), 0.05, 1e-6);
   EXPECT_NEAR(chiSquareUpperTail(15.0863, 5), 0.01, 1e-6);
-  // A test needs two positions and a draw.
+  // A test needs two positions and at least 5 draws expected at each.
   EXPECT_FALSE(chiSquareAgainstEven(std::vector<std::uint64_t>{7}));
   EXPECT_FALSE(chiSquareAgainstEven(std::vector<std::uint64_t>{0, 0, 0}));
+  EXPECT_FALSE(chiSquareAgainstEven(std::vector<std::uint64_t>{1, 0}));
+  EXPECT_FALSE(chiSquareAgainstEven(std::vector<std::uint64_t>{9, 0}));
+  EXPECT_TRUE(chiSquareAgainstEven(std::vector<std::uint64_t>{10, 0}));
 }
 
 // From near 1 to the least normal double, for few degrees and for many: near the mean, on both
@@ -241,14 +246,26 @@ TEST(StreamAnalysis, SpreadFindingsInPlainWords) {
   };
   for (const Case& c : cases) {
     StreamAnalysis analysis(c.d1.size());
+    // The draws in a shuffled order, so that none follows the one before.
+    std::vector<double> d1;
     for (std::size_t i = 0; i < c.d1.size(); ++i) {
-      for (std::uint64_t n = 0; n < c.d1[i]; ++n) {
-        analysis.d1.record(static_cast<double>(i + 1));
-        analysis.d3.record(static_cast<double>(n % c.d1.size() + 1));
-      }
+      d1.insert(d1.end(), c.d1[i], static_cast<double>(i + 1));
+    }
+    std::vector<double> d3;
+    for (std::size_t n = 0; n < d1.size(); ++n) {
+      d3.push_back(static_cast<double>(n % c.d1.size() + 1));
+    }
+    std::mt19937 shuffler(27);
+    std::shuffle(d1.begin(), d1.end(), shuffler);
+    std::shuffle(d3.begin(), d3.end(), shuffler);
+    for (std::size_t n = 0; n < d1.size(); ++n) {
+      analysis.d1.record(d1[n]);
+      analysis.d3.record(d3[n]);
     }
     analysis.d2Zeros = c.zeros;
     analysis.d2Ones = c.ones;
+    // As many runs as independent draws give.
+    analysis.d2Runs = 1 + 2 * c.zeros * c.ones / (c.zeros + c.ones);
     EXPECT_EQ(analysisFindings(analysis), c.findings) << c.what;
   }
 }

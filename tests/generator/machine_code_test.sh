@@ -43,9 +43,11 @@ case $(uname -m) in
     fi
     while IFS=$'\t' read -r legacy vex name; do
       # Which instruction the function must have (own), and which it must not (other). The
-      # cycle search's loop of two generators stepped together has an SSE4.1 copy too.
+      # cycle search's loop of two generators stepped together has an SSE4.1 copy too, and so has
+      # the sensitivity's.
       case $name in
-        *stepLoopSse41\<* | *stepTogetherSse41\(*) own=$legacy other=$vex ;;
+        *stepLoopSse41\<* | *stepTogetherSse41\(* | *stepUntilApartSse41\(*)
+          own=$legacy other=$vex ;;
         *stepLoopAvx2\<*) own=$vex other=$legacy ;;
         *) own=none other=$((legacy | vex)) ;;
       esac

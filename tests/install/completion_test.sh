@@ -70,7 +70,11 @@ expect "--help" morvathelin help --
 expect "--help\n--iterations" morvathelin check --keys k.key ""
 expect "1\n2\n3" morvathelin plot --keys k.key --section ""
 expect "" morvathelin stream --keys k.key --count ""
-expect "--help\n--json\n--steps" morvathelin analyze --keys k.key ""
+expect "d1\nx" morvathelin orbit --keys k.key --of ""
+expect "M=2..400" morvathelin orbit --keys k.key --sweep M
+expect "" morvathelin orbit --keys k.key --sweep R=20..60 --columns ""
+expect "--help\n--json\n--sensitivity\n--steps" morvathelin analyze --keys k.key ""
+expect "B\nD\nM\nO\nR\nX\nY\nZ" morvathelin analyze --keys k.key --sensitivity ""
 expect "7\n8" morvathelin keygen --bits ""
 expect "n\ny" morvathelin keygen --printable ""
 expect "" morvathelin keygen --steps ""

@@ -41,7 +41,8 @@ trap 'rm -rf "$work"' EXIT
 
 # Every key that info --json and analyze --json write is named in bold under its subcommand: the
 # keys of JSON lines made to hold all of them (every kind of file info tells apart, a key set
-# whose stream repeats soon), against the bold words of the page's section.
+# whose stream repeats soon, with its sensitivity to a key), against the bold words of the page's
+# section.
 json_keys() { grep -o '"[a-z_0-9]*":' | tr -d '":' | sort -u; }
 bold_words() {
   awk -v name=".SS $1" '/^\.SS / { inside = ($0 == name); next } inside' "$PAGE" |
@@ -61,8 +62,8 @@ vectors=$(cd "$(dirname "$0")/../vectors" && pwd)
 [ "$(wc -l <"$work/info.json")" -eq 7 ] ||
   { echo "FAIL: info --json wrote:"; cat "$work/info.json"; failed=1; }
 sed 's/^"Key   M     = ",.*/"Key   M     = ",1009/' "$vectors/v1_b16_py8.key" >"$work/short.key"
-"$BIN" analyze --json --keys "$work/short.key" --steps 1000000 >"$work/analyze.json" ||
-  { echo "FAIL: analyze --json failed"; failed=1; }
+"$BIN" analyze --json --keys "$work/short.key" --steps 1000000 --sensitivity X \
+  >"$work/analyze.json" || { echo "FAIL: analyze --json failed"; failed=1; }
 for sub in info analyze; do
   unnamed=$(comm -23 <(json_keys <"$work/$sub.json") <(bold_words "$sub"))
   if [ -n "$unnamed" ]; then

@@ -18,7 +18,7 @@ ScrambleTable handTable(const std::vector<int>& first, const std::vector<int>& f
   ScrambleTable table;
   table.create(static_cast<int>(first.size()));
   for (std::size_t i = 0; i < first.size(); ++i) {
-    auto& slots = table[static_cast<int>(i) + 1];
+    const auto slots = table[static_cast<int>(i) + 1];
     slots[1] = static_cast<std::int16_t>(first[i]);
     slots[2] = static_cast<std::int16_t>(flips[i]);
     slots[3] = static_cast<std::int16_t>(second[i]);
