@@ -9,11 +9,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "batch/batch.h"
+#include "common/text_channel.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -28,9 +28,9 @@ void BM_Keygen(benchmark::State& state) {
   }
   args.push_back(key);
   for (auto _ : state) {
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
+    morv::StringInput in;
+    morv::StringOutput out;
+    morv::StringOutput err;
     if (morv::RunBatch(args, in, out, err) != 0) state.SkipWithError(err.str().c_str());
   }
   state.SetLabel(state.range(0) == 0 ? "default" : "--steps " + std::to_string(state.range(0)));

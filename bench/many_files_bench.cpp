@@ -20,7 +20,6 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +31,7 @@
 #include "cipher/shared_draws.h"
 #include "common/byte_sink.h"
 #include "common/run_on_threads.h"
+#include "common/text_channel.h"
 #include "support/key_file_builder.h"
 #include "support/key_sets.h"
 #include "support/temp_dir.h"
@@ -88,9 +88,9 @@ void runFiles(benchmark::State& state, const std::string& command,
     std::filesystem::remove_all(outFolder);
     std::filesystem::create_directory(outFolder);
     state.ResumeTiming();
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
+    morv::StringInput in;
+    morv::StringOutput out;
+    morv::StringOutput err;
     if (morv::RunBatch(args, in, out, err) != 0) state.SkipWithError(err.str().c_str());
   }
   const auto done = static_cast<double>(state.iterations() * kFiles);
@@ -110,9 +110,9 @@ void BM_DecryptFiles(benchmark::State& state) {
     std::vector<std::string> args = {"encrypt",   "--keys",  folder().keyFile,
                                      "--out-dir", encrypted, "--overwrite"};
     args.insert(args.end(), folder().plaintexts.begin(), folder().plaintexts.end());
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
+    morv::StringInput in;
+    morv::StringOutput out;
+    morv::StringOutput err;
     morv::RunBatch(args, in, out, err);
   }
   runFiles(state, "decrypt", folder().encrypted, (folder().dir.path() / "dec").string());

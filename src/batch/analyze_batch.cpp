@@ -6,7 +6,6 @@
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string_view>
 #include <utility>
 #include <vector>

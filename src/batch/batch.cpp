@@ -57,11 +57,11 @@ int RunBatch(const std::vector<std::string>& args, BatchHost& host) {
   return status;
 }
 
-int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-             std::ostream& err) {
+int RunBatch(const std::vector<std::string>& args, TextInput& in, TextOutput& out,
+             TextOutput& err) {
   PathFiles files;
   // Only the program's own standard streams can be told to be a terminal, or to show the
-  // locale's character set; a stream of a caller's (a test's) is neither.
+  // locale's character set; a channel of a caller's (a test's) is neither.
   BatchHost host{in, out, err, false, files};
   return RunBatch(args, host);
 }

@@ -2,20 +2,20 @@
 // The batch tool: subcommands for scripts and pipes that load a key file, accept and warm up as
 // the menu does, and call the same cores as the dialogues.
 
-#include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "common/text_channel.h"
 #include "files/files.h"
 
 namespace morv {
 
-// What the subcommands run against: the standard streams, and the files they read and write
-// (paths of this machine, see batch/path_files.h).
+// What the subcommands run against: the standard streams (as text channels), and the files they
+// read and write (paths of this machine, see batch/path_files.h).
 struct BatchHost {
-  std::istream& in;
-  std::ostream& out;
-  std::ostream& err;
+  TextInput& in;
+  TextOutput& out;
+  TextOutput& err;
   // Whether `err` is shown on a terminal, where many-file runs and analyses draw their progress.
   bool errIsTerminal = false;
   // The inputs and outputs named on the command line, and those of a many-file run.
@@ -40,10 +40,9 @@ struct BatchHost {
 // Warnings go to `err` as well.
 int RunBatch(const std::vector<std::string>& args, BatchHost& host);
 
-// The same on the files of this machine, for a caller's streams: no progress on `err`, and `out`
+// The same on the files of this machine, for a caller's channels: no progress on `err`, and `out`
 // taken to be UTF-8.
-int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-             std::ostream& err);
+int RunBatch(const std::vector<std::string>& args, TextInput& in, TextOutput& out, TextOutput& err);
 
 // The same on the program's own standard streams (files/standard_streams.h), for the process: the
 // progress of many-file runs on `err` when standard error is a terminal, and `out` taken to show

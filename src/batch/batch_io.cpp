@@ -2,14 +2,10 @@
 
 #include <sys/stat.h>
 
-#include <istream>
-#include <ostream>
-
 #include "common/failure.h"
 #include "common/secret_text.h"
 #include "files/output_file.h"
 #include "files/posix_file.h"
-#include "files/standard_streams.h"
 
 namespace morv {
 
@@ -21,9 +17,9 @@ constexpr const char* kStandardInputName = "standard input";
 constexpr const char* kStandardOutputName = "standard output";
 
 // Fails for a standard stream that could not be read or written: in the system's words where
-// the stream kept them ("standard output: Broken pipe"), else in `words` (a caller's stream).
-[[noreturn]] void failStandardStream(const std::ios& stream, const char* name, const char* words) {
-  const int error = streamError(stream);
+// the channel kept them (`error`: "standard output: Broken pipe"), else in `words` (a caller's
+// channel).
+[[noreturn]] void failStandardStream(int error, const char* name, const char* words) {
   if (error == 0) throw Failure(FailureKind::FileError, words).about(name);
   try {
     failWithErrno(error, FailureKind::FileNotFound);
@@ -40,12 +36,12 @@ std::string inputName(const std::string& name) {
 
 InputFile readBatchInput(const std::string& name, BatchHost& host, std::size_t maxBytes) {
   if (name != kStandardStream) return host.files.readInput(name, maxBytes);
-  std::istream& in = host.in;
+  TextInput& in = host.in;
   SecretText bytes;
   bytes.resize(maxBytes);
-  in.read(bytes.data(), static_cast<std::streamsize>(maxBytes));
-  if (in.bad()) failStandardStream(in, kStandardInputName, "read error");
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  const std::size_t got = in.read(bytes.data(), maxBytes);
+  if (in.bad()) failStandardStream(in.error(), kStandardInputName, "read error");
+  bytes.resize(got);
   struct stat status {};
   if (host.inDescriptor < 0 || ::fstat(host.inDescriptor, &status) != 0) {
     InputFile input;
@@ -84,9 +80,8 @@ Failure binaryOnTerminal(bool forcible) {
   return Failure(text);
 }
 
-void flushStandardOutput(std::ostream& out) {
-  out.flush();
-  if (!out) failStandardStream(out, kStandardOutputName, "write error");
+void flushStandardOutput(TextOutput& out) {
+  if (!out.flush()) failStandardStream(out.error(), kStandardOutputName, "write error");
 }
 
 void prepareStandardOutput(BatchHost& host, const OutputRules& rules) {
@@ -105,7 +100,7 @@ void writeBatchOutput(const std::string& name, std::string_view bytes, BatchHost
                       const OutputRules& rules) {
   if (name == kStandardStream) {
     prepareStandardOutput(host, rules);
-    host.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    host.out.write(bytes);
     flushStandardOutput(host.out);
     return;
   }

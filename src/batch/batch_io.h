@@ -3,7 +3,6 @@
 // are read and written, and the rules an output is held to.
 
 #include <cstddef>
-#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -55,8 +54,8 @@ Failure binaryOnTerminal(bool forcible);
 
 // Flushes `out` (standard output); throws Failure when it could not take all that was written to
 // it, in the system's words ("standard output: Broken pipe"), or "standard output: write error"
-// for a stream that kept none (a caller's own).
-void flushStandardOutput(std::ostream& out);
+// for a channel that kept none (a caller's own).
+void flushStandardOutput(TextOutput& out);
 
 // Holds standard output to `rules` before a result is written to it: refused when it is one of
 // the protected files (the key file, whatever redirection reached it), and a regular file behind

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstdint>
 #include <memory>
-#include <ostream>
 #include <string>
 
 #include "batch/batch_io.h"
@@ -51,7 +50,7 @@ int RunCheckSubcommand(const BatchArguments& arguments, BatchHost& host) {
   const auto grouped = [](double count) {
     return groupedDigits(static_cast<std::uint64_t>(count));
   };
-  std::ostream& out = host.out;
+  TextOutput& out = host.out;
   out << "Iterations: " << groupedDigits(iterations) << '\n'
       << "Errors: X " << grouped(counts.errorsX()) << " Y " << grouped(counts.errorsY()) << " Z "
       << grouped(counts.errorsZ()) << '\n'

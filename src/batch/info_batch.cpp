@@ -1,7 +1,6 @@
 #include "batch/info_batch.h"
 
 #include <optional>
-#include <ostream>
 #include <string_view>
 
 #include "batch/batch_arguments.h"
@@ -63,7 +62,7 @@ FileReport look(const std::string& name, BatchHost& host) {
   return report;
 }
 
-void writeText(const FileReport& report, std::ostream& out, bool utf8) {
+void writeText(const FileReport& report, TextOutput& out, bool utf8) {
   if (!report.notOfThisFormat.empty()) {
     out << shownName(report.name) << ": not an encrypted file of this program ("
         << report.notOfThisFormat << ")\n";
@@ -150,15 +149,15 @@ Json jsonOf(const FileReport& report) {
   return json;
 }
 
-void writeJson(const FileReport& report, std::ostream& out, bool utf8) {
+void writeJson(const FileReport& report, TextOutput& out, bool utf8) {
   out << jsonLine(jsonOf(report), !utf8);
 }
 
 }  // namespace
 
 int RunInfoSubcommand(const BatchArguments& arguments, BatchHost& host) {
-  std::ostream& out = host.out;
-  std::ostream& err = host.err;
+  TextOutput& out = host.out;
+  TextOutput& err = host.err;
   const bool json = arguments.has("--json");
   const bool utf8 = host.outIsUtf8();
   bool failed = false;

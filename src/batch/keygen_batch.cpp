@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 
 #include "batch/analyze_batch.h"
@@ -160,7 +159,7 @@ int RunKeygenSubcommand(const BatchArguments& arguments, BatchHost& host, Random
     writeBatchOutput(output, bytes, host, rules);
   }
 
-  std::ostream& err = host.err;
+  TextOutput& err = host.err;
   err << "keygen: " << (output == "-" ? std::string("standard output") : shownName(output))
       << ": keys drawn for blocks of " << keys.BlockSize << " bytes, " << keys.Bits << " bits, "
       << (keys.printable() ? "printable" : "binary") << ", M a prime of " << digitsOf(keys.M)

@@ -2,7 +2,7 @@
 
 namespace morv {
 
-ProgressLine::ProgressLine(std::ostream* terminal, std::size_t total)
+ProgressLine::ProgressLine(TextOutput* terminal, std::size_t total)
     : drawn_(terminal != nullptr),
       total_(total),
       line_(terminal, total == 1 ? "file" : "files", RateShown::No) {}

@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <iosfwd>
 #include <mutex>
 
 #include "batch/step_progress.h"
@@ -16,7 +15,7 @@ namespace morv {
 class ProgressLine final {
  public:
   // `terminal` is the stream to draw on, or null for none.
-  ProgressLine(std::ostream* terminal, std::size_t total);
+  ProgressLine(TextOutput* terminal, std::size_t total);
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <ostream>
 #include <string_view>
 #include <thread>
 
@@ -151,7 +150,7 @@ OrbitAxes axesOf(const OrbitSweep& sweep, const KeySet& keys) {
 }  // namespace
 
 int RunOrbitSubcommand(const BatchArguments& arguments, BatchHost& host) {
-  std::ostream& err = host.err;
+  TextOutput& err = host.err;
   OrbitSweep sweep;
   readSweep(arguments.value("--sweep"), sweep);
   sweep.of = valueArgument(arguments);

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <ostream>
 
 #include "batch/batch_arguments.h"
 #include "batch/batch_io.h"
@@ -189,7 +188,7 @@ Plot drawFitted(ChaosGenerator& generator, double blockSize, ViewSection section
 }  // namespace
 
 int RunPlotSubcommand(const BatchArguments& arguments, BatchHost& host) {
-  std::ostream& err = host.err;
+  TextOutput& err = host.err;
   const ViewSection section = sectionArgument(arguments.value("--section"));
   const std::uint64_t values = valuesArgument(arguments.value("--values"));
   const std::string& keyFile = arguments.value("--keys");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ostream>
 #include <string_view>
 
 #include "text/report_numbers.h"
@@ -89,12 +88,14 @@ void StepProgress::show(std::string_view label, std::uint64_t done, std::uint64_
   const std::size_t width = line.size() - 1;
   if (width < drawnWidth_) line += std::string(drawnWidth_ - width, ' ');
   drawnWidth_ = std::max(drawnWidth_, width);
-  *terminal_ << line << std::flush;
+  *terminal_ << line;
+  terminal_->flush();
 }
 
 void StepProgress::clear() {
   if (terminal_ == nullptr || drawnWidth_ == 0) return;
-  *terminal_ << '\r' << std::string(drawnWidth_, ' ') << '\r' << std::flush;
+  *terminal_ << '\r' << std::string(drawnWidth_, ' ') << '\r';
+  terminal_->flush();
   drawnWidth_ = 0;
 }
 

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 #include <string_view>
 
+#include "common/text_channel.h"
 #include "generator/cycle_search.h"
 
 namespace morv {
@@ -21,9 +21,9 @@ enum class RateShown { Yes, No };
 
 class StepProgress final : public CycleSearchObserver {
  public:
-  // `terminal` is the stream to draw on, or null for none; `unit` is what the steps are called
+  // `terminal` is the channel to draw on, or null for none; `unit` is what the steps are called
   // on the line ("steps", "iterations").
-  explicit StepProgress(std::ostream* terminal, std::string_view unit = "steps",
+  explicit StepProgress(TextOutput* terminal, std::string_view unit = "steps",
                         RateShown rate = RateShown::Yes)
       : terminal_(terminal), unit_(unit), rateShown_(rate == RateShown::Yes) {}
   ~StepProgress() override { clear(); }
@@ -37,7 +37,7 @@ class StepProgress final : public CycleSearchObserver {
   void clear();
 
  private:
-  std::ostream* terminal_;
+  TextOutput* terminal_;
   std::string unit_;
   bool rateShown_;
   std::string label_;

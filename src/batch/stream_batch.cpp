@@ -1,7 +1,6 @@
 #include "batch/stream_batch.h"
 
 #include <memory>
-#include <ostream>
 #include <string_view>
 #include <utility>
 

@@ -1,8 +1,6 @@
 #pragma once
 // `morvathelin stream`: the number stream file of menu choice 5 for answers given as arguments.
 
-#include <iosfwd>
-
 #include "batch/batch.h"
 #include "batch/batch_arguments.h"
 

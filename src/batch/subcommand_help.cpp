@@ -1,7 +1,6 @@
 #include "batch/subcommand_help.h"
 
 #include <algorithm>
-#include <ostream>
 
 #include "batch/batch_io.h"
 #include "batch/subcommands.h"

@@ -17,11 +17,57 @@ void wipeString(std::string& text) noexcept {
   text.clear();
 }
 
+#if defined(__x86_64__)
+namespace {
+
+struct CpuidResult {
+  unsigned eax, ebx, ecx, edx;
+};
+
+CpuidResult cpuid(unsigned leaf, unsigned subleaf) noexcept {
+  CpuidResult r{};
+  asm volatile("cpuid"
+               : "=a"(r.eax), "=b"(r.ebx), "=c"(r.ecx), "=d"(r.edx)
+               : "a"(leaf), "c"(subleaf));
+  return r;
+}
+
+// The vector registers there are to wipe, asked of the CPU at the first wipe: a cpuid is a trap to
+// the hypervisor on a virtual machine, and libgcc's own probe (__builtin_cpu_supports) would ask
+// for several in a constructor at every start, whether or not the command wipes anything. AVX and
+// AVX-512 count only where the system saves their registers (XCR0), as libgcc counts them.
+struct VectorRegisters {
+  bool avx = false;
+  bool avx512 = false;
+};
+
+VectorRegisters vectorRegisters() noexcept {
+  VectorRegisters found;
+  if (cpuid(0, 0).eax < 7) return found;
+  const CpuidResult basic = cpuid(1, 0);
+  constexpr unsigned kOsXsave = 1u << 27;
+  constexpr unsigned kAvx = 1u << 28;
+  if ((basic.ecx & kOsXsave) == 0) return found;
+  unsigned low = 0;
+  unsigned high = 0;
+  asm volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  constexpr unsigned kXmmYmm = 0x6;   // the SSE and AVX states
+  constexpr unsigned kAvx512 = 0xE6;  // and the mask, upper zmm0-15 and zmm16-31 states
+  found.avx = (basic.ecx & kAvx) != 0 && (low & kXmmYmm) == kXmmYmm;
+  constexpr unsigned kAvx512F = 1u << 16;
+  found.avx512 = found.avx && (cpuid(7, 0).ebx & kAvx512F) != 0 && (low & kAvx512) == kAvx512;
+  return found;
+}
+
+}  // namespace
+#endif
+
 void wipeVectorRegisters() noexcept {
 #if defined(__x86_64__)
+  static const VectorRegisters there = vectorRegisters();
   // VZEROALL zeros the 16 registers of AVX whole (zmm0 to zmm15 where AVX-512 is there); the 16
   // more of AVX-512, which only the C library's copies use, take one instruction each.
-  if (__builtin_cpu_supports("avx512f")) {
+  if (there.avx512) {
     asm volatile(
         "vpxord %%zmm16, %%zmm16, %%zmm16\n\tvpxord %%zmm17, %%zmm17, %%zmm17\n\t"
         "vpxord %%zmm18, %%zmm18, %%zmm18\n\tvpxord %%zmm19, %%zmm19, %%zmm19\n\t"
@@ -33,7 +79,7 @@ void wipeVectorRegisters() noexcept {
         "vpxord %%zmm30, %%zmm30, %%zmm30\n\tvpxord %%zmm31, %%zmm31, %%zmm31" ::
             : "memory");
   }
-  if (__builtin_cpu_supports("avx")) {
+  if (there.avx) {
     asm volatile("vzeroall" ::
                      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8",
                        "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "memory");

@@ -18,6 +18,7 @@
 #include "display/cp437.h"
 #include "files/dos_path.h"
 #include "files/output_file.h"
+#include "files/posix_file.h"
 
 namespace morv {
 
@@ -93,10 +94,12 @@ std::optional<std::string> findEntry(const fs::path& directory, const std::strin
   return match;
 }
 
+// As std::filesystem::absolute: a relative path under the working folder; an empty path, or any
+// where the working folder cannot be named, as given.
 fs::path absoluteOrAsGiven(const fs::path& directory) {
-  std::error_code error;
-  fs::path absolute = fs::absolute(directory, error);
-  return error ? directory : absolute;
+  if (directory.empty() || directory.is_absolute()) return directory;
+  const std::optional<fs::path> working = workingFolder();
+  return working ? *working / directory : directory;
 }
 
 DirectoryEntry entryFor(const fs::path& directory, const std::string& hostName) {

@@ -150,6 +150,18 @@ std::optional<FileIdentity> identityOfPath(const fs::path& path) {
   return identityOf(status);
 }
 
+std::optional<fs::path> workingFolder() {
+  std::string room(256, '\0');
+  for (;;) {
+    if (::getcwd(room.data(), room.size()) != nullptr) {
+      room.resize(std::char_traits<char>::length(room.c_str()));
+      return fs::path(std::move(room));
+    }
+    if (errno != ERANGE) return std::nullopt;
+    room.resize(room.size() * 2);
+  }
+}
+
 void failWithErrno(int error, FailureKind missing) {
   const auto kindOf = [missing](int code) {
     switch (code) {

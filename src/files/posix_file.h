@@ -94,6 +94,11 @@ InputFile readAnyFile(const std::filesystem::path& path, std::size_t maxBytes,
 FileIdentity identityOf(const struct stat& status) noexcept;
 std::optional<FileIdentity> identityOfPath(const std::filesystem::path& path);
 
+// The working folder (getcwd(3)), or nothing (with errno) when it has none the system can name.
+// The C++ library's std::filesystem::current_path would do as much, but it would bring that
+// library's file streams, and with them its locales, into the program.
+std::optional<std::filesystem::path> workingFolder();
+
 // An input of `bytes` read from the file of `status`, with what an output inherits from it.
 InputFile inputOf(const struct stat& status, SecretText bytes);
 

@@ -3,11 +3,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
-
-#include "common/secret_text.h"
+#include <utility>
 
 namespace morv {
 
@@ -28,91 +27,7 @@ bool waitUntilReady(int fd, short events) {
 
 constexpr std::size_t kBufferBytes = 64 * 1024;
 
-// A buffer over a descriptor that stays open (the process's own), which keeps the error number of
-// the last read or write that failed.
-class DescriptorBuffer : public std::streambuf {
- public:
-  int error() const noexcept { return error_; }
-
- protected:
-  // Keeps errno; the value given back tells the stream that the call failed.
-  int failed() noexcept {
-    error_ = errno;
-    return -1;
-  }
-
- private:
-  int error_ = 0;
-};
-
-// The room of a stream's buffer is taken at its first read or write: most runs leave one or two of
-// the three streams unused. What passes through it may be a plaintext: it is a SecretText.
-
-// An output buffer over a descriptor.
-class DescriptorOutput final : public DescriptorBuffer {
- public:
-  explicit DescriptorOutput(int fd) : fd_(fd) {}
-  ~DescriptorOutput() override { sync(); }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (sync() != 0) return traits_type::eof();
-    if (buffer_.empty()) {
-      buffer_.resize(kBufferBytes);
-      setp(buffer_.data(), buffer_.data() + kBufferBytes);
-    }
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    *pptr() = traits_type::to_char_type(c);
-    pbump(1);
-    return c;
-  }
-
-  int sync() override {
-    const std::size_t size = static_cast<std::size_t>(pptr() - pbase());
-    setp(pbase(), epptr());
-    return writeWhole(fd_, pbase(), size) ? 0 : failed();
-  }
-
- private:
-  int fd_;
-  SecretText buffer_;
-};
-
-// An input buffer over a descriptor. A read that fails is not the end of the input: the stream
-// that reads through it takes the exception as a failure of its own (badbit), which the reader
-// reports, rather than going on with what came before.
-class DescriptorInput final : public DescriptorBuffer {
- public:
-  explicit DescriptorInput(int fd) : fd_(fd) {}
-
- protected:
-  int_type underflow() override {
-    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    if (buffer_.empty()) buffer_.resize(kBufferBytes);
-    ssize_t got;
-    for (;;) {
-      got = ::read(fd_, buffer_.data(), kBufferBytes);
-      if (got >= 0) break;
-      if (errno == EINTR || (notYet(errno) && waitUntilReady(fd_, POLLIN))) continue;
-      failed();
-      throw std::system_error(error(), std::generic_category(), "read");
-    }
-    if (got == 0) return traits_type::eof();
-    setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
-    return traits_type::to_int_type(*gptr());
-  }
-
- private:
-  int fd_;
-  SecretText buffer_;
-};
-
 }  // namespace
-
-int streamError(const std::ios& stream) {
-  const auto* buffer = dynamic_cast<const DescriptorBuffer*>(stream.rdbuf());
-  return buffer == nullptr ? 0 : buffer->error();
-}
 
 bool writeWhole(int fd, const char* text, std::size_t size) {
   while (size > 0) {
@@ -127,22 +42,38 @@ bool writeWhole(int fd, const char* text, std::size_t size) {
   return true;
 }
 
-StandardStreams::StandardStreams()
-    : inBuffer_(new DescriptorInput(STDIN_FILENO)),
-      outBuffer_(new DescriptorOutput(STDOUT_FILENO)),
-      errBuffer_(new DescriptorOutput(STDERR_FILENO)),
-      in_(inBuffer_.get()),
-      out_(outBuffer_.get()),
-      err_(errBuffer_.get()) {
-  // As the library's own: reading or reporting first shows what was printed before it.
-  in_.tie(&out_);
-  err_.tie(&out_);
-  err_.setf(std::ios_base::unitbuf);
+bool DescriptorOutput::put(std::string_view text) {
+  if (before_ != nullptr) before_->flush();
+  if (!buffered_) return writeWhole(fd_, text.data(), text.size()) || failed(errno);
+  if (held_ + text.size() > kBufferBytes && !send()) return false;
+  if (text.size() >= kBufferBytes) {
+    return writeWhole(fd_, text.data(), text.size()) || failed(errno);
+  }
+  if (buffer_.empty()) buffer_.resize(kBufferBytes);
+  std::memcpy(buffer_.data() + held_, text.data(), text.size());
+  held_ += text.size();
+  return true;
 }
 
-StandardStreams::~StandardStreams() {
-  err_.flush();
-  out_.flush();
+bool DescriptorOutput::send() {
+  const std::size_t size = std::exchange(held_, 0);
+  return writeWhole(fd_, buffer_.data(), size) || failed(errno);
 }
+
+long DescriptorInput::take(char* into, std::size_t size) {
+  if (before_ != nullptr) before_->flush();
+  for (;;) {
+    const ssize_t got = ::read(fd_, into, size);
+    if (got >= 0) return static_cast<long>(got);
+    if (errno == EINTR || (notYet(errno) && waitUntilReady(fd_, POLLIN))) continue;
+    return failed(errno);
+  }
+}
+
+StandardStreams::StandardStreams()
+    : out_(STDOUT_FILENO, DescriptorOutput::Buffering::Buffered),
+      // As the library's own: reporting or reading first shows what was printed before it.
+      err_(STDERR_FILENO, DescriptorOutput::Buffering::Unbuffered, &out_),
+      in_(STDIN_FILENO, &out_) {}
 
 }  // namespace morv

@@ -26,7 +26,9 @@ enum SlotState : int { kFree = 0, kFilling = 1, kLive = 2 };
 
 struct TemporaryNameSlot {
   std::atomic<int> state{kFree};
-  int folderFd = -1;
+  // Set before the slot goes Live, and read only while it is: it starts at 0 like every other
+  // field, so that the static first chunk is all zeros and takes no room in the program's file.
+  int folderFd = 0;
   char name[TemporaryName::kMaxName + 1] = {};
   // The count of taken slots of the chunk this one is in (set by the thread that takes it).
   std::atomic<std::size_t>* taken = nullptr;

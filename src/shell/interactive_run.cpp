@@ -2,12 +2,16 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
-#include <ostream>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 #include "console/console.h"
 #include "display/screen_text.h"
 #include "files/disk_drives.h"
+#include "files/posix_file.h"
 #include "files/standard_streams.h"
 #include "host/system_clock.h"
 #include "host/system_random.h"
@@ -23,7 +27,12 @@ int RunInteractive(const std::map<char, std::filesystem::path>& extraDrives) {
                      "output; for scripts and pipes use a subcommand (morvathelin --help)\n";
     return 2;
   }
-  DiskDrives drives(std::filesystem::current_path(), extraDrives);
+  const std::optional<std::filesystem::path> working = workingFolder();
+  if (!working) {
+    throw std::filesystem::filesystem_error("cannot get current path",
+                                            std::error_code(errno, std::generic_category()));
+  }
+  DiskDrives drives(*working, extraDrives);
   SystemClock clock;
   SystemRandom random;
   NcursesTerminal terminal;
@@ -43,7 +52,8 @@ int RunInteractive(const std::map<char, std::filesystem::path>& extraDrives) {
   terminal.close();
   // Leaving the terminal's alternate screen wipes what the program showed last; print it again
   // on the normal screen so the exit screen (or the error screen) stays readable.
-  streams.out() << plainScreenText(console.screen()) << std::flush;
+  streams.out() << plainScreenText(console.screen());
+  streams.out().flush();
   if (!outcome.report.empty()) streams.err() << outcome.report << '\n';
   return outcome.exitStatus;
 }

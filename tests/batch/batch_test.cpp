@@ -9,7 +9,6 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -456,11 +455,11 @@ TEST(BatchArguments, OptionsTakeEveryUsualSpelling) {
   EXPECT_TRUE(dir.read("back.txt").starts_with("A short letter.\r\n"));
 }
 
-// A stream buffer that takes nothing, as standard output on a full disk or a closed pipe.
-class RefusingBuffer final : public std::streambuf {
+// An output that takes nothing, as standard output on a full disk or a closed pipe, and keeps no
+// error number.
+class RefusingOutput final : public TextOutput {
  protected:
-  int_type overflow(int_type) override { return traits_type::eof(); }
-  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+  bool put(std::string_view) override { return false; }
 };
 
 TEST(BatchOutput, StandardOutputThatCannotBeWrittenIsStatus1ForEverySubcommand) {
@@ -471,10 +470,9 @@ TEST(BatchOutput, StandardOutputThatCannotBeWrittenIsStatus1ForEverySubcommand) 
       {"decrypt", "--keys", k, kVectors + "/v1_b16_py8.enc", "-"},
       {"draws", "--keys", k, "--of", "x", "--count", "10"}};
   for (const auto& args : commands) {
-    RefusingBuffer refusing;
-    std::ostream out(&refusing);
-    std::ostringstream err;
-    std::istringstream in;
+    RefusingOutput out;
+    StringOutput err;
+    StringInput in;
     EXPECT_EQ(RunBatch(args, in, out, err), 1) << args[0];
     EXPECT_EQ(err.str(), "morvathelin: standard output: write error\n") << args[0];
   }

@@ -9,6 +9,7 @@
 
 #include "batch/batch.h"
 #include "batch/path_files.h"
+#include "common/text_channel.h"
 #include "support/batch_run.h"
 #include "support/temp_dir.h"
 
@@ -236,9 +237,9 @@ TEST(InfoCommand, GlyphsBeyondAsciiAreNotWrittenAsUtf8WhereTheOutputIsNot) {
   };
   PathFiles files;
   for (const auto& c : cases) {
-    std::istringstream in(file);
-    std::ostringstream out;
-    std::ostringstream err;
+    StringInput in(file);
+    StringOutput out;
+    StringOutput err;
     bool (*const utf8)() = c.utf8 ? +[] { return true; } : +[] { return false; };
     BatchHost host{in, out, err, false, files, utf8};
     EXPECT_EQ(RunBatch(c.args, host), 0) << err.str();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "batch/many_file_progress.h"
+#include "common/text_channel.h"
 #include "text/report_numbers.h"
 
 namespace morv {
@@ -43,7 +44,7 @@ TEST(StepProgress, TheLineKeepsWithin79ColumnsAndTheCountsStay) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label + " " + std::to_string(c.total));
-    std::ostringstream err;
+    StringOutput err;
     {
       StepProgress progress(&err, c.unit);
       progress.show(c.label, c.total / 3, c.total);
@@ -66,8 +67,8 @@ TEST(StepProgress, TheLineKeepsWithin79ColumnsAndTheCountsStay) {
 TEST(StepProgress, TheManyFileLineIsOneOfItsLines) {
   for (const std::size_t total : {1, 300}) {
     SCOPED_TRACE(total);
-    std::ostringstream files;
-    std::ostringstream steps;
+    StringOutput files;
+    StringOutput steps;
     {
       ProgressLine line(&files, total);
       line.fileDone();

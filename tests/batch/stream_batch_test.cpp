@@ -15,6 +15,7 @@
 #include "batch/batch.h"
 #include "batch/subcommands.h"
 #include "common/failure.h"
+#include "common/text_channel.h"
 #include "generator/number_stream.h"
 #include "support/batch_run.h"
 #include "support/file_probes.h"
@@ -55,17 +56,16 @@ TEST(StreamBatch, TheVectorFilesToTheByte) {
       args.insert(args.end(), f.answers.begin(), f.answers.end());
       const std::string output = (dir.path() / "out.txt").string();
       args.push_back(output);
-      std::istringstream in;
-      std::ostringstream out;
-      std::ostringstream err;
+      StringInput in;
+      StringOutput out;
+      StringOutput err;
       BatchHost host{in, out, err, false, paths};
       EXPECT_EQ(RunStreamSubcommand(parseSubcommandArguments(args), host, clock), 0);
       EXPECT_EQ(dir.read("out.txt"), vectorFile(name + f.suffix));
-      EXPECT_TRUE(out.str().empty());
+      EXPECT_TRUE(out.take().empty());
       args.back() = "-";
-      out.str("");
       EXPECT_EQ(RunStreamSubcommand(parseSubcommandArguments(args), host, clock), 0);
-      EXPECT_EQ(out.str(), vectorFile(name + f.suffix));
+      EXPECT_EQ(out.take(), vectorFile(name + f.suffix));
     }
   }
 }
@@ -219,12 +219,17 @@ TEST(StreamBatch, TheCountsTakenAreTheCountsAFileHolds) {
   }
 }
 
+// An output that takes nothing and keeps no error number.
+class RefusingOutput final : public TextOutput {
+ protected:
+  bool put(std::string_view) override { return false; }
+};
+
 // Standard output that cannot be written is a failure too.
 TEST(StreamBatch, StandardOutputThatFailsIsStatus1) {
-  std::ostringstream out;
-  out.setstate(std::ios::badbit);
-  std::ostringstream err;
-  std::istringstream in;
+  RefusingOutput out;
+  StringOutput err;
+  StringInput in;
   EXPECT_EQ(RunBatch({"stream", "--keys", kVectors + "/v1_b16_py8.key", "--count", "5", "-"}, in,
                      out, err),
             1);

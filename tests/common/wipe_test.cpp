@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -37,6 +38,33 @@ TEST(WipeOnExit, EveryByteOfTheBufferIsZeroWhenTheGuardGoes) {
     EXPECT_EQ(std::string(bytes, capacity), std::string(capacity, '\0'));
   }
 }
+
+#if defined(__x86_64__)
+// The registers that the C library's copies leave a text in are zero after the wipe: xmm15 on
+// every machine, the upper half of ymm15 where AVX is there, zmm31 where AVX-512 is.
+TEST(WipeVectorRegisters, TheRegistersOfTheCopiesAreZeroAfterIt) {
+  alignas(64) unsigned char pattern[64];
+  std::memset(pattern, 0xA5, sizeof pattern);
+  alignas(64) unsigned char after[64];
+  std::memset(after, 0xFF, sizeof after);
+  asm volatile("movdqu %0, %%xmm15" ::"m"(pattern) : "xmm15");
+  wipeVectorRegisters();
+  asm volatile("movdqu %%xmm15, %0" : "=m"(*reinterpret_cast<unsigned char(*)[16]>(after)));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(after), 16), std::string(16, '\0'));
+  if (__builtin_cpu_supports("avx")) {
+    asm volatile("vmovdqu %0, %%ymm15" ::"m"(pattern) : "xmm15");
+    wipeVectorRegisters();
+    asm volatile("vmovdqu %%ymm15, %0" : "=m"(*reinterpret_cast<unsigned char(*)[32]>(after)));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(after), 32), std::string(32, '\0'));
+  }
+  if (__builtin_cpu_supports("avx512f")) {
+    asm volatile("vmovdqu64 %0, %%zmm31" ::"m"(pattern));
+    wipeVectorRegisters();
+    asm volatile("vmovdqu64 %%zmm31, %0" : "=m"(after));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(after), 64), std::string(64, '\0'));
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace morv

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -51,11 +50,10 @@ TEST(StandardStreams, WaitOutNonBlockingDescriptors) {
         {
           StandardStreams streams;
           std::string read(100, '\0');
-          streams.in().read(read.data(), 100);
-          good = !streams.in().bad() && read.substr(0, 10) == "late bytes" &&
-                 streams.in().gcount() == 10;
+          const std::size_t got = streams.in().read(read.data(), 100);
+          good = !streams.in().bad() && read.substr(0, 10) == "late bytes" && got == 10;
           streams.out() << sent;
-          good = good && static_cast<bool>(streams.out().flush());
+          good = good && streams.out().flush();
         }
         // The reader's end of the output then sees the end even when a write was lost.
         ::close(STDOUT_FILENO);
@@ -76,17 +74,17 @@ TEST(StandardStreams, AFailedReadMakesTheInputBad) {
         if (folder < 0) ::_exit(2);
         ::dup2(folder, STDIN_FILENO);
         StandardStreams streams;
-        const bool goodBefore = streamError(streams.in()) == 0;
+        const bool goodBefore = streams.in().error() == 0;
         char bytes[16];
         streams.in().read(bytes, sizeof bytes);
-        ::_exit(goodBefore && streams.in().bad() && streamError(streams.in()) == EISDIR ? 0 : 1);
+        ::_exit(goodBefore && streams.in().bad() && streams.in().error() == EISDIR ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
 }
 
-// A write that fails makes the output bad and keeps the system's error: a pipe whose reader is
-// gone (with SIGPIPE ignored, as a caller may leave it), a closed descriptor. Streams of other
-// kinds keep none.
+// A write that fails makes the output fail and keeps the system's error: a pipe whose reader is
+// gone (with SIGPIPE ignored, as a caller may leave it), a closed descriptor. A failed output
+// writes nothing more.
 TEST(StandardStreams, AFailedWriteKeepsTheSystemsError) {
   EXPECT_EXIT(
       {
@@ -95,15 +93,54 @@ TEST(StandardStreams, AFailedWriteKeepsTheSystemsError) {
         if (::pipe(output) != 0) ::_exit(2);
         ::close(output[0]);
         ::dup2(output[1], STDOUT_FILENO);
-        StandardStreams streams;
-        streams.out() << "to no reader";
-        const bool broken = !streams.out().flush() && streamError(streams.out()) == EPIPE;
+        bool broken = false;
+        {
+          StandardStreams streams;
+          streams.out() << "to no reader";
+          broken = !streams.out().flush() && streams.out().error() == EPIPE;
+        }
         ::close(STDOUT_FILENO);
-        streams.out().clear();
+        StandardStreams streams;
         streams.out() << "to no descriptor";
-        const bool closed = !streams.out().flush() && streamError(streams.out()) == EBADF;
-        std::ostringstream other;
-        ::_exit(broken && closed && streamError(other) == 0 ? 0 : 1);
+        const bool closed = !streams.out().flush() && streams.out().error() == EBADF;
+        ::_exit(broken && closed ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// What goes to the error stream comes after what was printed before it, and reading waits only
+// once what was printed is out: the output is flushed first, as the library's tied streams are.
+TEST(StandardStreams, ErrorsAndReadsComeAfterWhatWasPrinted) {
+  EXPECT_EXIT(
+      {
+        int both[2];
+        int input[2];
+        if (::pipe(both) != 0 || ::pipe(input) != 0) ::_exit(2);
+        ::dup2(both[1], STDOUT_FILENO);
+        ::dup2(both[1], STDERR_FILENO);
+        ::close(both[1]);
+        ::dup2(input[0], STDIN_FILENO);
+        ::close(input[0]);
+        ::close(input[1]);  // the input is at its end at once
+        std::string seenBeforeRead;
+        {
+          StandardStreams streams;
+          streams.out() << "out 1, ";
+          streams.err() << "err 1, ";
+          streams.out() << "out 2, ";
+          char byte;
+          streams.in().read(&byte, 1);
+          char seen[64];
+          const ssize_t got = ::read(both[0], seen, sizeof seen);
+          if (got > 0) seenBeforeRead.assign(seen, static_cast<std::size_t>(got));
+          streams.out() << "out 3";
+        }
+        ::close(STDOUT_FILENO);
+        ::close(STDERR_FILENO);
+        char rest[64];
+        const ssize_t got = ::read(both[0], rest, sizeof rest);
+        const std::string after = got > 0 ? std::string(rest, static_cast<std::size_t>(got)) : "";
+        ::_exit(seenBeforeRead == "out 1, err 1, out 2, " && after == "out 3" ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
 }

@@ -1,13 +1,13 @@
 #pragma once
-// Runs of the batch tool over string streams, for the tests of its subcommands: the exit status
+// Runs of the batch tool over strings in memory, for the tests of its subcommands: the exit status
 // and everything written to standard output and standard error.
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "batch/batch.h"
 #include "batch/path_files.h"
+#include "common/text_channel.h"
 #include "files/files.h"
 
 namespace morv::test {
@@ -18,12 +18,12 @@ struct BatchRun {
   std::string err;
 };
 
-// The batch tool on the files of this machine, as a caller with streams of its own runs it (no
+// The batch tool on the files of this machine, as a caller with channels of its own runs it (no
 // terminal, UTF-8 output), with `input` on standard input.
 inline BatchRun runBatch(const std::vector<std::string>& args, const std::string& input = "") {
-  std::istringstream in(input);
-  std::ostringstream out;
-  std::ostringstream err;
+  StringInput in(input);
+  StringOutput out;
+  StringOutput err;
   const int status = RunBatch(args, in, out, err);
   return {status, out.str(), err.str()};
 }
@@ -40,9 +40,9 @@ struct BatchHostSetup {
 // Runs `subcommand(host)`, which returns the exit status, on a host set up as asked.
 template <typename Subcommand>
 BatchRun runOnBatchHost(Subcommand&& subcommand, const BatchHostSetup& setup = {}) {
-  std::istringstream in(setup.input);
-  std::ostringstream out;
-  std::ostringstream err;
+  StringInput in(setup.input);
+  StringOutput out;
+  StringOutput err;
   PathFiles paths;
   BatchHost host{in, out, err, setup.errIsTerminal, setup.files ? *setup.files : paths};
   host.outIsTerminal = setup.outIsTerminal;
