@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "batch/batch.h"
+#include "common/text_channel.h"
 #include "support/key_file_builder.h"
 #include "support/key_sets.h"
 #include "support/temp_dir.h"
@@ -41,9 +41,9 @@ void BM_Sweep(benchmark::State& state) {
     state.PauseTiming();
     std::filesystem::remove(out);
     state.ResumeTiming();
-    std::istringstream in;
-    std::ostringstream printed;
-    std::ostringstream err;
+    morv::StringInput in;
+    morv::StringOutput printed;
+    morv::StringOutput err;
     if (morv::RunBatch(args, in, printed, err) != 0) state.SkipWithError(err.str().c_str());
   }
   const auto done = static_cast<double>(state.iterations() * jobs * kKeySetsPerJob);

@@ -9,7 +9,6 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <semaphore>
 #include <string_view>
 #include <thread>
@@ -75,7 +74,7 @@ std::optional<std::uint64_t> countArgument(const BatchArguments& arguments, Draw
 }
 
 // Standard output as the draws reach it: through its descriptor where it has one, else through
-// the caller's stream.
+// the caller's channel.
 class DrawOutput final {
  public:
   explicit DrawOutput(BatchHost& host) : host_(host) {}
@@ -84,8 +83,8 @@ class DrawOutput final {
   // other failure of the write.
   bool write(std::string_view bytes) {
     if (host_.outDescriptor < 0) {
-      host_.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      if (!host_.out) flushStandardOutput(host_.out);
+      host_.out.write(bytes);
+      if (!host_.out.good()) flushStandardOutput(host_.out);
       return true;
     }
     if (writeWhole(host_.outDescriptor, bytes.data(), bytes.size())) return true;

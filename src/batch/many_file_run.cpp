@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <ostream>
 #include <thread>
 #include <utility>
 
