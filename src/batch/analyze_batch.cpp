@@ -18,6 +18,7 @@
 #include "cipher/cipher_block_size.h"
 #include "cipher/file_cipher.h"
 #include "common/failure.h"
+#include "common/maths.h"
 #include "text/number_text.h"
 #include "text/report_numbers.h"
 #include "text/shown_name.h"
@@ -96,7 +97,7 @@ std::string flipLines(const StreamAnalysis& analysis) {
   text += "d2 runs of one value: " + groupedDigits(analysis.d2Runs);
   if (const auto runs = flipRuns(analysis)) {
     text += ", where independent draws give about " +
-            groupedDigits(static_cast<std::uint64_t>(std::llround(runs->expected))) + "; z " +
+            groupedDigits(static_cast<std::uint64_t>(maths::llround(runs->expected))) + "; z " +
             fixedDecimals(runs->z, 2) + ", p " + pValueText(runs->pValue);
   } else {
     text += "; too few zeros or ones for the runs test (under " + groupedDigits(kLeastRunsEach) +

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/maths.h"
 #include "display/bitmap_font.h"
 
 namespace morv {
@@ -50,9 +51,9 @@ std::uint8_t shadeOf(std::uint64_t hits, std::uint64_t most) {
   if (hits >= most) return kBlack;
   const double ink = most <= 1
                          ? 255
-                         : kLeastInk + (255 - kLeastInk) * std::log(static_cast<double>(hits)) /
-                                           std::log(static_cast<double>(most));
-  return static_cast<std::uint8_t>(255 - std::lround(ink));
+                         : kLeastInk + (255 - kLeastInk) * maths::log(static_cast<double>(hits)) /
+                                           maths::log(static_cast<double>(most));
+  return static_cast<std::uint8_t>(255 - maths::lround(ink));
 }
 
 // The count shaded black: that of the pixel with a hit darker than 99.5 % of the others, so that a
@@ -77,13 +78,13 @@ std::vector<ScaleTick> scaleTicks(double low, double high, int length, bool acro
   if (!(low < high) || !std::isfinite(high - low)) return best;
   for (int wanted = 10; wanted >= 2; --wanted) {
     const double raw = (high - low) / wanted;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    const double power = maths::pow(10.0, std::floor(maths::log10(raw)));
     double step = power * 10;
-    int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(power))) - 1);
+    int decimals = std::max(0, -static_cast<int>(std::floor(maths::log10(power))) - 1);
     for (const double times : {1.0, 2.0, 5.0}) {
       if (power * times >= raw) {
         step = power * times;
-        decimals = std::max(0, -static_cast<int>(std::floor(std::log10(power))));
+        decimals = std::max(0, -static_cast<int>(std::floor(maths::log10(power))));
         break;
       }
     }
@@ -144,7 +145,7 @@ GreyPicture drawOrbitPicture(const OrbitDiagram& diagram, int rows, const OrbitA
   // The key's scale under the frame, its name below the middle.
   const int below = bottom + 2;
   for (const ScaleTick& tick : scaleTicks(axes.keyFrom, axes.keyTo, columns, true, axes.keyWhole)) {
-    const int x = left + static_cast<int>(std::lround(tick.at * (columns - 1)));
+    const int x = left + static_cast<int>(maths::lround(tick.at * (columns - 1)));
     picture.fill(x, below, 1, kTickLength, kBlack);
     picture.drawText(x - textWidth(tick.label) / 2, below + kTickLength + 2, tick.label, kBlack);
   }
@@ -154,7 +155,7 @@ GreyPicture drawOrbitPicture(const OrbitDiagram& diagram, int rows, const OrbitA
   // The value's scale left of the frame, its name above it.
   for (const ScaleTick& tick :
        scaleTicks(axes.valueLow, axes.valueHigh, rows, false, axes.valueWhole)) {
-    const int y = bottom - static_cast<int>(std::lround(tick.at * (rows - 1)));
+    const int y = bottom - static_cast<int>(maths::lround(tick.at * (rows - 1)));
     picture.fill(left - 1 - kTickLength, y, kTickLength, 1, kBlack);
     picture.drawText(left - 3 - kTickLength - textWidth(tick.label), y - kGlyphHeight / 2,
                      tick.label, kBlack);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "batch/batch_arguments.h"
+#include "common/maths.h"
 #include "keys/key_draw.h"
 
 namespace morv {
@@ -59,7 +60,7 @@ double evenPoint(double from, double to, std::size_t i, std::size_t count) {
 double logPoint(double from, double to, std::size_t i, std::size_t count) {
   if (i == 0) return from;
   if (i + 1 == count) return to;
-  return from * std::pow(to / from, static_cast<double>(i) / static_cast<double>(count - 1));
+  return from * maths::pow(to / from, static_cast<double>(i) / static_cast<double>(count - 1));
 }
 
 // Whole numbers a prime axis may reach: every one a double holds exactly.

@@ -1,11 +1,11 @@
 #include "generator/chi_square.h"
 
-#include <math.h>  // lgammal_r
-
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <numbers>
+
+#include "common/maths.h"
 
 namespace morv {
 
@@ -35,15 +35,16 @@ namespace {
 
 constexpr long double kLogLeastNormal = -1022 * std::numbers::ln2_v<long double>;
 
-long double wideLog(double y) { return std::log(static_cast<long double>(y)); }
+long double wideLog(double y) { return maths::log(static_cast<long double>(y)); }
 
 // ln(x^a e^-x / Gamma(a)) for a > 0 and x > 0. std::lgamma stores the sign of Gamma(a) in the C
 // library's signgam, one for the whole process, which analyses on several threads at once would
-// all write: lgammal_r hands the sign back instead (it is always + here, a being positive).
+// all write: lgammal_r (maths::logGamma) hands the sign back instead (it is always + here, a
+// being positive).
 long double logPrefactor(double a, double x) {
   const long double wideA = a;
   int sign = 0;
-  return wideA * wideLog(x) - x - ::lgammal_r(wideA, &sign);
+  return wideA * wideLog(x) - x - maths::logGamma(wideA, &sign);
 }
 
 // e^t as a double for t of at most 0 (a chance: 1 from 0 on), and 0 where it is below the least
@@ -51,7 +52,7 @@ long double logPrefactor(double a, double x) {
 double chanceOfLog(long double t) {
   if (!(t >= kLogLeastNormal)) return 0;
   if (t >= 0) return 1;
-  return static_cast<double>(std::exp(t));
+  return static_cast<double>(maths::exp(t));
 }
 
 // Far more terms than any a of the program needs; only a bound.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "common/maths.h"
 #include "text/report_numbers.h"
 
 namespace morv {
@@ -153,13 +154,13 @@ std::optional<RunsTest> flipRuns(const StreamAnalysis& analysis) {
 
 std::optional<double> autocorrelationPValue(double correlation, std::uint64_t draws) {
   if (draws == 0) return std::nullopt;
-  return std::erfc(std::fabs(correlation) * std::sqrt(static_cast<double>(draws) / 2));
+  return maths::erfc(std::fabs(correlation) * maths::sqrt(static_cast<double>(draws) / 2));
 }
 
 double cramersV(const PairTest& pairs) {
   if (pairs.pairs == 0 || pairs.ranges < 2) return 0;
-  return std::sqrt(pairs.test.statistic /
-                   (static_cast<double>(pairs.pairs) * static_cast<double>(pairs.ranges - 1)));
+  return maths::sqrt(pairs.test.statistic /
+                     (static_cast<double>(pairs.pairs) * static_cast<double>(pairs.ranges - 1)));
 }
 
 std::vector<std::string> analysisFindings(const StreamAnalysis& analysis) {
@@ -198,7 +199,7 @@ std::vector<std::string> analysisFindings(const StreamAnalysis& analysis) {
     if (std::abs(got / runs->expected - 1) > 0.05) {
       findings.push_back("d2 comes in " + groupedDigits(analysis.d2Runs) +
                          " runs of one value, where independent draws give about " +
-                         groupedDigits(static_cast<std::uint64_t>(std::llround(runs->expected))));
+                         groupedDigits(static_cast<std::uint64_t>(maths::llround(runs->expected))));
     }
   }
   if (analysis.d2Above != 0) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "common/maths.h"
 #include "generator/chaos_generator.h"
 #include "generator/warm_up.h"
 
@@ -100,16 +101,17 @@ std::optional<double> lyapunovExponent(ChaosGenerator generator, const KeySet& k
       lost = true;
       return false;
     }
-    const int power = std::ilogb(largest);
+    const int power = maths::ilogb(largest);
     twos += power;
-    v0 = std::scalbn(n0, -power);
-    v1 = std::scalbn(n1, -power);
-    v2 = std::scalbn(n2, -power);
+    v0 = maths::scalbn(n0, -power);
+    v1 = maths::scalbn(n1, -power);
+    v2 = maths::scalbn(n2, -power);
     return true;
   });
   if (lost) return std::nullopt;
   const double growth = static_cast<double>(twos) * std::log(2.0) +
-                        std::log(std::sqrt(v0 * v0 + v1 * v1 + v2 * v2)) - std::log(std::sqrt(3.0));
+                        maths::log(maths::sqrt(v0 * v0 + v1 * v1 + v2 * v2)) -
+                        std::log(std::sqrt(3.0));
   return growth / static_cast<double>(steps);
 }
 
@@ -130,7 +132,7 @@ bool stepsByOne(double value) { return std::floor(value) == value && std::fabs(v
 
 double neighbourValue(double value) {
   if (stepsByOne(value)) return value + 1;
-  return std::nextafter(value, std::numeric_limits<double>::infinity());
+  return maths::nextafter(value, std::numeric_limits<double>::infinity());
 }
 
 std::uint64_t sameDraws(const KeySensitivity& sensitivity) {

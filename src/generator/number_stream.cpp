@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/failure.h"
+#include "common/maths.h"
 #include "common/whole_number.h"
 #include "generator/warm_up.h"
 #include "text/number_text.h"
@@ -162,7 +163,7 @@ void takeStreamWarmUp(ChaosGenerator& generator, const KeySet& keys) {
 
 std::string streamTimeOfDay(double secondsSinceMidnight) {
   // The reading is a whole number of hundredths; counting in them keeps the half exact.
-  const long long hundredths = std::llround(secondsSinceMidnight * 100);
+  const long long hundredths = maths::llround(secondsSinceMidnight * 100);
   const long long seconds = hundredths < 0 ? 0 : (hundredths + 50) / 100;
   return twoDigits(seconds / 3600) + ":" + twoDigits(seconds / 60 % 60) + ":" +
          twoDigits(seconds % 60);

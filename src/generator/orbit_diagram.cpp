@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "common/failure.h"
+#include "common/maths.h"
 #include "common/run_on_threads.h"
 #include "generator/chaos_generator.h"
 #include "generator/warm_up.h"
@@ -81,7 +82,7 @@ double sweptValue(const OrbitSweep& sweep, std::size_t column) {
     const double share = static_cast<double>(column) / static_cast<double>(sweep.columns - 1);
     value = sweep.from + (sweep.to - sweep.from) * share;
   }
-  return sweep.key == SweptKey::M ? std::nearbyint(value) : value;
+  return sweep.key == SweptKey::M ? maths::nearbyint(value) : value;
 }
 
 KeySet columnKeys(const KeySet& keys, const OrbitSweep& sweep, std::size_t column) {

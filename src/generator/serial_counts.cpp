@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/maths.h"
+
 namespace morv {
 
 SerialCounts::SerialCounts(std::size_t positions)
@@ -196,8 +198,8 @@ std::optional<RunsTest> runsTest(std::uint64_t zeros, std::uint64_t ones, std::u
   const Real variance = twice * (twice - n) / (n * n * (n - 1));
   RunsTest test;
   test.expected = static_cast<double>(expected);
-  test.z = static_cast<double>((static_cast<Real>(runs) - expected) / std::sqrt(variance));
-  test.pValue = std::erfc(std::fabs(test.z) / std::numbers::sqrt2);
+  test.z = static_cast<double>((static_cast<Real>(runs) - expected) / maths::sqrt(variance));
+  test.pValue = maths::erfc(std::fabs(test.z) / std::numbers::sqrt2);
   return test;
 }
 
