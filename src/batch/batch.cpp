@@ -70,7 +70,7 @@ int RunBatchOnStandardStreams(const std::vector<std::string>& args) {
   // Many files may be on their way at once; and a signal must not leave a hidden copy of a
   // plaintext behind where the file system gives no unnamed files.
   raiseOpenFileLimit();
-  installTemporaryNameCleanup();
+  installTemporaryNameCleanupWithFirstName();
   StandardStreams streams;
   PathFiles files;
   BatchHost host{streams.in(),

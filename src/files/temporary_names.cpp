@@ -59,6 +59,8 @@ std::atomic<Chunk*> gNewestChunk{&gFirstChunk};
 // Threads making a file under a registered name now, and whether a signal is ending the program.
 std::atomic<int> gMaking{0};
 std::atomic<bool> gEnding{false};
+// Set by installTemporaryNameCleanupWithFirstName().
+std::atomic<bool> gCleanupWithFirstName{false};
 // How many of gMaking this thread is: a handler that runs on a thread in the middle of making a
 // file must not wait for itself.
 thread_local volatile int tMaking = 0;
@@ -175,10 +177,18 @@ void takeOver(int signal, const struct sigaction& action, struct sigaction& befo
   if (before.sa_handler != SIG_IGN) ::sigaction(signal, &action, nullptr);
 }
 
+void ignoreFileSizeSignal() noexcept {
+  struct sigaction ignored {};
+  ignored.sa_handler = SIG_IGN;
+  sigemptyset(&ignored.sa_mask);
+  ::sigaction(kFileSizeSignal, &ignored, nullptr);
+}
+
 }  // namespace
 
 TemporaryName::TemporaryName(int folderFd, std::string_view name) : slot_(nullptr), making_(false) {
   if (name.size() > kMaxName) throw std::invalid_argument("a temporary name is too long");
+  if (gCleanupWithFirstName.load(std::memory_order_acquire)) installTemporaryNameCleanup();
   TemporaryNameSlot& slot = takeSlot();
   slot.folderFd = folderFd;
   std::memcpy(slot.name, name.data(), name.size());
@@ -232,6 +242,11 @@ void removeTemporaryNames() noexcept {
   }
 }
 
+void installTemporaryNameCleanupWithFirstName() {
+  ignoreFileSizeSignal();
+  gCleanupWithFirstName.store(true, std::memory_order_release);
+}
+
 void installTemporaryNameCleanup() {
   static const bool installed = [] {
     struct sigaction action {};
@@ -246,10 +261,7 @@ void installTemporaryNameCleanup() {
     for (const int signal : kFaultSignals) {
       takeOver(signal, action, gFaultHandlersBefore[static_cast<std::size_t>(signal)]);
     }
-    struct sigaction ignored {};
-    ignored.sa_handler = SIG_IGN;
-    sigemptyset(&ignored.sa_mask);
-    ::sigaction(kFileSizeSignal, &ignored, nullptr);
+    ignoreFileSizeSignal();
     return true;
   }();
   (void)installed;

@@ -49,6 +49,13 @@ class TemporaryName final {
 // removeTemporaryNames() where they end the program at once.
 void installTemporaryNameCleanup();
 
+// The batch tool's start: SIGXFSZ is ignored at once (a write to standard output beyond the limit
+// fails too), and the rest of installTemporaryNameCleanup() is left to the first name registered,
+// before it is. A run that registers none (one that writes to standard output, or only unnamed
+// files) then ends by a signal just as it would with the handlers, which would have had nothing to
+// remove, and its start spends no hundred calls installing them.
+void installTemporaryNameCleanupWithFirstName();
+
 // Removes every registered file. Async-signal-safe: only atomics, clock_gettime(2), poll(2) (as
 // a pause) and unlinkat(2).
 void removeTemporaryNames() noexcept;

@@ -105,6 +105,25 @@ TEST_F(TemporaryNamesTest, EveryEndingSignalRemovesTheNamesAndEndsByItself) {
   }
 }
 
+// The batch tool's start ignores SIGXFSZ at once and leaves the other handlers to the first name,
+// which a signal then removes as before.
+TEST_F(TemporaryNamesTest, TheBatchStartLeavesTheHandlersToTheFirstName) {
+  EXPECT_EXIT(
+      {
+        installTemporaryNameCleanupWithFirstName();
+        struct sigaction now {};
+        ::sigaction(SIGXFSZ, nullptr, &now);
+        if (now.sa_handler != SIG_IGN) ::_exit(3);
+        ::sigaction(SIGINT, nullptr, &now);
+        if (now.sa_handler != SIG_DFL) ::_exit(4);
+        const auto name = madeUnder(dir_, ".morv-first.tmp");
+        ::raise(SIGINT);
+        ::_exit(5);
+      },
+      ::testing::KilledBySignal(SIGINT), "");
+  EXPECT_EQ(allNamesIn(folder.path()), std::vector<std::string>{});
+}
+
 // A real fault of the program (not a signal sent to it) is cleaned up after too, and then handed
 // to what handled it before: the default, or a sanitizer that reports it.
 TEST_F(TemporaryNamesTest, AFaultOfTheProgramIsCleanedUpAndHandedOn) {
