@@ -10,7 +10,10 @@
 #   one 10,000-byte encrypt, stdin to stdout vs /bin/true     (the start beside a whole run)
 #
 # Beside them, the same for a C program that writes one line (libc only) and for one also linked
-# with the maths library, which tell what the loader alone costs for a second library here.
+# with the maths library, which tell what the loader alone costs for a second library here; and
+# for a C++ program that writes its line from a std::string and may throw, linked as the program
+# is (its own copy of the C++ library, lld where there is one): what the C++ library's own start
+# (its emergency exception pool, its error categories) costs before any of the program's.
 #
 # Usage: bench/start_up.sh [BUILD [OTHER]]   (BUILD: an optimised build, default build/; OTHER:
 # a second one, such as a build of the branch a change starts from, which the three runs are then
@@ -37,6 +40,19 @@ printf '#include <unistd.h>\nint main(void) { return write(1, "line\\n", 5) == 5
   >"$work/line.c"
 cc -O2 "$work/line.c" -o "$work/c_line"
 cc -O2 "$work/line.c" -o "$work/c_line_libm" -Wl,--no-as-needed -lm
+cat >"$work/line.cpp" <<'EOF'
+#include <unistd.h>
+#include <stdexcept>
+#include <string>
+int main(int argc, char**) {
+  const std::string line = "line\n";
+  if (argc > 1) throw std::runtime_error("no arguments");
+  return write(1, line.data(), line.size()) == 5 ? 0 : 1;
+}
+EOF
+cpp_flags=(-O2 -static-libstdc++ -static-libgcc -Wl,--as-needed -Wl,--gc-sections)
+c++ "${cpp_flags[@]}" -fuse-ld=lld "$work/line.cpp" -o "$work/cpp_line" 2>/dev/null ||
+  c++ "${cpp_flags[@]}" "$work/line.cpp" -o "$work/cpp_line"
 
 cat >"$work/pairs.py" <<'EOF'
 import os, statistics, sys, time
@@ -95,5 +111,6 @@ if [ -n "$other" ]; then
 fi
 pair "C, libc only / true" "$work/c_line" /bin/true
 pair "C, libc and libm / true" "$work/c_line_libm" /bin/true
+pair "C++, its own C++ library / true" "$work/cpp_line" /bin/true
 echo "libraries loaded by --version: $(LD_DEBUG=libs "$program" --version 2>&1 >/dev/null |
   sed -n 's/.*calling init: //p' | xargs -n1 basename | tr '\n' ' ')"
