@@ -1,6 +1,10 @@
 #include "common/wipe.h"
 
 #include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 namespace morv {
 
@@ -97,11 +101,37 @@ void wipeVectorRegisters() noexcept {
 #endif
 }
 
+namespace {
+
+// Zeros the room: its whole pages are given back to the system instead of written (MADV_DONTNEED:
+// they read as zeros from then on). Most of the stack's room was never touched, and writing
+// zeros made the system find a page for each first, some 30 page faults, a twentieth of a
+// one-file encrypt. Where the system refuses (pages locked in memory), they are written like the
+// room's two ends. Not inlined, so that wipeStackBelow's own frame stays the room and no more.
+[[gnu::noinline]] void zeroRoom(unsigned char* room, std::size_t size) noexcept {
+  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(room);
+  const std::uintptr_t end = start + size;
+  const std::uintptr_t firstPage = page == 0 ? end : (start + page - 1) / page * page;
+  const std::uintptr_t endPage = page == 0 ? end : end / page * page;
+  if (endPage <= firstPage ||
+      ::madvise(reinterpret_cast<void*>(firstPage), endPage - firstPage, MADV_DONTNEED) != 0) {
+    wipeBytes(room, size);
+    return;
+  }
+  wipeBytes(room, firstPage - start);
+  wipeBytes(room + (endPage - start), end - endPage);
+}
+
+}  // namespace
+
 // Not inlined, so that its room lies below the caller's frame, where the returned calls were.
+// The registers first: the loader's first resolution of a call the wipe makes saves them all on
+// the stack below the room, where they would stay.
 [[gnu::noinline]] void wipeStackBelow() noexcept {
   unsigned char room[kWipedStackBytes];
-  wipeBytes(room, sizeof room);
   wipeVectorRegisters();
+  zeroRoom(room, sizeof room);
 }
 
 }  // namespace morv

@@ -21,9 +21,9 @@ void wipeString(std::string& text) noexcept;
 // run take (a default stack holds 8 MiB).
 inline constexpr std::size_t kWipedStackBytes = 128 * 1024;
 
-// Zeros kWipedStackBytes of the stack below the caller's frame, where the calls it has made
-// (and that have returned) left their locals: the parts of a plaintext or a key text that passed
-// through them; then the vector registers (wipeVectorRegisters). Call it once the work with
+// Zeros the vector registers (wipeVectorRegisters), then kWipedStackBytes of the stack below the
+// caller's frame, where the calls it has made (and that have returned) left their locals: the
+// parts of a plaintext or a key text that passed through them. Call it once the work with
 // secrets is done, in the thread that did it.
 void wipeStackBelow() noexcept;
 

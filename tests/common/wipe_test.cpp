@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -42,6 +44,29 @@ TEST(WipeOnExit, EveryByteOfTheBufferIsZeroWhenTheGuardGoes) {
 #if defined(__x86_64__)
 // The registers that the C library's copies leave a text in are zero after the wipe: xmm15 on
 // every machine, the upper half of ymm15 where AVX is there, zmm31 where AVX-512 is.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A secret that a returned call left on the stack below, across whole pages and the room's part
+// pages (the sanitizers keep frames of their own, so the room is not where the call was there).
+constexpr std::size_t kSecretBytes = 48 * 1024;
+
+[[gnu::noinline]] std::uintptr_t leaveASecretBelow() {
+  unsigned char secret[kSecretBytes];
+  std::memset(secret, 0xA5, sizeof secret);
+  asm volatile("" : : "r"(secret) : "memory");
+  return reinterpret_cast<std::uintptr_t>(secret);
+}
+
+TEST(WipeStackBelow, WhatAReturnedCallLeftReadsAsZeros) {
+  const std::uintptr_t left = leaveASecretBelow();
+  wipeStackBelow();
+  // Read where the call's frame was, below this one: nothing of the program's lies there now.
+  const volatile unsigned char* bytes = reinterpret_cast<const volatile unsigned char*>(left);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < kSecretBytes; ++i) kept += bytes[i] == 0xA5 ? 1 : 0;
+  EXPECT_EQ(kept, 0U);
+}
+#endif
+
 TEST(WipeVectorRegisters, TheRegistersOfTheCopiesAreZeroAfterIt) {
   alignas(64) unsigned char pattern[64];
   std::memset(pattern, 0xA5, sizeof pattern);
