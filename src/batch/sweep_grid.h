@@ -35,7 +35,7 @@ class SweepGrid final {
 };
 
 // The most key sets a grid may hold. The run lists its whole share before any work, some 18 bytes
-// a key set, so this bounds that list near 180 MB; ten million key sets are some 300 core-years
+// a key set, so this bounds that list near 180 MB; ten million key sets are some four core-years
 // at the default steps, so no real sweep comes near it, but a mistyped count does.
 inline constexpr std::size_t kMostGridKeySets = 10'000'000;
 
