@@ -87,6 +87,14 @@ void DeferredNames::nameBatch(std::vector<Waiting>& batch) {
         anyNamed = true;
       } catch (const Failure& failure) {
         failed[i] = failure;
+      } catch (...) {
+        // Out of memory, as like as not: the output is removed (giveName removes it on any
+        // failure), and it must not pass for named.
+        try {
+          failWithErrno(ENOMEM, FailureKind::PathNotFound);
+        } catch (const Failure& failure) {
+          failed[i] = failure;
+        }
       }
     }
   }
