@@ -187,7 +187,7 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
   });
   progress.clear();
 
-  // The outputs take their names only now, after one sync of them all.
+  // The outputs not named in a batch take their names now, after one sync of them all.
   std::optional<std::string> folderFailure;
   if (!tasks.empty()) {
     std::map<std::string, std::size_t> byOutput;

@@ -1,7 +1,8 @@
 #pragma once
 // The outputs of a run of many files that wait, written, for their names (OutputRules::deferred),
-// so that one sync of the file system serves them all instead of one sync each. Held by the
-// folder they are written in (files/output_folder.h); its writers defer to it from any thread.
+// so that one sync of the file system serves them all (or a batch of them) instead of one sync
+// each. Held by the folder they are written in (files/output_folder.h); its writers defer to it
+// from any thread.
 
 #include <condition_variable>
 #include <cstddef>
