@@ -43,8 +43,11 @@ std::string pValueText(double p) {
   return std::string(text.data(), end);
 }
 
-// A chi-square test as the report says it, or why there is none.
-std::string testText(const std::optional<ChiSquareTest>& test) {
+// A chi-square test as the report says it, or why there is none: a single count of `noun`
+// (nothing to test however many draws there are), or too few draws.
+std::string testText(const std::optional<ChiSquareTest>& test, std::size_t counts = 2,
+                     std::string_view noun = {}) {
+  if (!test && counts < 2) return "one " + std::string(noun) + ", so no chi-square";
   if (!test) return "too few draws for a chi-square (under 5 expected in each count)";
   const auto degrees = static_cast<std::uint64_t>(test->degrees);
   return "chi-square " + fixedDecimals(test->statistic, 1) + " (" + countOf(degrees, "degree") +
@@ -57,7 +60,7 @@ std::string spreadLine(std::string_view name, const PositionCounts& counts) {
                      groupedDigits(spread.positions) + " positions, the most frequent " +
                      percent(spread.topShare) + ", the fewest for 90 % " +
                      groupedDigits(spread.fewestForMost) + " (" + percent(spread.fewestShare) +
-                     "); " + testText(spread.evenness) +
+                     "); " + testText(spread.evenness, spread.positions, "position") +
                      "; below 1: " + groupedDigits(counts.below()) + ", above " +
                      groupedDigits(spread.positions) + ": " + groupedDigits(counts.above());
   return line;
@@ -71,15 +74,15 @@ std::string dependenceLines(std::string_view name, const PositionCounts& counts)
     const auto r = serial.autocorrelation(lag);
     line += " " + (r ? fixedDecimals(*r, 4) : std::string("none"));
   }
-  line += "\n" + std::string(name) + " successive pairs over " + groupedDigits(serial.ranges()) +
-          " ranges of positions: ";
+  line += "\n" + std::string(name) + " successive pairs over " + countOf(serial.ranges(), "range") +
+          " of positions: ";
   const auto pairs = successivePairTest(serial);
   if (pairs) {
     line += groupedDigits(pairs->pairs) + " pairs in " + groupedDigits(pairs->ranges) +
             " ranges with enough draws, " + testText(pairs->test) + ", Cramer's V " +
             fixedDecimals(cramersV(*pairs), 4);
   } else {
-    line += "too few draws for a chi-square (under 5 expected in each count)";
+    line += testText(std::nullopt, serial.ranges(), "range");
   }
   return line + "\n";
 }

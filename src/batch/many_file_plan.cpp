@@ -63,7 +63,22 @@ std::vector<FileTask> planOutputs(const std::vector<std::string>& inputs,
     names.push_back(outputFileName(input, direction));
     outputs.push_back((outFolder / names.back()).string());
   }
-  const InputFiles outputFiles = identitiesOf(outputs);
+  // Only the names the folder holds are looked up: a lookup of a missing name is the slow kind.
+  const auto present = entryNamesIn(outFolder.empty() ? fs::path(".") : outFolder);
+  std::vector<bool> seenFree(inputs.size(), false);
+  std::vector<std::string> lookedUp;
+  std::vector<std::size_t> lookedUpIndex;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    if (present && !present->contains(names[i])) {
+      seenFree[i] = true;
+    } else {
+      lookedUp.push_back(outputs[i]);
+      lookedUpIndex.push_back(i);
+    }
+  }
+  InputFiles outputFiles(inputs.size());
+  const InputFiles found = identitiesOf(lookedUp);
+  for (std::size_t k = 0; k < found.size(); ++k) outputFiles[lookedUpIndex[k]] = found[k];
   std::map<FileIdentity, const std::string*> inputOwners;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     if (inputFiles[i]) inputOwners.emplace(*inputFiles[i], &inputs[i]);
@@ -76,6 +91,7 @@ std::vector<FileTask> planOutputs(const std::vector<std::string>& inputs,
     FileTask task;
     task.input = input;
     task.output = std::move(outputs[i]);
+    task.outputSeenFree = seenFree[i];
     const auto& output = outputFiles[i];
     if (inputFiles[i] && inputOwners.at(*inputFiles[i]) != &input) {
       task.refusal = shownName(input) + ": the same file as " +

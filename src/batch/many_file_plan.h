@@ -27,6 +27,8 @@ struct FileTask {
   std::string output;  // in the out folder
   // Why the file is not to be done at all: the line of its failure, naming the input.
   std::optional<std::string> refusal;
+  // No entry stood under the output's name when the out folder was listed for the plan.
+  bool outputSeenFree = false;
 };
 
 // The file each input names now (nothing for one that names none), by device and inode, in the
@@ -43,8 +45,9 @@ InputFiles identitiesOf(const std::vector<std::string>& inputs);
 // input whose output is that of an earlier input, or is one of the inputs, is refused too. Files
 // are compared by their device and inode numbers, and outputs, all in one folder, by their names:
 // nothing is canonicalised, so planning is over at once. `inputFiles` are the inputs' identities
-// (identitiesOf), looked up once for the run; the outputs are looked up by a few threads at once,
-// as the inputs are.
+// (identitiesOf), looked up once for the run; the out folder is listed once, and only the outputs
+// whose names it holds are looked up, by a few threads at once, as the inputs are (all of them
+// when it cannot be listed).
 std::vector<FileTask> planOutputs(const std::vector<std::string>& inputs,
                                   const InputFiles& inputFiles,
                                   const std::filesystem::path& outFolder,

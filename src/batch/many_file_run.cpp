@@ -37,6 +37,7 @@ std::unique_ptr<OutputFile> createOutput(const ManyFileRun& run, const FileTask&
                                          unsigned newPermissions) {
   OutputRules rules = run.rules;
   rules.newPermissions = newPermissions;
+  rules.nameSeenFree = task.outputSeenFree;
   return run.files.createOutput(task.output, rules);
 }
 
@@ -94,6 +95,13 @@ namespace {
 constexpr std::uint64_t kHeldAnyway = 64;
 constexpr std::uint64_t kHeldPerJob = 2;
 
+// The outputs named together while the jobs go on: a run of N files has about kBatches syncs of
+// the file system, and none before kLeastBatch files wait. Named all at the end, a run spent a
+// sixth of its time on the names alone (2,000 files on tmpfs, 15 jobs), every job but the
+// namers idle.
+constexpr std::size_t kBatches = 8;
+constexpr std::size_t kLeastBatch = 128;
+
 std::size_t jobsTheOpenFilesAllow() {
   const std::uint64_t room = openFileLimit() / 2;
   if (room <= kHeldAnyway + kHeldPerJob) return 1;
@@ -150,8 +158,10 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
   ManyFileRun run{*loaded, keyFile, host.files, {}, &shared};
   run.rules.madeName = true;
   run.rules.replaceExisting = arguments.has("--overwrite");
-  // One sync after the last file, not one after each.
+  // Not one sync after each file: the outputs are named in a few batches while the jobs go on
+  // (each after one sync of them all), and those left after the last file.
   run.rules.deferred = true;
+  run.rules.deferredBatch = std::max(kLeastBatch, tasks.size() / kBatches);
   run.rules.protectedFiles = protectedFilesOf(*loaded, inputFiles);
   std::vector<FileOutcome> outcomes(tasks.size());
   std::vector<ThreadState> threads(std::min(jobs, tasks.size()));
@@ -177,7 +187,7 @@ int runManyFiles(CipherDirection direction, const BatchArguments& arguments, Bat
   });
   progress.clear();
 
-  // The outputs take their names only now, after one sync of them all.
+  // The outputs not named in a batch take their names now, after one sync of them all.
   std::optional<std::string> folderFailure;
   if (!tasks.empty()) {
     std::map<std::string, std::size_t> byOutput;

@@ -3,7 +3,8 @@
 // warmed up once, the out folder checked, the outputs planned, the files spread over threads
 // (each reading the steps that every file draws, drawn once, or starting from a copy of the
 // warmed-up state for a file they do not reach), each finished output written by the thread
-// that made it and all completed in one sweep, and the failures and the counts reported.
+// that made it and named in batches as the jobs go on, the rest in one sweep at the end, and the
+// failures and the counts reported.
 
 #include <functional>
 #include <memory>

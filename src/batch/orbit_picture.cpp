@@ -45,23 +45,21 @@ std::vector<ScaleTick> ticksOf(double low, double high, double step, int decimal
   return ticks;
 }
 
-// The shade of a pixel of `hits`, where the darkest has `most`.
-std::uint8_t shadeOf(std::uint64_t hits, std::uint64_t most) {
+// The shade of a pixel of `hits` (1 or more where there are any), where the darkest has `most`.
+std::uint8_t shadeOf(double hits, double most) {
   if (hits == 0) return kWhite;
   if (hits >= most) return kBlack;
-  const double ink = most <= 1
-                         ? 255
-                         : kLeastInk + (255 - kLeastInk) * maths::log(static_cast<double>(hits)) /
-                                           maths::log(static_cast<double>(most));
+  const double ink =
+      most <= 1 ? 255 : kLeastInk + (255 - kLeastInk) * maths::log(hits) / maths::log(most);
   return static_cast<std::uint8_t>(255 - maths::lround(ink));
 }
 
 // The count shaded black: that of the pixel with a hit darker than 99.5 % of the others, so that a
 // few pixels where a column stands still (a fixed point takes all its steps) do not leave the
 // rest pale. The ones above it are black too.
-std::uint64_t darkestCount(const std::vector<std::uint64_t>& shown) {
-  std::vector<std::uint64_t> hit;
-  for (const std::uint64_t hits : shown) {
+double darkestCount(const std::vector<double>& shown) {
+  std::vector<double> hit;
+  for (const double hits : shown) {
     if (hits > 0) hit.push_back(hits);
   }
   if (hit.empty()) return 0;
@@ -113,25 +111,35 @@ GreyPicture drawOrbitPicture(const OrbitDiagram& diagram, int rows, const OrbitA
   const int top = kOrbitTop;
   const int bottom = top + rows - 1;
 
-  // The hits of each pixel row of each column, row 0 at the foot.
+  // The hits of each pixel row of each column, row 0 at the foot, and the bins each row adds (the
+  // same in every column).
   const auto bins = static_cast<std::int64_t>(diagram.bins);
-  std::vector<std::uint64_t> shown(diagram.columns * static_cast<std::size_t>(rows), 0);
+  const auto rowCount = static_cast<std::size_t>(rows);
+  std::vector<double> shown(diagram.columns * rowCount, 0);
+  std::vector<int> binsInRow(rowCount, 0);
   for (std::size_t column = 0; column < diagram.columns; ++column) {
     for (std::int64_t bin = 0; bin < bins; ++bin) {
       const std::int64_t low = bin * rows / bins;
       const std::int64_t high = std::max(low + 1, (bin + 1) * rows / bins);
       for (std::int64_t row = low; row < high; ++row) {
-        shown[column * static_cast<std::size_t>(rows) + static_cast<std::size_t>(row)] +=
-            diagram.hitsAt(column, static_cast<std::size_t>(bin));
+        shown[column * rowCount + static_cast<std::size_t>(row)] +=
+            static_cast<double>(diagram.hitsAt(column, static_cast<std::size_t>(bin)));
+        if (column == 0) ++binsInRow[static_cast<std::size_t>(row)];
       }
     }
   }
-  const std::uint64_t most = darkestCount(shown);
+  // Where there are more bins than rows, not the same number in each, a row's hits are scaled to
+  // those of the rows of the most bins: an even spread then shades every row alike, not in
+  // stripes.
+  const int fullest = *std::max_element(binsInRow.begin(), binsInRow.end());
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    shown[i] *= static_cast<double>(fullest) / static_cast<double>(binsInRow[i % rowCount]);
+  }
+  const double most = darkestCount(shown);
   for (int column = 0; column < columns; ++column) {
     for (int row = 0; row < rows; ++row) {
-      const std::uint64_t hits =
-          shown[static_cast<std::size_t>(column) * static_cast<std::size_t>(rows) +
-                static_cast<std::size_t>(row)];
+      const double hits =
+          shown[static_cast<std::size_t>(column) * rowCount + static_cast<std::size_t>(row)];
       picture.set(left + column, bottom - row, shadeOf(hits, most));
     }
   }

@@ -44,7 +44,8 @@ std::vector<ScaleTick> scaleTicks(double low, double high, int length, bool acro
 
 // The picture of the diagram, one pixel column a column and `rows` pixel rows for its bins (a bin
 // taller than a row where there are fewer bins, the bins of a row added together where there are
-// more), with the room above around it: (columns + kOrbitLeft + kOrbitRight) x
+// more, and scaled to the rows of the most bins), with the room above around it:
+// (columns + kOrbitLeft + kOrbitRight) x
 // (rows + kOrbitTop + kOrbitBottom) pixels.
 GreyPicture drawOrbitPicture(const OrbitDiagram& diagram, int rows, const OrbitAxes& axes);
 

@@ -38,6 +38,10 @@ LineForm formFor(std::size_t labelWidth, std::size_t countsWidth) {
 }  // namespace
 
 std::string stepRateText(double stepsPerSecond) {
+  // From where the millions would round to a thousand: the words stay within the rate's room.
+  if (stepsPerSecond >= 999.95e6) {
+    return fixedDecimals(stepsPerSecond / 1e9, 1) + " billion";
+  }
   if (stepsPerSecond >= 1e6) {
     return fixedDecimals(stepsPerSecond / 1e6, 1) + " million";
   }

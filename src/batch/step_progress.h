@@ -62,7 +62,7 @@ void runShowingProgress(std::uint64_t total, StepProgress& progress, std::string
   }
 }
 
-// Steps per second as the progress line shows them: "85.3 million", "912,000".
+// Steps per second as the progress line shows them: "1.5 billion", "85.3 million", "912,000".
 std::string stepRateText(double stepsPerSecond);
 
 }  // namespace morv

@@ -42,9 +42,12 @@ double numberIn(std::string_view axis, std::string_view text) {
 std::size_t countIn(std::string_view axis, std::string_view text) {
   std::size_t count = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || count == 0 ||
-      count > kMostGridKeySets) {
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || count == 0) {
     badAxis(axis, "has the count '" + std::string(text) + "', not a whole number of 1 or more");
+  }
+  if (count > kMostGridKeySets) {
+    badAxis(axis, "has the count " + std::string(text) + ", more than the " +
+                      std::to_string(kMostGridKeySets) + " key sets a grid may hold");
   }
   return count;
 }

@@ -34,8 +34,10 @@ class SweepGrid final {
   std::vector<GridAxis> axes_;
 };
 
-// The most key sets a grid may hold: what a line's index is read back as, with room to spare.
-inline constexpr std::size_t kMostGridKeySets = 1'000'000'000;
+// The most key sets a grid may hold. The run lists its whole share before any work, some 18 bytes
+// a key set, so this bounds that list near 180 MB; ten million key sets are some four core-years
+// at the default steps, so no real sweep comes near it, but a mistyped count does.
+inline constexpr std::size_t kMostGridKeySets = 10'000'000;
 
 // Parses the --grid text: axes separated by commas, each KEY=FROM..TO:COUNT, COUNT values evenly
 // spaced from FROM to TO, both included; KEY=FROM..TO:log:COUNT, evenly spaced in the logarithm

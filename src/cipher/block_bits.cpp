@@ -189,4 +189,62 @@ int BlockBits::alterBitValues() {
   return count;
 }
 
+namespace {
+
+// Where each position's bit comes from after a pass of exchanges over `partners`.
+using Sources = std::vector<std::int16_t, WipingAllocator<std::int16_t>>;
+
+void exchangeSources(Sources& from, const std::int16_t* partners, int n, bool rising) {
+  for (int i = 0; i <= n; ++i) from[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i);
+  const auto exchange = [&from](int i, int p) {
+    std::swap(from[static_cast<std::size_t>(i)], from[static_cast<std::size_t>(p)]);
+  };
+  if (rising) {
+    for (int i = 1; i <= n; ++i) exchange(i, partners[i]);
+  } else {
+    for (int i = n; i >= 1; --i) exchange(i, partners[i]);
+  }
+}
+
+}  // namespace
+
+int composePasses(const DrawnTable& table, int bitCount, bool enciphering, std::int16_t* source,
+                  std::uint8_t* alteration) {
+  const auto size = static_cast<std::size_t>(bitCount) + 1;
+  // Wiped when given back, as the table's own slots are: they tell the key stream.
+  Sources before(size);
+  Sources after(size);
+  // A pass of exchanges leaves at j the bit that was at from[j]; two of them with the alteration
+  // between leave at j the bit first at before[after[j]], altered by the flip value there was
+  // at after[j] when the alteration ran.
+  exchangeSources(before, enciphering ? table.first : table.second, bitCount, enciphering);
+  exchangeSources(after, enciphering ? table.second : table.first, bitCount, enciphering);
+  int aboveOne = 0;
+  for (int i = 1; i <= bitCount; ++i) aboveOne += table.flip[i] > 1 ? 1 : 0;
+  for (std::size_t j = 1; j < size; ++j) {
+    const std::int16_t at = after[j];
+    const int flip = table.flip[at];
+    source[j] = before[static_cast<std::size_t>(at)];
+    // Above 1 writes 0; 0, 1 and any below 0 exchange the bit by their lowest bit.
+    alteration[j] = static_cast<std::uint8_t>(flip > 1 ? 0 : 2 | (flip & 1));
+  }
+  return aboveOne;
+}
+
+int BlockBits::applyComposed() {
+  if (composedCells_.size() != cells_.size()) composedCells_.assign(cells_.size(), 0);
+  const std::uint32_t* const from = cells_.data();
+  std::uint32_t* const to = composedCells_.data();
+  const std::int16_t* const source = table_.source;
+  const std::uint8_t* const alteration = table_.alteration;
+  const int n = bitCount_;
+  for (int j = 1; j <= n; ++j) {
+    const std::uint32_t change = alteration[j];
+    to[j] = (from[source[j]] ^ (change & 1)) & (change >> 1);
+  }
+  // The positions after the last stay 0 in both, as the digits' reading wants them.
+  cells_.swap(composedCells_);
+  return table_.aboveOne;
+}
+
 }  // namespace morv

@@ -22,7 +22,21 @@ struct DrawnTable {
   const std::int16_t* second = nullptr;
   int firstOutside = 0;
   int secondOutside = 0;
+  // The three passes of one direction made into one (composePasses), where a table shared by many
+  // blocks has them: nothing, or bitCount + 1 entries each (index 0 is never read).
+  const std::int16_t* source = nullptr;
+  const std::uint8_t* alteration = nullptr;
+  int aboveOne = 0;  // of the composed passes: the flip values above 1 they meet
 };
+
+// The passes of a table (all partners within 1 to bitCount) in one: the exchanges rising over slot
+// 1, the alteration and the exchanges rising over slot 3 when `enciphering`, else falling over
+// slot 3, the alteration and falling over slot 1, leave at position j the bit first at position
+// source[j], exchanged with bit 0 of alteration[j] and kept only where its bit 1 is set. For a
+// table many blocks read: a block then costs one sweep, not three passes that each wait on the
+// exchange before. Returns how many flip values above 1 the alteration meets.
+int composePasses(const DrawnTable& table, int bitCount, bool enciphering, std::int16_t* source,
+                  std::uint8_t* alteration);
 
 // The engines' own form of a block's bit text and the three passes over it: each position is a
 // 32-bit word holding 0 or 1, and the partners and flip values are read from the drawn table's
@@ -62,6 +76,10 @@ class BlockBits final {
   void exchangeRising(int slot);
   void exchangeFalling(int slot);
   int alterBitValues();
+  // Whether the table in use has its passes composed, and the three passes of its direction
+  // through them, with the same results; returns how many flip values above 1 they meet.
+  bool composed() const { return table_.source != nullptr; }
+  int applyComposed();
 
  private:
   int width_;
@@ -70,6 +88,7 @@ class BlockBits final {
   // Positions 0 (unused) to bitCount, then 0 up to the end of the last group of four. They are
   // the bits of a plaintext block, wiped when the room is given back.
   std::vector<std::uint32_t, WipingAllocator<std::uint32_t>> cells_;
+  std::vector<std::uint32_t, WipingAllocator<std::uint32_t>> composedCells_;  // made when used
   DrawnTable table_;
 };
 

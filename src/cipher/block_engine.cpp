@@ -86,12 +86,19 @@ void BlockEngine::encipherWith(std::string_view block, EncryptedFileWriter& writ
   bits_.setValues(block);
   observer.phase(CipherPhase::GettingScrambleData, 0);
   bits_.useTable(takeTable());
-  observer.phase(CipherPhase::FirstBlockScramble, 0);
-  bits_.exchangeRising(1);
-  observer.phase(CipherPhase::AlteringBitValues, 0);
-  flipValuesAboveOne_ += bits_.alterBitValues();
-  observer.phase(CipherPhase::SecondBlockScramble, 0);
-  bits_.exchangeRising(3);
+  if (bits_.composed()) {
+    observer.phase(CipherPhase::FirstBlockScramble, 0);
+    observer.phase(CipherPhase::AlteringBitValues, 0);
+    observer.phase(CipherPhase::SecondBlockScramble, 0);
+    flipValuesAboveOne_ += bits_.applyComposed();
+  } else {
+    observer.phase(CipherPhase::FirstBlockScramble, 0);
+    bits_.exchangeRising(1);
+    observer.phase(CipherPhase::AlteringBitValues, 0);
+    flipValuesAboveOne_ += bits_.alterBitValues();
+    observer.phase(CipherPhase::SecondBlockScramble, 0);
+    bits_.exchangeRising(3);
+  }
   observer.phase(CipherPhase::StoringFile, 0);
   bits_.readValues(packed_);
   writer.writeUnits({reinterpret_cast<const std::uint8_t*>(packed_.data()), packed_.size()});
@@ -116,12 +123,19 @@ void BlockEngine::decipherWith(std::string_view blockText, int blockNumber, Byte
   } else {
     bits_.setValues(blockText);
   }
-  observer.phase(CipherPhase::FirstInverseScramble, 0);
-  bits_.exchangeFalling(3);
-  observer.phase(CipherPhase::RestoringBitValues, 0);
-  flipValuesAboveOne_ += bits_.alterBitValues();
-  observer.phase(CipherPhase::SecondInverseScramble, 0);
-  bits_.exchangeFalling(1);
+  if (bits_.composed()) {
+    observer.phase(CipherPhase::FirstInverseScramble, 0);
+    observer.phase(CipherPhase::RestoringBitValues, 0);
+    observer.phase(CipherPhase::SecondInverseScramble, 0);
+    flipValuesAboveOne_ += bits_.applyComposed();
+  } else {
+    observer.phase(CipherPhase::FirstInverseScramble, 0);
+    bits_.exchangeFalling(3);
+    observer.phase(CipherPhase::RestoringBitValues, 0);
+    flipValuesAboveOne_ += bits_.alterBitValues();
+    observer.phase(CipherPhase::SecondInverseScramble, 0);
+    bits_.exchangeFalling(1);
+  }
   observer.phase(CipherPhase::StoringBlock, 0);
   bits_.readValues(packed_);
   output.write(packed_);

@@ -10,12 +10,12 @@ namespace morv {
 
 namespace {
 
-// The three slots of a step.
-constexpr std::size_t kStepBytes = 3 * sizeof(std::int16_t);
+// The three slots of a step, and its place in the composed passes.
+constexpr std::size_t kStepBytes = 4 * sizeof(std::int16_t) + sizeof(std::uint8_t);
 
 // What a block takes: its steps' slots, its flags and the fill after it when fills are kept.
 std::size_t blockBytes(std::size_t bitCount, std::size_t fillBytes) {
-  return bitCount * kStepBytes + 2 * sizeof(int) + fillBytes;
+  return bitCount * kStepBytes + 4 * sizeof(int) + fillBytes;
 }
 
 std::unique_ptr<std::int16_t[]> slotRoom(std::size_t steps) {
@@ -29,12 +29,15 @@ SharedDraws::SharedDraws(const KeySet& keys, const ChaosGenerator& warmed, bool 
     : bitCount_(static_cast<std::size_t>(cipherBlockSize(keys)) * (keys.eightBits() ? 8 : 7)),
       blockSize_(static_cast<std::uint64_t>(cipherBlockSize(keys))),
       eightBits_(keys.eightBits()),
+      enciphering_(fills),
       fillsWanted_(fills && keys.printable()),
       mostBlocks_(
           static_cast<int>(mostBytes / blockBytes(bitCount_, fillsWanted_ ? sizeof(Fill) : 0))),
       first_(slotRoom(static_cast<std::size_t>(mostBlocks_) * bitCount_)),
       flip_(slotRoom(static_cast<std::size_t>(mostBlocks_) * bitCount_)),
       second_(slotRoom(static_cast<std::size_t>(mostBlocks_) * bitCount_)),
+      source_(slotRoom(static_cast<std::size_t>(mostBlocks_) * bitCount_)),
+      alteration_(new std::uint8_t[static_cast<std::size_t>(mostBlocks_) * bitCount_ + 1]),
       flags_(new Flags[static_cast<std::size_t>(mostBlocks_) + 1]),
       fills_(fillsWanted_ ? new Fill[static_cast<std::size_t>(mostBlocks_) + 1] : nullptr),
       generator_(warmed) {
@@ -48,9 +51,10 @@ SharedDraws::SharedDraws(const KeySet& keys, const ChaosGenerator& warmed, bool 
 SharedDraws::~SharedDraws() {
   // The slots and the fill are the generator's stream under the keys.
   const auto drawn = static_cast<std::size_t>(drawn_.load());
-  for (std::int16_t* slot : {first_.get(), flip_.get(), second_.get()}) {
+  for (std::int16_t* slot : {first_.get(), flip_.get(), second_.get(), source_.get()}) {
     wipeBytes(slot, (drawn * bitCount_ + 1) * sizeof(std::int16_t));
   }
+  wipeBytes(alteration_.get(), drawn * bitCount_ + 1);
   if (fillsWanted_) wipeBytes(fills_.get(), (drawn + 1) * sizeof(Fill));
   wipeBytes(&generator_, sizeof generator_);
 }
@@ -75,7 +79,13 @@ bool SharedDraws::drawNextBlock() {
     const std::size_t start = static_cast<std::size_t>(block - 1) * bitCount_;
     const DrawnTable table = drawTableRows(
         generator_, {&first_[start], &flip_[start], &second_[start]}, static_cast<int>(bitCount_));
-    flags_[block - 1] = {table.firstOutside, table.secondOutside};
+    Flags& flags = flags_[block - 1];
+    flags = {table.firstOutside, table.secondOutside, 0, false};
+    if (table.firstOutside == 0 && table.secondOutside == 0) {
+      flags.aboveOne = composePasses(table, static_cast<int>(bitCount_), enciphering_,
+                                     &source_[start], &alteration_[start]);
+      flags.composed = true;
+    }
   } catch (const Failure&) {
     return false;
   }

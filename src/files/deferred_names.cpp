@@ -36,14 +36,78 @@ DeferredNames::~DeferredNames() {
   for (Waiting& output : waiting_) removeStaged(folder_, output.staged);
 }
 
-void DeferredNames::defer(StagedBytes staged, std::string name, bool replaces) {
+void DeferredNames::defer(StagedBytes staged, std::string name, bool replaces, std::size_t batch) {
+  std::vector<Waiting> taken;
+  {
+    const std::lock_guard lock(mutex_);
+    waiting_.push_back({std::move(staged), std::move(name), replaces});
+    if (waiting_.size() >= mostDeferred()) {
+      completeWaiting();
+      return;
+    }
+    if (batch == 0 || batchNaming_ || waiting_.size() < batch) return;
+    taken = std::move(waiting_);
+    waiting_.clear();
+    batchNaming_ = true;
+  }
+  nameBatch(taken);
+}
+
+void DeferredNames::nameBatch(std::vector<Waiting>& batch) {
+  // However this ends, no output of the batch is left unnamed behind (removing one that took its
+  // name, or was removed already, does nothing), and the others are told it is done.
+  struct Done {
+    DeferredNames& names;
+    std::vector<Waiting>& batch;
+    ~Done() {
+      for (Waiting& output : batch) removeStaged(names.folder_, output.staged);
+      const std::lock_guard lock(names.mutex_);
+      names.batchNaming_ = false;
+      names.batchNamed_.notify_all();
+    }
+  } done{*this, batch};
+  std::vector<std::optional<Failure>> failed(batch.size());
+  bool anyNamed = false;
+  // The bytes of every output of the batch were written before it was deferred: one sync makes
+  // them all durable before any takes its name.
+  if (syncFileSystem(folder_.fd()) != 0) {
+    const int error = errno;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      removeStaged(folder_, batch[i].staged);
+      try {
+        failWithErrno(error, FailureKind::PathNotFound);
+      } catch (const Failure& failure) {
+        failed[i] = failure;
+      }
+    }
+  } else {
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      try {
+        giveName(folder_, batch[i].staged, batch[i].name, batch[i].replaces);
+        anyNamed = true;
+      } catch (const Failure& failure) {
+        failed[i] = failure;
+      } catch (...) {
+        // Out of memory, as like as not: the output is removed (giveName removes it on any
+        // failure), and it must not pass for named.
+        try {
+          failWithErrno(ENOMEM, FailureKind::PathNotFound);
+        } catch (const Failure& failure) {
+          failed[i] = failure;
+        }
+      }
+    }
+  }
   const std::lock_guard lock(mutex_);
-  waiting_.push_back({std::move(staged), std::move(name), replaces});
-  if (waiting_.size() >= mostDeferred()) completeWaiting();
+  if (anyNamed) named_ = true;
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    if (failed[i]) failures_.insert_or_assign(batch[i].name, std::move(*failed[i]));
+  }
 }
 
 std::map<std::string, Failure> DeferredNames::complete() {
-  const std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  batchNamed_.wait(lock, [this] { return !batchNaming_; });
   completeWaiting();
   std::map<std::string, Failure> failures = std::move(failures_);
   failures_.clear();

@@ -54,10 +54,19 @@ struct OutputRules {
   // target replaced, and stays a link). A name the program made never is: a link or any other
   // entry planted under it counts as a file already there.
   bool madeName = false;
+  // For a made name: the caller listed the folder and no entry stood under the name, so the
+  // writer does not look it up again. Whatever comes there meanwhile is met as any entry that
+  // comes after the look: the name is refused (kOutputExists) or, where a file may be replaced,
+  // the entry is replaced by the rename, which writes into no file.
+  bool nameSeenFree = false;
   // Whether close() makes the bytes durable and gives the file its name (then syncs the folder),
   // or leaves both to one sweep of the folder after the last file of a run of many
   // (Files::completeFolder), where one sync serves them all.
   bool deferred = false;
+  // With deferred: when this many outputs of the folder wait, the writer whose output makes the
+  // count names them (one sync of the file system, then their names) while the other writers go
+  // on, so that the names of a long run are not all left to its end. 0: all wait for the sweep.
+  std::size_t deferredBatch = 0;
   // No output may be one of these files (compared by identity, through any link or second name).
   std::shared_ptr<const ProtectedFiles> protectedFiles;
 };

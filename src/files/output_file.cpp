@@ -267,7 +267,7 @@ class StagedOutput final : public BufferedOutput {
       // The named stand-in needs no descriptor to be named later: one less held per file.
       if (!staged.temporary.empty() && staged.fd.closeNow() != 0)
         failWithErrno(errno, FailureKind::PathNotFound);
-      folder_->defer(std::move(staged), name_, plan_.replaces);
+      folder_->defer(std::move(staged), name_, plan_.replaces, rules_.deferredBatch);
       return;
     }
     // The name must not reach the disk before the bytes do, or a crash could leave an empty
@@ -371,7 +371,8 @@ std::unique_ptr<OutputFile> createOutputIn(std::shared_ptr<const OutputFolder> f
                                            const std::string& name, const OutputRules& rules,
                                            const WriterHooks& hooks) {
   if (rules.madeName) {
-    const std::optional<struct stat> entry = statAt(*folder, name, AT_SYMLINK_NOFOLLOW);
+    const std::optional<struct stat> entry =
+        rules.nameSeenFree ? std::nullopt : statAt(*folder, name, AT_SYMLINK_NOFOLLOW);
     // Whatever stands under a name the program made is kept unless replacing is asked for; a
     // link is then replaced itself, never followed.
     if (entry && !rules.replaceExisting) throw Failure(FailureKind::OutputExists);

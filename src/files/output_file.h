@@ -18,7 +18,7 @@
 // Every step after the folder is found is taken relative to the open folder, so a folder renamed
 // or swapped for a link while a file is written can neither strand it nor redirect it
 // (files/output_folder.h); the outputs of a run of many files are named together there, after
-// one sync (OutputRules::deferred, files/deferred_names.h).
+// one sync, in batches (OutputRules::deferred, files/deferred_names.h).
 //
 // Anyone who can write the folder can swap a name between the look at it and the write, so what
 // could harm a file is decided on the opened descriptor, never on the name looked at before:

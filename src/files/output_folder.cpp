@@ -56,8 +56,9 @@ void OutputFolder::sync() const {
   if (syncFile(fd()) != 0 && errno != EINVAL) failWithErrno(errno, FailureKind::PathNotFound);
 }
 
-void OutputFolder::defer(StagedBytes staged, std::string name, bool replaces) const {
-  deferred_->defer(std::move(staged), std::move(name), replaces);
+void OutputFolder::defer(StagedBytes staged, std::string name, bool replaces,
+                         std::size_t batch) const {
+  deferred_->defer(std::move(staged), std::move(name), replaces, batch);
 }
 
 std::map<std::string, Failure> OutputFolder::complete() const { return deferred_->complete(); }

@@ -41,9 +41,9 @@ class OutputFolder final {
   // Makes the names given in the folder durable. Throws Failure when the sync fails.
   void sync() const;
 
-  // Keeps written bytes to be named by complete() (OutputRules::deferred), as
-  // DeferredNames::defer does.
-  void defer(StagedBytes staged, std::string name, bool replaces) const;
+  // Keeps written bytes to be named by complete() (OutputRules::deferred), or with a batch of
+  // others, as DeferredNames::defer does.
+  void defer(StagedBytes staged, std::string name, bool replaces, std::size_t batch = 0) const;
   // Completes every deferred output, as DeferredNames::complete does: returns, by name, the
   // failure of each output that could not take it. Throws Failure when the last sync of the
   // folder fails.

@@ -1,5 +1,6 @@
 #include "files/posix_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -11,6 +12,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -148,6 +150,21 @@ std::optional<FileIdentity> identityOfPath(const fs::path& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return std::nullopt;
   return identityOf(status);
+}
+
+std::optional<std::unordered_set<std::string>> entryNamesIn(const fs::path& path) {
+  const auto closer = [](DIR* folder) { ::closedir(folder); };
+  const std::unique_ptr<DIR, decltype(closer)> folder(::opendir(path.c_str()), closer);
+  if (!folder) return std::nullopt;
+  std::unordered_set<std::string> names;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(folder.get());
+    if (entry == nullptr) break;
+    names.emplace(entry->d_name);
+  }
+  if (errno != 0) return std::nullopt;
+  return names;
 }
 
 std::optional<fs::path> workingFolder() {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "common/failure.h"
 #include "common/secret_text.h"
@@ -93,6 +94,12 @@ InputFile readAnyFile(const std::filesystem::path& path, std::size_t maxBytes,
 // it names none).
 FileIdentity identityOf(const struct stat& status) noexcept;
 std::optional<FileIdentity> identityOfPath(const std::filesystem::path& path);
+
+// The names of every entry of the folder at `path` ("." and ".." among them), read in one sweep;
+// nothing when the folder cannot be listed (one the user may search and write but not read).
+// A name that is not there needs no lookup of its own: on tmpfs a lookup of a missing name is
+// never remembered, and each one takes the folder's locks.
+std::optional<std::unordered_set<std::string>> entryNamesIn(const std::filesystem::path& path);
 
 // The working folder (getcwd(3)), or nothing (with errno) when it has none the system can name.
 // The C++ library's std::filesystem::current_path would do as much, but it would bring that

@@ -49,9 +49,10 @@ void SerialCounts::take(Totals& totals, const std::int16_t* lead, std::size_t co
   std::size_t done = 0;
 #ifdef __SSE2__
   // Eight draws at a time: each pmaddwd multiplies eight pairs of 16-bit values and adds them two
-  // by two into four 32-bit lanes. A value is at most 16,383, so a lane gains less than 2^29 a
-  // round, and eight rounds stay below 2^32 before the lanes are added up.
-  constexpr std::size_t kRounds = 8;
+  // by two into four 32-bit lanes. A value is at most 16,384 (the one above 16,383 positions), so
+  // a lane gains at most 2^29 a round, and seven rounds stay below 2^32 before the lanes are added
+  // up (eight could reach it).
+  constexpr std::size_t kRounds = 7;
   const __m128i ones = _mm_set1_epi16(1);
   while (count - done >= 8 * kRounds) {
     __m128i sum = _mm_setzero_si128();

@@ -98,6 +98,27 @@ TEST_F(AnalyzeBatch, NoCycleInBytesAndTooFewDrawsForATest) {
   }
 }
 
+// Blocks of one byte give d1 and d3 a single position: however many draws there are, there is
+// nothing to test, and the report says so rather than that the draws are too few.
+TEST_F(AnalyzeBatch, ASinglePositionIsNoTestNotTooFewDraws) {
+  KeySet keys = shortCycleKeys();
+  keys.BlockSize = 1;
+  const BatchRun r = runBatch({"analyze", "-k", keyFile(keys), "--steps", "10000"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* line :
+       {"d1: 1 of 1 positions, the most frequent 100.0 %, the fewest for 90 % 1 (100.0 %); one "
+        "position, so no chi-square; below 1: 0",
+        "d1 successive pairs over 1 range of positions: one range, so no chi-square\n"}) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  }
+  EXPECT_EQ(r.out.find("d1: 1 of 1 positions, the most frequent 100.0 %, the fewest for 90 % 1 "
+                       "(100.0 %); too few"),
+            std::string::npos)
+      << r.out;
+  // d2 still has its two values and its test.
+  EXPECT_NE(r.out.find("d2: 0 in "), std::string::npos) << r.out;
+}
+
 // --sensitivity KEY: the first difference from the neighbour's draws and the exponent, in a line
 // of the report and an object of the JSON; another KEY is a usage error.
 TEST_F(AnalyzeBatch, SensitivityToAKey) {

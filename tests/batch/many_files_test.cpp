@@ -406,6 +406,9 @@ TEST(ManyFiles, OutputNamesAndTheInputsThatMayNotWriteTheirs) {
   ASSERT_EQ(tasks.size(), 7u);
   EXPECT_EQ(tasks[0].output, at("out/n.txt.dec"));
   EXPECT_FALSE(tasks[0].refusal);
+  // The out folder's listing holds no n.txt.dec, but holds m.
+  EXPECT_TRUE(tasks[0].outputSeenFree);
+  EXPECT_FALSE(tasks[3].outputSeenFree);
   EXPECT_EQ(tasks[1].refusal, at("y/n.txt") + ": " + at("out/n.txt.dec") + " is the output of " +
                                   at("x/n.txt") + " already");
   // The same file named twice.

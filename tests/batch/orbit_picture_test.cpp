@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,26 @@ TEST(OrbitPicture, FewerBinsThanRowsAreBandsAndMoreAreAddedTogether) {
   EXPECT_EQ(added.pixel(kOrbitLeft, kOrbitTop + 1), 0);
   EXPECT_EQ(added.pixel(kOrbitLeft, kOrbitTop), 255);
   EXPECT_EQ(added.pixel(kOrbitLeft + 1, kOrbitTop), 0);
+}
+
+// More bins than rows, not a whole number of them a row (1,000 values of d1 on 600 rows): a row
+// that adds two bins is shaded as dense as one that holds one, so an even spread is one grey
+// rather than stripes.
+TEST(OrbitPicture, RowsOfUnequalBinsShadeTheSameDensityAlike) {
+  OrbitDiagram diagram;
+  diagram.columns = 16;
+  diagram.bins = 1000;
+  diagram.hits.assign(16 * 1000, 100);
+  // The darkest a column of its own, so that the even spread is a grey.
+  std::fill(diagram.hits.begin(), diagram.hits.begin() + 1000, 100000);
+  const OrbitAxes axes{.valueLow = 0.5, .valueHigh = 1000.5, .valueWhole = true};
+  const GreyPicture picture = drawOrbitPicture(diagram, 600, axes);
+  const int grey = picture.pixel(kOrbitLeft + 5, kOrbitTop);
+  EXPECT_NE(grey, 255);
+  EXPECT_NE(grey, 0);
+  for (int row = 0; row < 600; ++row) {
+    ASSERT_EQ(picture.pixel(kOrbitLeft + 5, kOrbitTop + row), grey) << row;
+  }
 }
 
 }  // namespace

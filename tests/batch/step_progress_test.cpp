@@ -62,6 +62,19 @@ TEST(StepProgress, TheLineKeepsWithin79ColumnsAndTheCountsStay) {
   }
 }
 
+// The rate in words that keep within its room at any speed: a billion steps a second and more are
+// what an orbit diagram on a few dozen cores takes, and "1500.0 million" would not fit.
+TEST(StepProgress, TheRateKeepsToItsRoomAtAnySpeed) {
+  const struct {
+    double rate;
+    const char* text;
+  } cases[] = {
+      {912'345, "912,000"},         {85'300'000, "85.3 million"},   {999'940'000, "999.9 million"},
+      {999'960'000, "1.0 billion"}, {1'500'000'000, "1.5 billion"}, {9.999e11, "999.9 billion"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(stepRateText(c.rate), c.text) << c.rate;
+}
+
 // The many-file run's line is drawn as every progress line is: with no label and no rate, the
 // bar and the files done of how many ("file" for one). Each file's drawing shows the count.
 TEST(StepProgress, TheManyFileLineIsOneOfItsLines) {

@@ -75,7 +75,8 @@ TEST(SweepGrid, RefusesWhatIsNoGrid) {
       {"R=0..2:log:3", "above 0 for log"},
       {"M=20..23:primes:3", "fewer primes than the count"},
       {"M=24..28:primes:1", "fewer primes than the count"},
-      {"R=1..2:100000,X=1..2:100000", "more than 1000000000 key sets"},
+      {"R=1..2:10000,X=1..2:10000", "more than 10000000 key sets"},
+      {"R=1..2:10000001", "more than the 10000000 key sets a grid may hold"},
   };
   for (const auto& c : cases) {
     try {

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cipher_rig.h"
 #include "common/failure.h"
@@ -157,6 +158,57 @@ TEST(BlockBits, GivesThePlainPassesResultsForAnyTable) {
           }
           fast.readValues(values);
           ASSERT_EQ(values.view(), expected);
+        }
+      }
+    }
+  }
+}
+
+// The passes of either direction composed into one sweep leave the bits, and count the flip
+// values above 1, as the three passes do, for tables of every kind of partner and flip value.
+TEST(BlockBits, ComposedPassesGiveThePassesResults) {
+  std::mt19937 random(11);
+  for (const int width : {8, 7}) {
+    for (const int blockSize : kEdgeBlockSizes) {
+      const int n = width * blockSize;
+      for (int trial = 0; trial < 6; ++trial) {
+        for (const bool enciphering : {true, false}) {
+          SCOPED_TRACE(testing::Message() << width << " bits, block size " << blockSize
+                                          << ", trial " << trial << (enciphering ? " en" : " de"));
+          const ScrambleTable table = randomTable(random, n, blockSize, trial % 3);
+          SecretText values;
+          for (int j = 0; j < blockSize; ++j) values += static_cast<char>(random() % 256);
+          BlockBits passes(width, blockSize);
+          passes.setValues(values);
+          passes.noteTable(table);
+          int passesAboveOne = 0;
+          if (enciphering) {
+            passes.exchangeRising(1);
+            passesAboveOne = passes.alterBitValues();
+            passes.exchangeRising(3);
+          } else {
+            passes.exchangeFalling(3);
+            passesAboveOne = passes.alterBitValues();
+            passes.exchangeFalling(1);
+          }
+
+          std::vector<std::int16_t> source(static_cast<std::size_t>(n) + 1);
+          std::vector<std::uint8_t> alteration(static_cast<std::size_t>(n) + 1);
+          DrawnTable drawn{table.slot(1), table.slot(2), table.slot(3)};
+          drawn.aboveOne = composePasses(drawn, n, enciphering, source.data(), alteration.data());
+          drawn.source = source.data();
+          drawn.alteration = alteration.data();
+          BlockBits composed(width, blockSize);
+          composed.setValues(values);
+          composed.useTable(drawn);
+          ASSERT_TRUE(composed.composed());
+          EXPECT_EQ(composed.applyComposed(), passesAboveOne);
+          ASSERT_EQ(composed.text(), passes.text());
+          SecretText fromPasses;
+          SecretText fromComposed;
+          passes.readValues(fromPasses);
+          composed.readValues(fromComposed);
+          EXPECT_EQ(fromComposed.view(), fromPasses.view());
         }
       }
     }

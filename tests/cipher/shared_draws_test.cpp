@@ -127,7 +127,7 @@ TEST(SharedDraws, EveryFileHoldsTheBytesOfTheOneFileForm) {
 TEST(SharedDraws, AFileBeyondTheBoundDrawsItsOwnSteps) {
   CipherRig rig(cipherKeys(16, true, true));
   // Two blocks' slots, with room for their flags and fill but not for a third block's slots.
-  constexpr std::size_t kTwoBlocks = 2 * 16 * 8 * 3 * sizeof(std::int16_t) + 100;
+  constexpr std::size_t kTwoBlocks = 2 * 16 * 8 * (4 * sizeof(std::int16_t) + 1) + 200;
   SharedDraws encrypting(rig.keys, rig.generator, true, kTwoBlocks);
   SharedDraws decrypting(rig.keys, rig.generator, false, kTwoBlocks);
   for (const std::size_t length : {std::size_t{100}, std::size_t{20}, std::size_t{40}}) {

@@ -66,6 +66,12 @@ wait_until() {
   fail "timed out waiting until: $*"
 }
 
+# Asked for, the usage is no error; a call without OUTPUT -- SWEEP-OPTIONS is a usage error.
+"$ROOT/scripts/slurm-sweep" --help >/dev/null 2>&1 || fail "slurm-sweep --help ended with $?"
+status=0
+"$ROOT/scripts/slurm-sweep" merged.jsonl >/dev/null 2>&1 || status=$?
+[ "$status" -eq 2 ] || fail "slurm-sweep without its sweep's options ended with $status"
+
 mkdir -m 0755 "$WORK/munge"
 head -c 1024 /dev/urandom >"$WORK/munge/munge.key"
 chmod 0400 "$WORK/munge/munge.key"

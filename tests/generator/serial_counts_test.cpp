@@ -86,6 +86,18 @@ TEST(SerialCounts, AutocorrelationMatchesTheDefinitionOverBatches) {
   }
 }
 
+// The most positions a counter takes, with its largest values (those above them) drawn in a row
+// for whole rounds of the vector sums: their squares and products are the largest any lane adds.
+TEST(SerialCounts, TheLargestValuesInARowSumExactly) {
+  constexpr std::size_t kPositions = 16383;
+  std::vector<std::uint32_t> values(256, static_cast<std::uint32_t>(kPositions) + 1);
+  values.insert(values.end(), 256, 1);
+  const SerialCounts counts = countsOf(values, kPositions);
+  for (std::size_t lag = 1; lag <= kMostLag; ++lag) {
+    EXPECT_NEAR(*counts.autocorrelation(lag), *definedAutocorrelation(values, lag), 1e-12) << lag;
+  }
+}
+
 TEST(SerialCounts, PairsOverRangesOfPositions) {
   // Sixteen positions or fewer are a range each; more are cut into sixteen of about equal length.
   EXPECT_EQ(SerialCounts(5).rangeStarts(), (std::vector<std::size_t>{1, 2, 3, 4, 5, 6}));
