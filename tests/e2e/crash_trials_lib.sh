@@ -253,13 +253,25 @@ trial_stalled() {
     return 1
   fi
   trial_release
-  if [ "$signal" != XFSZ ] && [ "$TRIAL_STATUS" -ne $((128 + $(kill -l "$signal"))) ]; then
+  if [ "$signal" != XFSZ ] && ! trial_ended_by "$signal" "$TRIAL_STATUS"; then
     echo "$what: exit status $TRIAL_STATUS: $(head -3 "$TRIALS/err.txt")"
     return 1
   fi
   # The FIFO's own output (of its empty input, with random characters) may be there.
   rm -f "$out/stall.fifo.enc" "$fifo"
   trial_check "$form" "$signal" no "$out" "$what"
+}
+
+# Whether exit status STATUS is that of a run ended by SIGNAL. A run that has registered no hidden
+# name has no handlers to run and ends by the signal's own default; in a sanitizer build, though,
+# the sanitizer's handler for the faults is there from the start and ends the run by abort (status
+# 134) with its report, even for a fault only sent. What matters either way is what the run left.
+trial_ended_by() {
+  local signal=$1 status=$2
+  [ "$status" -eq $((128 + $(kill -l "$signal"))) ] && return 0
+  case $signal in SEGV | BUS | FPE | ILL) ;; *) return 1 ;; esac
+  [ "$status" -eq 134 ] && LC_ALL=C grep -a -q -F __asan_init "$BIN" &&
+    grep -q -F 'AddressSanitizer:DEADLYSIGNAL' "$TRIALS/err.txt"
 }
 
 # Closes the FIFO that held a run up, if it is open.
@@ -273,7 +285,7 @@ trial_check() {
   local form=$1 signal=$2 replacing=$3 out=$4 what=$5 left name
   local status=$TRIAL_STATUS
   if [ "$status" -ne 0 ] && { [ "$signal" = none ] || [ "$signal" = XFSZ ] ||
-    [ "$status" -ne $((128 + $(kill -l "$signal"))) ]; }; then
+    ! trial_ended_by "$signal" "$status"; }; then
     echo "$what: exit status $status: $(head -3 "$TRIALS/err.txt")"
     return 1
   fi
