@@ -49,7 +49,12 @@ bool DescriptorOutput::put(std::string_view text) {
   if (text.size() >= kBufferBytes) {
     return writeWhole(fd_, text.data(), text.size()) || failed(errno);
   }
-  if (buffer_.empty()) buffer_.resize(kBufferBytes);
+  // The room grows with what is held, up to the whole buffer: a run that writes a few kilobytes
+  // then touches (and wipes) only those, not 64 KiB of fresh pages.
+  const std::size_t needed = held_ + text.size();
+  if (buffer_.size() < needed) {
+    buffer_.resize(std::min(kBufferBytes, std::max(needed, 2 * buffer_.size())));
+  }
   std::memcpy(buffer_.data() + held_, text.data(), text.size());
   held_ += text.size();
   return true;

@@ -38,7 +38,7 @@ class DescriptorOutput final : public TextOutput {
   int fd_;
   bool buffered_;
   TextOutput* before_;
-  SecretText buffer_;  // room taken at the first write: most runs leave a stream unused
+  SecretText buffer_;  // room taken as the writes come: most runs leave a stream unused
   std::size_t held_ = 0;
 };
 
