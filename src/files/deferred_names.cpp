@@ -41,7 +41,8 @@ void DeferredNames::defer(StagedBytes staged, std::string name, bool replaces, s
   {
     const std::lock_guard lock(mutex_);
     waiting_.push_back({std::move(staged), std::move(name), replaces});
-    if (waiting_.size() >= mostDeferred()) {
+    // A batch being named still holds its outputs open: they count against the bound too.
+    if (waiting_.size() + batchHeld_ >= mostDeferred()) {
       completeWaiting();
       return;
     }
@@ -49,6 +50,7 @@ void DeferredNames::defer(StagedBytes staged, std::string name, bool replaces, s
     taken = std::move(waiting_);
     waiting_.clear();
     batchNaming_ = true;
+    batchHeld_ = taken.size();
   }
   nameBatch(taken);
 }
@@ -63,6 +65,7 @@ void DeferredNames::nameBatch(std::vector<Waiting>& batch) {
       for (Waiting& output : batch) removeStaged(names.folder_, output.staged);
       const std::lock_guard lock(names.mutex_);
       names.batchNaming_ = false;
+      names.batchHeld_ = 0;
       names.batchNamed_.notify_all();
     }
   } done{*this, batch};

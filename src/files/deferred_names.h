@@ -57,6 +57,7 @@ class DeferredNames final {
   std::map<std::string, Failure> failures_;
   bool named_ = false;                  // an output took its name since the folder's last sync
   bool batchNaming_ = false;            // a thread is in nameBatch
+  std::size_t batchHeld_ = 0;           // the outputs it holds, each with its descriptor
   std::condition_variable batchNamed_;  // told when it is done
 };
 
