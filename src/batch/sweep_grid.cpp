@@ -12,15 +12,10 @@ namespace morv {
 
 namespace {
 
-constexpr std::string_view kGridKeys[] = {"M", "O", "R", "B", "D", "X", "Y", "Z", "Begin"};
-
+// The key of `keys` that a grid's axis names, or nullptr.
 double* keyOf(KeySet& keys, std::string_view key) {
-  double* const slots[] = {&keys.M, &keys.O, &keys.R, &keys.B,    &keys.D,
-                           &keys.X, &keys.Y, &keys.Z, &keys.Begin};
-  for (std::size_t i = 0; i < std::size(kGridKeys); ++i) {
-    if (kGridKeys[i] == key) return slots[i];
-  }
-  return nullptr;
+  double KeySet::*const member = numberKeyNamed(key);
+  return member != nullptr ? &(keys.*member) : nullptr;
 }
 
 [[noreturn]] void badAxis(std::string_view axis, const std::string& why) {

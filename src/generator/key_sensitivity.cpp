@@ -1,11 +1,9 @@
 #include "generator/key_sensitivity.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
-#include <utility>
 
 #include "common/maths.h"
 #include "generator/chaos_generator.h"
@@ -14,17 +12,6 @@
 namespace morv {
 
 namespace {
-
-constexpr std::array<std::pair<std::string_view, double KeySet::*>, 8> kGeneratorKeys{{
-    {"M", &KeySet::M},
-    {"O", &KeySet::O},
-    {"R", &KeySet::R},
-    {"B", &KeySet::B},
-    {"D", &KeySet::D},
-    {"X", &KeySet::X},
-    {"Y", &KeySet::Y},
-    {"Z", &KeySet::Z},
-}};
 
 [[gnu::always_inline]] inline bool sameDrawn(const ChaosGenerator& a, const ChaosGenerator& b) {
   // One branch for the three compares, as the step does for its finite tests.
@@ -118,10 +105,7 @@ std::optional<double> lyapunovExponent(ChaosGenerator generator, const KeySet& k
 }  // namespace
 
 double KeySet::*generatorKey(std::string_view name) {
-  for (const auto& [keyName, member] : kGeneratorKeys) {
-    if (keyName == name) return member;
-  }
-  return nullptr;
+  return name == "Begin" ? nullptr : numberKeyNamed(name);
 }
 
 namespace {

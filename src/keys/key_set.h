@@ -3,6 +3,7 @@
 // two choices about the encrypted file.
 
 #include <string>
+#include <string_view>
 
 namespace morv {
 
@@ -27,5 +28,9 @@ struct KeySet {
 
 // BlockSize x 8 for 8-bit keys, x 7 otherwise; not rounded.
 double bitsPerBlockFor(const KeySet& keys);
+
+// The member of KeySet that a key file's key of this name is: M, O, R, B, D, X, Y, Z (the
+// generator's) or Begin; nullptr for any other name.
+double KeySet::*numberKeyNamed(std::string_view name);
 
 }  // namespace morv
