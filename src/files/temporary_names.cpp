@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -9,8 +10,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <memory>
+#include <new>
 #include <stdexcept>
+#include <type_traits>
 
 #include "host/ending_signals.h"
 
@@ -24,37 +26,54 @@ enum SlotState : int { kFree = 0, kFilling = 1, kLive = 2 };
 
 }  // namespace
 
+// Plain data, all of it zero in a fresh chunk (a free slot, no name): the chunks are mapped pages,
+// which read as zeros until written and are only given memory where a slot is used. The state
+// and the chunk's count are shared between threads and handlers through std::atomic_ref.
 struct TemporaryNameSlot {
-  std::atomic<int> state{kFree};
-  // Set before the slot goes Live, and read only while it is: it starts at 0 like every other
-  // field, so that the static first chunk is all zeros and takes no room in the program's file.
-  int folderFd = 0;
-  char name[TemporaryName::kMaxName + 1] = {};
+  int state;  // a SlotState
+  // Set before the slot goes Live, and read only while it is.
+  int folderFd;
+  char name[TemporaryName::kMaxName + 1];
   // The count of taken slots of the chunk this one is in (set by the thread that takes it).
-  std::atomic<std::size_t>* taken = nullptr;
+  std::size_t* taken;
 };
-static_assert(std::atomic<int>::is_always_lock_free);
 
 namespace {
 
-// The table is a chain of chunks, the newest first. A chunk is added when every slot is taken and
-// is never freed, so that a handler can walk the chain at any moment without a lock while threads
-// add to it: the table is as large as the most names ever registered at once (the writer lets up
-// to 65,536 outputs wait for their names, about 5 MB of slots).
+using SlotStateRef = std::atomic_ref<int>;
+using CountRef = std::atomic_ref<std::size_t>;
+static_assert(SlotStateRef::is_always_lock_free && CountRef::is_always_lock_free);
+
+// The table is a chain of chunks, the newest first. A chunk is added when every slot is taken
+// (the first at the first name) and is never freed, so that a handler can walk the chain at any
+// moment without a lock while threads add to it: the table is as large as the most names ever
+// registered at once (the writer lets up to 65,536 outputs wait for their names, about 5 MB of
+// slots).
 constexpr std::size_t kChunkSlots = 1024;
 
 struct Chunk {
-  std::array<TemporaryNameSlot, kChunkSlots> slots{};
+  TemporaryNameSlot slots[kChunkSlots];
   // Slots taken now, so that a search passes over a full chunk at once; only a hint, since it is
   // counted after a slot is taken and after it is freed.
-  std::atomic<std::size_t> taken{0};
-  Chunk* older = nullptr;  // set before the chunk is put in front, never changed after
+  std::size_t taken;
+  Chunk* older;  // set before the chunk is put in front, never changed after
 };
+static_assert(std::is_trivially_default_constructible_v<Chunk> &&
+              std::is_trivially_destructible_v<Chunk>);
 static_assert(std::atomic<Chunk*>::is_always_lock_free);
 
-// The first chunk is static: most runs never need another.
-Chunk gFirstChunk;
-std::atomic<Chunk*> gNewestChunk{&gFirstChunk};
+std::atomic<Chunk*> gNewestChunk{nullptr};
+
+// A chunk of zeros: every slot free. Mapped rather than allocated, so that the 80 KB are neither
+// written now nor held by the program until a slot is used (most runs name one file or none).
+Chunk* mapFreshChunk(Chunk* older) {
+  void* const pages =
+      ::mmap(nullptr, sizeof(Chunk), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) throw std::bad_alloc();
+  auto* const chunk = static_cast<Chunk*>(pages);
+  chunk->older = older;
+  return chunk;
+}
 
 // Threads making a file under a registered name now, and whether a signal is ending the program.
 std::atomic<int> gMaking{0};
@@ -64,7 +83,7 @@ std::atomic<bool> gCleanupWithFirstName{false};
 // How many of gMaking this thread is: a handler that runs on a thread in the middle of making a
 // file must not wait for itself.
 thread_local volatile int tMaking = 0;
-static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 // How long a handler waits for the files being made when it came. Making one is a single call,
 // which takes microseconds on a disk and may take much longer on a network or FUSE file system
@@ -72,33 +91,41 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 std::atomic<long> gMostMakingWaitMs{10'000};
 static_assert(std::atomic<long>::is_always_lock_free);
 
-// What handled each fault before the cleanup took it over: a fault is handed on to it.
-std::array<struct sigaction, NSIG> gFaultHandlersBefore{};
+// What handled each fault before the cleanup took it over, in the order of kFaultSignals: a fault
+// is handed on to it.
+std::array<struct sigaction, kFaultSignals.size()> gFaultHandlersBefore{};
+
+struct sigaction& faultHandlerBefore(int signal) noexcept {
+  std::size_t at = 0;
+  while (at + 1 < kFaultSignals.size() && kFaultSignals[at] != signal) ++at;
+  return gFaultHandlersBefore[at];
+}
 
 TemporaryNameSlot& takeSlot() {
   for (;;) {
     Chunk* const newest = gNewestChunk.load(std::memory_order_acquire);
     for (Chunk* chunk = newest; chunk != nullptr; chunk = chunk->older) {
-      if (chunk->taken.load(std::memory_order_relaxed) >= kChunkSlots) continue;
+      if (CountRef(chunk->taken).load(std::memory_order_relaxed) >= kChunkSlots) continue;
       for (TemporaryNameSlot& slot : chunk->slots) {
+        SlotStateRef state(slot.state);
         int expected = kFree;
-        if (slot.state.load(std::memory_order_relaxed) != kFree ||
-            !slot.state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) {
+        if (state.load(std::memory_order_relaxed) != kFree ||
+            !state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) {
           continue;
         }
-        chunk->taken.fetch_add(1, std::memory_order_relaxed);
+        CountRef(chunk->taken).fetch_add(1, std::memory_order_relaxed);
         slot.taken = &chunk->taken;
         return slot;
       }
     }
-    // Every slot is taken: a new chunk goes in front, published whole. Where another thread put
-    // one there first, this one is not needed, and the search starts again.
-    auto fresh = std::make_unique<Chunk>();
-    fresh->older = newest;
+    // Every slot is taken (or there is no chunk yet): a new chunk goes in front, published whole.
+    // Where another thread put one there first, this one is not needed (no handler can have seen
+    // it), and the search starts again.
+    Chunk* const fresh = mapFreshChunk(newest);
     Chunk* expected = newest;
-    if (gNewestChunk.compare_exchange_strong(expected, fresh.get(), std::memory_order_release,
-                                             std::memory_order_relaxed)) {
-      fresh.release();  // reachable from gNewestChunk for the rest of the process
+    if (!gNewestChunk.compare_exchange_strong(expected, fresh, std::memory_order_release,
+                                              std::memory_order_relaxed)) {
+      ::munmap(fresh, sizeof(Chunk));
     }
   }
 }
@@ -158,7 +185,7 @@ void onFault(int signal, siginfo_t* info, void* context) {
   // A fault of an instruction goes on to what handled it before (a sanitizer's report, in the
   // builds that have one); a fault signal that was sent (si_code 0 or below) is no fault of the
   // program to report.
-  const struct sigaction& before = gFaultHandlersBefore[static_cast<std::size_t>(signal)];
+  const struct sigaction& before = faultHandlerBefore(signal);
   if (info != nullptr && info->si_code > 0) {
     if ((before.sa_flags & SA_SIGINFO) != 0) {
       if (before.sa_sigaction != nullptr) before.sa_sigaction(signal, info, context);
@@ -193,7 +220,7 @@ TemporaryName::TemporaryName(int folderFd, std::string_view name) : slot_(nullpt
   slot.folderFd = folderFd;
   std::memcpy(slot.name, name.data(), name.size());
   slot.name[name.size()] = '\0';
-  slot.state.store(kLive, std::memory_order_release);
+  SlotStateRef(slot.state).store(kLive, std::memory_order_release);
   slot_ = &slot;
   making_ = true;
   // The process-wide count first and this thread's after it (and back the other way), so that a
@@ -221,9 +248,9 @@ TemporaryName::~TemporaryName() {
   made();
   if (slot_ == nullptr) return;
   // Read before the slot is freed: another thread may take it at once.
-  std::atomic<std::size_t>* const taken = slot_->taken;
-  slot_->state.store(kFree, std::memory_order_release);
-  taken->fetch_sub(1, std::memory_order_relaxed);
+  std::size_t* const taken = slot_->taken;
+  SlotStateRef(slot_->state).store(kFree, std::memory_order_release);
+  CountRef(*taken).fetch_sub(1, std::memory_order_relaxed);
 }
 
 void setLongestMakingWait(std::chrono::milliseconds wait) noexcept {
@@ -236,7 +263,7 @@ void removeTemporaryNames() noexcept {
   for (Chunk* chunk = gNewestChunk.load(std::memory_order_acquire); chunk != nullptr;
        chunk = chunk->older) {
     for (TemporaryNameSlot& slot : chunk->slots) {
-      if (slot.state.load(std::memory_order_acquire) != kLive) continue;
+      if (SlotStateRef(slot.state).load(std::memory_order_acquire) != kLive) continue;
       ::unlinkat(slot.folderFd, slot.name, 0);
     }
   }
@@ -259,7 +286,7 @@ void installTemporaryNameCleanup() {
     action.sa_flags = SA_SIGINFO;
     action.sa_sigaction = onFault;
     for (const int signal : kFaultSignals) {
-      takeOver(signal, action, gFaultHandlersBefore[static_cast<std::size_t>(signal)]);
+      takeOver(signal, action, faultHandlerBefore(signal));
     }
     ignoreFileSizeSignal();
     return true;

@@ -40,12 +40,14 @@ struct EmergencyReset {
 static_assert(std::atomic<std::size_t>::is_always_lock_free);
 EmergencyReset gReset;
 
-// What each signal the terminal takes had before, by its number.
-std::array<struct sigaction, NSIG> gPreviousActions{};
+// What each signal the terminal takes had before, by its number, and the stack a stack overflow
+// still reaches the crash handler on. Both are made when the terminal first takes the signals and
+// kept for the rest of the process (the alternate stack stays given to the system): left out of
+// the program's zeroed data, they cost the batch tool's short runs nothing at their start.
+struct sigaction* gPreviousActions = nullptr;
+constexpr std::size_t kAlternateStackSize = 64 * 1024;
+char* gAlternateStack = nullptr;
 bool gInstalled = false;
-
-// A stack overflow must still reach the crash handler.
-alignas(16) std::array<char, 64 * 1024> gAlternateStack{};
 
 void restoreInEmergency() noexcept {
   if (gReset.haveSaved) tcsetattr(gReset.fd, TCSANOW, &gReset.saved);
@@ -92,6 +94,7 @@ void forEachTakenSignal(F&& f) {
 }
 
 void installHandlers() {
+  if (gPreviousActions == nullptr) gPreviousActions = new struct sigaction[NSIG]();
   forEachTakenSignal([](int signal) {
     sigaction(signal, nullptr, &gPreviousActions[static_cast<std::size_t>(signal)]);
   });
@@ -104,9 +107,10 @@ void installHandlers() {
   });
   stack_t current{};
   if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
+    if (gAlternateStack == nullptr) gAlternateStack = new char[kAlternateStackSize];
     stack_t alternate{};
-    alternate.ss_sp = gAlternateStack.data();
-    alternate.ss_size = gAlternateStack.size();
+    alternate.ss_sp = gAlternateStack;
+    alternate.ss_size = kAlternateStackSize;
     sigaltstack(&alternate, nullptr);
   }
   for (const int signal : kFaultSignals) {
