@@ -51,7 +51,8 @@ int main(int argc, char**) {
 }
 EOF
 cpp_flags=(-O2 -static-libstdc++ -static-libgcc -Wl,--as-needed -Wl,--gc-sections)
-c++ "${cpp_flags[@]}" -fuse-ld=lld "$work/line.cpp" -o "$work/cpp_line" 2>/dev/null ||
+c++ "${cpp_flags[@]}" -fuse-ld=lld -Wl,--no-mmap-output-file "$work/line.cpp" -o "$work/cpp_line" \
+  2>/dev/null ||
   c++ "${cpp_flags[@]}" "$work/line.cpp" -o "$work/cpp_line"
 
 cat >"$work/pairs.py" <<'EOF'

@@ -6,6 +6,13 @@
 
 #include <cstdint>
 
+// clang rejects the header's C type _Bool in C++, so a clang build (the fuzz targets) asks the CPU
+// itself.
+#if defined(__x86_64__) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define MORV_CPU_FROM_LOADER 1
+#endif
+
 namespace morv {
 
 // explicit_bzero takes no null pointer, which an empty room may be (an empty vector's data()).
@@ -24,6 +31,24 @@ void wipeString(std::string& text) noexcept {
 #if defined(__x86_64__)
 namespace {
 
+// The vector registers there are to wipe. AVX and AVX-512 count only where the system saves
+// their registers (XCR0), as libgcc counts them.
+struct VectorRegisters {
+  bool avx = false;
+  bool avx512 = false;
+};
+
+#if defined(MORV_CPU_FROM_LOADER)
+// As the C library's loader found them when it read the CPU at the start: "active" is the CPU's
+// feature where the system also saves its registers. A cpuid is a trap to the hypervisor on a
+// virtual machine (4 us each here, three of them a tenth of a one-file encrypt's own work).
+VectorRegisters vectorRegisters() noexcept {
+  VectorRegisters found;
+  found.avx = CPU_FEATURE_ACTIVE(AVX);
+  found.avx512 = found.avx && CPU_FEATURE_ACTIVE(AVX512F);
+  return found;
+}
+#else
 struct CpuidResult {
   unsigned eax, ebx, ecx, edx;
 };
@@ -36,15 +61,9 @@ CpuidResult cpuid(unsigned leaf, unsigned subleaf) noexcept {
   return r;
 }
 
-// The vector registers there are to wipe, asked of the CPU at the first wipe: a cpuid is a trap to
-// the hypervisor on a virtual machine, and libgcc's own probe (__builtin_cpu_supports) would ask
-// for several in a constructor at every start, whether or not the command wipes anything. AVX and
-// AVX-512 count only where the system saves their registers (XCR0), as libgcc counts them.
-struct VectorRegisters {
-  bool avx = false;
-  bool avx512 = false;
-};
-
+// Asked of the CPU at the first wipe, where the loader's reading is not at hand: libgcc's own
+// probe (__builtin_cpu_supports) would ask for several in a constructor at every start, whether
+// or not the command wipes anything.
 VectorRegisters vectorRegisters() noexcept {
   VectorRegisters found;
   if (cpuid(0, 0).eax < 7) return found;
@@ -62,6 +81,7 @@ VectorRegisters vectorRegisters() noexcept {
   found.avx512 = found.avx && (cpuid(7, 0).ebx & kAvx512F) != 0 && (low & kAvx512) == kAvx512;
   return found;
 }
+#endif
 
 }  // namespace
 #endif
