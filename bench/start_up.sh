@@ -15,10 +15,16 @@
 # is (its own copy of the C++ library, lld where there is one): what the C++ library's own start
 # (its emergency exception pool, its error categories) costs before any of the program's.
 #
+# How a binary came to be in the page cache counts too: one written through a shared mapping (lld's
+# default) is held there as single pages, and each start maps them in more and slower steps than
+# for one written with write(2) or read back from the disk, as /bin/true is: 4 % of a --version
+# here. The program and the C++ reference are linked with --no-mmap-output-file for that reason
+# (CMakeLists.txt); a copy made with cp starts as fast.
+#
 # Usage: bench/start_up.sh [BUILD [OTHER]]   (BUILD: an optimised build, default build/; OTHER:
 # a second one, such as a build of the branch a change starts from, which the three runs are then
-# also paired against, side by side). RUNS sets the pairs per figure (default 1500). Not part of the tests: the figures are a machine's, not a pass
-# or a fail. What each run loads and maps can be read with `ldd BUILD/morvathelin` and
+# also paired against, side by side). RUNS sets the pairs per figure (default 1500). Not part of
+# the tests: the figures are a machine's, not a pass or a fail. What each run loads and maps can be read with `ldd BUILD/morvathelin` and
 # `LD_DEBUG=libs BUILD/morvathelin --version`.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
