@@ -15,13 +15,8 @@ namespace morv {
 
 namespace fs = std::filesystem;
 
-#ifdef MORV_BENCH_NO_SYNC
-int syncFile(int) { return 0; }
-int syncFileSystem(int) { return 0; }
-#else
 int syncFile(int fd) { return ::fsync(fd); }
 int syncFileSystem(int fd) { return ::syncfs(fd); }
-#endif
 
 std::string temporaryName() {
   std::random_device device;

@@ -61,10 +61,7 @@ class OutputFolder final {
   const std::unique_ptr<DeferredNames> deferred_;
 };
 
-// The syncs of the writer, in one place so that a benchmark build can leave them out:
-// MORV_BENCH_NO_SYNC (the CMake option of that name, off by default) measures what the syncs cost
-// a run, and a program built with it loses its outputs on a crash. It is never for use. Each
-// returns what fsync(2) and syncfs(2) return.
+// The syncs of the writer, in one place. Each returns what fsync(2) and syncfs(2) return.
 int syncFile(int fd);
 int syncFileSystem(int fd);
 
