@@ -34,6 +34,10 @@ int usageError(const std::string& reason) {
   return 2;
 }
 
+// A named array, not a literal among the others, so that the linker can put it beside the start
+// (src/start_up.order).
+constexpr char kVersionLine[] = "morvathelin " MORV_VERSION "\n";
+
 // What --help and --version print; an output that cannot take it is a failure like any other.
 int printed(std::string_view text) {
   if (writeText(STDOUT_FILENO, text)) return 0;
@@ -50,7 +54,7 @@ int main(int argc, char** argv) {
     // Before anything is set up: the version line is all a script that asks for it waits for.
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "--version")) {
       if (args.size() > 1) return usageError("unknown argument '" + args[1] + "'");
-      if (args[0] == "--version") return printed("morvathelin " MORV_VERSION "\n");
+      if (args[0] == "--version") return printed(kVersionLine);
       return printed(morv::programHelp());
     }
     // A core dump would hold the plaintexts and keys in memory at the moment of a crash.
