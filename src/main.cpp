@@ -34,9 +34,12 @@ int usageError(const std::string& reason) {
   return 2;
 }
 
-// A named array, not a literal among the others, so that the linker can put it beside the start
-// (src/start_up.order).
+// Named arrays, not literals among the others, so that the linker can put what --version reads
+// beside the start (src/start_up.order).
 constexpr char kVersionLine[] = "morvathelin " MORV_VERSION "\n";
+constexpr char kVersionOption[] = "--version";
+constexpr char kHelpOption[] = "--help";
+constexpr char kShortHelpOption[] = "-h";
 
 // What --help and --version print; an output that cannot take it is a failure like any other.
 int printed(std::string_view text) {
@@ -52,9 +55,10 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
     // Before anything is set up: the version line is all a script that asks for it waits for.
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "--version")) {
+    if (!args.empty() &&
+        (args[0] == kHelpOption || args[0] == kShortHelpOption || args[0] == kVersionOption)) {
       if (args.size() > 1) return usageError("unknown argument '" + args[1] + "'");
-      if (args[0] == "--version") return printed(kVersionLine);
+      if (args[0] == kVersionOption) return printed(kVersionLine);
       return printed(morv::programHelp());
     }
     // A core dump would hold the plaintexts and keys in memory at the moment of a crash.
