@@ -39,13 +39,21 @@ struct VectorRegisters {
 };
 
 #if defined(MORV_CPU_FROM_LOADER)
-// As the C library's loader found them when it read the CPU at the start: "active" is the CPU's
-// feature where the system also saves its registers. A cpuid is a trap to the hypervisor on a
-// virtual machine (4 us each here, three of them a tenth of a one-file encrypt's own work).
+// The CPU's features as the C library's loader read them at the start, with the registers the
+// system saves (XCR0, which xgetbv reads without a trap): a cpuid is a trap to the hypervisor on a
+// virtual machine (4 us each here, three of them a tenth of a one-file encrypt's own work). The
+// loader's "present" bits, not its "active" ones: those follow GLIBC_TUNABLES, which can turn AVX
+// off and leave AVX2 on (and the AVX2 step loop, and its registers, in use).
 VectorRegisters vectorRegisters() noexcept {
   VectorRegisters found;
-  found.avx = CPU_FEATURE_ACTIVE(AVX);
-  found.avx512 = found.avx && CPU_FEATURE_ACTIVE(AVX512F);
+  if (!CPU_FEATURE_PRESENT(OSXSAVE)) return found;
+  unsigned low = 0;
+  unsigned high = 0;
+  asm volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  constexpr unsigned kXmmYmm = 0x6;   // the SSE and AVX states
+  constexpr unsigned kAvx512 = 0xE6;  // and the mask, upper zmm0-15 and zmm16-31 states
+  found.avx = CPU_FEATURE_PRESENT(AVX) && (low & kXmmYmm) == kXmmYmm;
+  found.avx512 = found.avx && CPU_FEATURE_PRESENT(AVX512F) && (low & kAvx512) == kAvx512;
   return found;
 }
 #else

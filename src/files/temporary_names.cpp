@@ -52,11 +52,12 @@ static_assert(SlotStateRef::is_always_lock_free && CountRef::is_always_lock_free
 constexpr std::size_t kChunkSlots = 1024;
 
 struct Chunk {
-  TemporaryNameSlot slots[kChunkSlots];
   // Slots taken now, so that a search passes over a full chunk at once; only a hint, since it is
   // counted after a slot is taken and after it is freed.
   std::size_t taken;
   Chunk* older;  // set before the chunk is put in front, never changed after
+  // Last, so that a run that names a file or two touches the chunk's first page only.
+  TemporaryNameSlot slots[kChunkSlots];
 };
 static_assert(std::is_trivially_default_constructible_v<Chunk> &&
               std::is_trivially_destructible_v<Chunk>);

@@ -94,7 +94,9 @@ void forEachTakenSignal(F&& f) {
 }
 
 void installHandlers() {
+  // Made before any handler is changed: a failure here leaves the handlers as they were.
   if (gPreviousActions == nullptr) gPreviousActions = new struct sigaction[NSIG]();
+  if (gAlternateStack == nullptr) gAlternateStack = new char[kAlternateStackSize];
   forEachTakenSignal([](int signal) {
     sigaction(signal, nullptr, &gPreviousActions[static_cast<std::size_t>(signal)]);
   });
@@ -107,7 +109,6 @@ void installHandlers() {
   });
   stack_t current{};
   if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
-    if (gAlternateStack == nullptr) gAlternateStack = new char[kAlternateStackSize];
     stack_t alternate{};
     alternate.ss_sp = gAlternateStack;
     alternate.ss_size = kAlternateStackSize;
