@@ -41,7 +41,7 @@ struct VectorRegisters {
 #if defined(MORV_CPU_FROM_LOADER)
 // The CPU's features as the C library's loader read them at the start, with the registers the
 // system saves (XCR0, which xgetbv reads without a trap): a cpuid is a trap to the hypervisor on a
-// virtual machine (4 us each here, three of them a tenth of a one-file encrypt's own work). The
+// virtual machine (4 us each here: three of them cost a one-file encrypt 1 % of its time). The
 // loader's "present" bits, not its "active" ones: those follow GLIBC_TUNABLES, which can turn AVX
 // off and leave AVX2 on (and the AVX2 step loop, and its registers, in use).
 VectorRegisters vectorRegisters() noexcept {
